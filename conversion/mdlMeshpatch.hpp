@@ -1,0 +1,28 @@
+// Turns a closed track into a group of triangles, each present twice with
+// opposite windings.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "list/BiLinkList.hpp"
+#include "plugin/host_services.hpp"
+
+namespace zan {
+
+struct TrackPoint {
+    Vector3 Coord{};
+};
+
+// This apartment's point table: entries 1..n hold the track's points 0..n-1.
+std::vector<TrackPoint>& TrackPoints();
+
+EntityHandle ConvertTrackToPolygons(const EntityHandle& track);
+std::int32_t GetDominantAxis(const Vector3& v);
+void TriangulatePolygon(BiLinkList& list, EntityHandle group, std::int32_t axis);
+std::int32_t FindMinCoordPoint(BiLinkList& list, std::int32_t u);
+std::int32_t FindPointInsideTriangle(std::int32_t a, std::int32_t b, std::int32_t c, BiLinkList& list);
+void AddTriangle(std::int32_t a, std::int32_t b, std::int32_t c, EntityHandle group);
+void SetVerticesFromPolygon(EntityHandle polygon);
+
+}  // namespace zan

@@ -1,0 +1,46 @@
+// Source trails: each trapping routine adds one line "product.module.routine",
+// innermost first, joined by CR LF.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "errors/error_record.hpp"
+
+namespace zan {
+
+inline constexpr std::string_view kProductName = "Vantor Plugin - Meshpatch";
+// The source of errors raised inside the plug-in: such an error has no trail yet.
+inline constexpr std::string_view DefaultErrorSource = "Zan";
+
+std::string BuildErrorSource(std::string_view source, std::string_view moduleName, std::string_view routineName);
+
+// Hands the error with its trail to the host's ReportErrorInfo and returns;
+// a failure of the host's call is ignored.
+void ReportError(const ErrorRecord& error, std::string_view moduleName, std::string_view routineName) noexcept;
+
+// Raises the error again, one trail line longer.
+[[noreturn]] void ReRaiseError(const ErrorRecord& error, std::string_view moduleName, std::string_view routineName);
+
+// The two traps of a routine: run `body`; on an error report it and return,
+// or raise it again with this routine's line added.
+template <class Body>
+void TrapAndReport(std::string_view moduleName, std::string_view routineName, Body&& body) noexcept {
+    try {
+        std::forward<Body>(body)();
+    } catch (...) {
+        ReportError(CaughtError(), moduleName, routineName);
+    }
+}
+
+template <class Body>
+decltype(auto) TrapAndReRaise(std::string_view moduleName, std::string_view routineName, Body&& body) {
+    try {
+        return std::forward<Body>(body)();
+    } catch (...) {
+        ReRaiseError(CaughtError(), moduleName, routineName);
+    }
+}
+
+}  // namespace zan

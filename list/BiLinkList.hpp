@@ -1,0 +1,57 @@
+// A doubly linked list of 32-bit values with one cursor, the current item.
+// Every read, insertion and deletion happens at the cursor. Items live in a
+// private heap of the list, destroyed whole with the list.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/heap.hpp"
+#include "plugin/host_services.hpp"
+
+namespace zan {
+
+class BiLinkList {
+public:
+    BiLinkList();
+    ~BiLinkList();
+    BiLinkList(const BiLinkList&) = delete;
+    BiLinkList& operator=(const BiLinkList&) = delete;
+
+    // A plain stored value: written counts are kept, never recounted.
+    std::int32_t Count() const noexcept { return Count_; }
+    void Count(std::int32_t vNewValue) noexcept { Count_ = vNewValue; }
+
+    void Append(std::int32_t lngData);
+    void DeleteCurr();
+    void FindAndDelete(std::int32_t DataItem);
+    std::int32_t CurrItemData() const;
+    void SetCurrToNext() noexcept;
+    void SetCurrToPrev() noexcept;
+    void SetCurrToFirst() noexcept { CurrentItem = FirstItem; }
+    void SetCurrToLast() noexcept { CurrentItem = LastItem; }
+    void SetCurrToFirstOccurenceOfData(std::int32_t Data) noexcept;
+    Boolean IsCurrentLast() const noexcept { return CurrentItem == LastItem ? True : False; }
+    Boolean IsCurrentFirst() const noexcept { return CurrentItem == FirstItem ? True : False; }
+    Boolean IsCurrentZero() const noexcept { return CurrentItem == nullptr ? True : False; }
+
+private:
+    struct ListItem;
+    using ItemRef = ListItem*;
+
+    static void SetItemData(ItemRef item, std::int32_t value) noexcept;
+    static void SetItemNext(ItemRef item, ItemRef reference) noexcept;
+    static void SetItemPrev(ItemRef item, ItemRef reference) noexcept;
+    static std::int32_t GetItemData(ItemRef item) noexcept;
+    static ItemRef GetItemNext(ItemRef item) noexcept;
+    static ItemRef GetItemPrev(ItemRef item) noexcept;
+
+    ItemRef FindFirst(std::int32_t value) const noexcept;
+
+    std::int32_t Count_ = 0;
+    ItemRef FirstItem = nullptr;
+    ItemRef LastItem = nullptr;
+    ItemRef CurrentItem = nullptr;
+    platform::HeapHandle HeapHandle = nullptr;
+};
+
+}  // namespace zan

@@ -1,0 +1,23 @@
+// A private heap of small blocks, one per list. Destroying the heap releases
+// every block still in it, without visiting them.
+#pragma once
+
+#include <cstddef>
+
+namespace zan::platform {
+
+using HeapHandle = void*;
+
+HeapHandle CreatePrivateHeap() noexcept;                           // null on failure
+void* AllocateFromHeap(HeapHandle heap, std::size_t bytes) noexcept;  // null on failure
+void FreeToHeap(HeapHandle heap, void* block) noexcept;
+void DestroyPrivateHeap(HeapHandle heap) noexcept;
+
+// For tests: make heap creation fail, or allocations fail after `allocationsBeforeFailure`.
+struct HeapFaults {
+    bool failCreate = false;
+    long allocationsBeforeFailure = -1;  // -1: never fail
+};
+void SetHeapFaults(HeapFaults faults) noexcept;
+
+}  // namespace zan::platform

@@ -1,0 +1,94 @@
+#include "plugin/formTlbrMain.hpp"
+
+#include "conversion/mdlMeshpatch.hpp"
+#include "errors/mdlErrHandler.hpp"
+#include "locale/Globals.hpp"
+#include "plugin/myActionUndoRedo.hpp"
+#include "plugin/plugin_state.hpp"
+
+namespace zan {
+
+namespace {
+
+constexpr std::string_view kModule = "formTlbrMain";
+
+thread_local std::unique_ptr<formTlbrMain> defaultInstance;
+
+}  // namespace
+
+formTlbrMain& FormDefaultInstance() {
+    if (!defaultInstance) defaultInstance = std::make_unique<formTlbrMain>();
+    return *defaultInstance;
+}
+
+bool FormDefaultInstanceExists() { return defaultInstance != nullptr; }
+
+void DestroyFormDefaultInstance() { defaultInstance.reset(); }
+
+void formTlbrMain::CreateControls() {
+    imageList_.Images = {"IDI_MESHPATCH"};
+    toolbar_ = std::make_shared<Toolbar>();
+    toolbar_->ImageListRef = &imageList_;
+    toolbar_->Buttons().Add({kButtonKey, kButtonKey, 1});
+    toolbar_->OnButtonClick([this](ToolbarButton& button) { Toolbar1_ButtonClick(button); });
+}
+
+void formTlbrMain::Load() {
+    if (loaded_) return;
+    // The controls outlive an unload, so that a host keeps a working toolbar.
+    if (!toolbar_) CreateControls();
+    loaded_ = true;
+    Form_Load();
+}
+
+void formTlbrMain::Unload() {
+    if (!loaded_) return;
+    std::int16_t cancel = 0;
+    Form_Unload(cancel);
+    loaded_ = false;
+}
+
+Toolbar& formTlbrMain::Toolbar1() { return *Toolbar1Object(); }
+
+std::shared_ptr<Toolbar> formTlbrMain::Toolbar1Object() {
+    Load();
+    return toolbar_;
+}
+
+void formTlbrMain::Form_Load() noexcept {
+    TrapAndReport(kModule, "Form_Load", [this] {
+        IsLoaded = True;
+        SetInterfaceAccordingToLocale_formTlbrMain();
+    });
+}
+
+void formTlbrMain::Form_Unload(std::int16_t& /*Cancel*/) noexcept { IsLoaded = False; }
+
+void formTlbrMain::Toolbar1_ButtonClick(ToolbarButton& Button) noexcept {
+    TrapAndReport(kModule, "Toolbar1_ButtonClick", [this, &Button] {
+        if (Button.Key == kButtonKey) ConvertSelectedTrack();
+    });
+}
+
+void formTlbrMain::ConvertSelectedTrack() {
+    std::int32_t type = 0;
+    EntityHandle entity = 0;
+    Services().GetSelectedEntity(type, entity);
+    if (type != kSelectionTrack) {
+        ShowInformationBox("Please select a track first!");
+        return;
+    }
+    if (Services().IsTrackCyclic(entity) == 0) {
+        ShowInformationBox("Track must be cyclic");
+        return;
+    }
+    const EntityHandle group = ConvertTrackToPolygons(entity);
+    Services().AddGroupToWorld(group, 0);
+    Services().NotifyWorldChanged();
+    auto action = std::make_shared<myActionUndoRedo>();
+    action->SetAddedGrp(group);
+    UndoHistory().PushAction(std::move(action));
+    Services().RegisterUndoStep(State().PluginIndex);
+}
+
+}  // namespace zan
