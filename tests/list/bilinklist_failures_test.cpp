@@ -1,0 +1,104 @@
+// Overflow of the count, and a private heap that cannot be had.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "errors/error_record.hpp"
+#include "list/BiLinkList.hpp"
+#include "platform/heap.hpp"
+#include "plugin/plugin_state.hpp"
+#include "tests/support/list_script.hpp"
+#include "tests/support/list_view.hpp"
+#include "tests/support/message_box_capture.hpp"
+
+namespace zan {
+namespace {
+
+using testing::RunListScript;
+using testing::Snapshot;
+
+std::int32_t ErrorNumberOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ZanError& e) {
+        return e.Record().Number;
+    }
+    return 0;
+}
+
+TEST(ListOverflow, AppendAtMaximumCountFailsBeforeAnyChange) {
+    BiLinkList list;
+    RunListScript(list, "A1");
+    list.Count(std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(ErrorNumberOf([&] { list.Append(2); }), rt::Overflow);
+    EXPECT_EQ(list.Count(), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(Snapshot(list), (testing::ListSnapshot{{1}, 0}));
+}
+
+TEST(ListOverflow, DeleteAtMinimumCountFailsAfterRemovingTheItem) {
+    BiLinkList list;
+    RunListScript(list, "A1 A2 F");
+    list.Count(std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(ErrorNumberOf([&] { list.DeleteCurr(); }), rt::Overflow);
+    EXPECT_EQ(list.Count(), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(Snapshot(list), (testing::ListSnapshot{{2}, 0}));
+}
+
+TEST(ListOverflow, FindAndDeleteFailsWithTheSameError) {
+    BiLinkList list;
+    RunListScript(list, "A1 A2");
+    list.Count(std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(ErrorNumberOf([&] { list.FindAndDelete(2); }), rt::Overflow);
+    EXPECT_EQ(Snapshot(list), (testing::ListSnapshot{{1}, -1}));
+}
+
+class ListHeapFaults : public ::testing::Test {
+protected:
+    void SetUp() override { State().ApplicationTitle = "Meshpatch"; }
+    void TearDown() override { platform::SetHeapFaults({}); }
+    testing::MessageBoxCapture boxes;
+};
+
+TEST_F(ListHeapFaults, NoHeapShowsOneMessageAndEveryAppendFails) {
+    platform::SetHeapFaults({.failCreate = true});
+    {
+        BiLinkList list;
+        RunListScript(list, "A1 A2");
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(Snapshot(list), testing::ListSnapshot{});
+    }  // destroying a list without a heap is harmless
+    EXPECT_EQ(boxes.Boxes(), (std::vector<platform::MessageBoxRequest>{
+                                 {"Failed creating Heap Memory.", "Meshpatch", 64},
+                                 {"Failed allocating memory.", "Meshpatch", 64},
+                                 {"Failed allocating memory.", "Meshpatch", 64}}));
+}
+
+TEST_F(ListHeapFaults, FailedAllocationLeavesListAndCursorAsTheyWere) {
+    BiLinkList list;
+    RunListScript(list, "A1 A2 F");
+    platform::SetHeapFaults({.allocationsBeforeFailure = 0});
+    list.Append(3);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(Snapshot(list), (testing::ListSnapshot{{1, 2}, 0}));
+    EXPECT_EQ(boxes.Boxes(), (std::vector<platform::MessageBoxRequest>{{"Failed allocating memory.", "Meshpatch", 64}}));
+}
+
+TEST(ListHeap, ReleasingAFullListFreesItsItems) {
+    // Many lists with many items each: a leak shows under the sanitizer build.
+    for (int i = 0; i < 50; ++i) {
+        BiLinkList list;
+        for (std::int32_t v = 0; v < 1000; ++v) list.Append(v);
+        RunListScript(list, "F D D X500");
+    }
+}
+
+TEST(ListHeap, FreedItemsAreReused) {
+    BiLinkList list;
+    for (int round = 0; round < 1000; ++round) {
+        RunListScript(list, "A1 A2 A3 F D D D");
+    }
+    EXPECT_EQ(list.Count(), 0);
+}
+
+}  // namespace
+}  // namespace zan
