@@ -1,5 +1,333 @@
 #include "conversion/mdlMeshpatch.hpp"
-// Placeholder until the conversion lands.
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "conversion/exact_orient.hpp"
+#include "conversion/split_check.hpp"
+#include "errors/error_record.hpp"
+#include "plugin/plugin_state.hpp"
+
 namespace zan {
-EntityHandle ConvertTrackToPolygons(const EntityHandle&) { return 0; }
+
+namespace {
+
+thread_local std::vector<TrackPoint> trackPoints;
+
+constexpr double kSearchStart = 1e31;
+constexpr double kInsideAngleSum = 359.0;
+constexpr std::int32_t kNoPoint = 0;
+constexpr std::int32_t kNoInsidePoint = -1;
+
+// ---- Driver arithmetic, guarded as 32-bit counters and doubles are.
+
+std::int32_t CheckedDecrement(std::int32_t n) {
+    if (n == std::numeric_limits<std::int32_t>::min()) RaiseRuntimeError(rt::Overflow);
+    return n - 1;
 }
+
+double Reciprocal(std::int32_t divisor) {
+    if (divisor == 0) RaiseRuntimeError(rt::DivisionByZero);
+    return 1.0 / static_cast<double>(divisor);
+}
+
+// An overflow or an invalid operation in a sum raises the floating-point
+// error; NaN handed in (a zero-length vector's angle) passes through.
+double CheckedSum(double x, double y) {
+    const double sum = x + y;
+    const bool invalid = std::isnan(sum) && !std::isnan(x) && !std::isnan(y);
+    const bool overflow = std::isinf(sum) && std::isfinite(x) && std::isfinite(y);
+    if (invalid || overflow) RaiseRuntimeError(rt::Overflow);
+    return sum;
+}
+
+void RedimensionTrackPoints(std::int32_t n) {
+    trackPoints = {};
+    try {
+        trackPoints.resize(static_cast<std::size_t>(n) + 1);
+    } catch (const std::bad_alloc&) {
+        RaiseRuntimeError(rt::OutOfMemory);
+    } catch (const std::length_error&) {
+        RaiseRuntimeError(rt::OutOfMemory);
+    }
+}
+
+const Vector3& PointAt(std::int32_t number) {
+    if (number < 0 || static_cast<std::size_t>(number) >= trackPoints.size())
+        RaiseRuntimeError(rt::SubscriptOutOfRange);
+    return trackPoints[static_cast<std::size_t>(number)].Coord;
+}
+
+// ---- Walking the outline as a cycle.
+
+void StepOnCyclic(BiLinkList& outline) {
+    outline.SetCurrToNext();
+    if (outline.IsCurrentZero()) outline.SetCurrToFirst();
+}
+
+struct Neighbours {
+    std::int32_t before;
+    std::int32_t after;
+};
+
+Neighbours NeighboursOf(BiLinkList& outline, std::int32_t a) {
+    outline.SetCurrToFirstOccurenceOfData(a);
+    outline.SetCurrToPrev();
+    if (outline.IsCurrentZero()) outline.SetCurrToLast();
+    const std::int32_t before = outline.CurrItemData();
+    StepOnCyclic(outline);
+    StepOnCyclic(outline);
+    return {before, outline.CurrItemData()};
+}
+
+// The search axis for the tip: Y when the outline faces X, X otherwise.
+std::int32_t SearchAxis(std::int32_t axis) { return axis == 0 ? 1 : 0; }
+
+// ---- The mend: a split never cuts across the outline.
+
+// The angle-sum test takes points outside long thin triangles and the nearest
+// point need not be visible from the tip. w stays when its diagonal lies
+// inside the outline; otherwise the split goes to the point of the tip
+// triangle deepest towards the tip, which is always visible, and with no such
+// point the tip is an ear after all.
+std::int32_t SplitPointInside(BiLinkList& outline, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t w,
+                              std::int32_t axis) {
+    const std::int32_t count = outline.Count();
+    std::vector<std::int32_t> numbers;
+    std::vector<PlanePoint> ring;
+    numbers.reserve(static_cast<std::size_t>(count));
+    ring.reserve(static_cast<std::size_t>(count));
+    outline.SetCurrToFirst();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t d = outline.CurrItemData();
+        numbers.push_back(d);
+        ring.push_back(DropAxis(PointAt(d), axis));
+        outline.SetCurrToNext();
+    }
+    const auto at = [&numbers](std::int32_t number) {
+        return static_cast<std::size_t>(std::distance(numbers.begin(), std::find(numbers.begin(), numbers.end(), number)));
+    };
+    const TipCorner tip{at(a), at(b), at(c)};
+    if (IsDiagonalInside(ring, tip, at(w))) return w;
+    const auto deepest = DeepestPointInTip(ring, tip);
+    return deepest ? numbers[*deepest] : kNoInsidePoint;
+}
+
+// ---- One step of the triangulation.
+
+void AddFirstThree(BiLinkList& outline, EntityHandle group) {
+    outline.SetCurrToFirst();
+    const std::int32_t first = outline.CurrItemData();
+    outline.SetCurrToNext();
+    const std::int32_t second = outline.CurrItemData();
+    outline.SetCurrToNext();
+    AddTriangle(first, second, outline.CurrItemData(), group);
+}
+
+// Moves w, the points after it through the tip's predecessor, and the tip into
+// a new list; the outline keeps the tip, its successor and on up to w.
+std::unique_ptr<BiLinkList> SplitOff(BiLinkList& outline, std::int32_t a, std::int32_t w) {
+    auto part = std::make_unique<BiLinkList>();
+    outline.SetCurrToFirstOccurenceOfData(w);
+    part->Append(w);
+    StepOnCyclic(outline);
+    for (std::int32_t d = outline.CurrItemData(); d != a; d = outline.CurrItemData()) {
+        part->Append(d);
+        outline.DeleteCurr();
+        if (outline.IsCurrentZero()) outline.SetCurrToFirst();
+    }
+    part->Append(a);
+    return part;
+}
+
+// Cuts the ear at the tip (and returns nothing) or splits the outline along a
+// diagonal from the tip (and returns the part split off).
+std::unique_ptr<BiLinkList> CutAtTip(BiLinkList& outline, EntityHandle group, std::int32_t axis) {
+    const std::int32_t a = FindMinCoordPoint(outline, SearchAxis(axis));
+    // Without a tip neither cut would shrink the outline.
+    if (a == kNoPoint)
+        RaiseRuntimeError(rt::InvalidCall, "Track point coordinates are not finite numbers below 1e31");
+    const auto [b, c] = NeighboursOf(outline, a);
+    std::int32_t w = FindPointInsideTriangle(a, b, c, outline);
+    if (w != kNoInsidePoint) w = SplitPointInside(outline, a, b, c, w, axis);
+    if (w != kNoInsidePoint) return SplitOff(outline, a, w);
+    AddTriangle(b, a, c, group);
+    outline.FindAndDelete(a);
+    return nullptr;
+}
+
+void AddPolygon(const Vector3& first, const Vector3& second, const Vector3& third, VertexRecord& record,
+                EntityHandle group) {
+    const EntityHandle polygon = Services().CreatePolygon();
+    for (const Vector3* corner : {&first, &second, &third}) {
+        std::copy(corner->begin(), corner->end(), record.begin());
+        Services().AddPolygonVertex(polygon, record);
+    }
+    Services().CompletePolygon(polygon);
+    Services().AddPolygonToGroup(polygon, group);
+    SetVerticesFromPolygon(polygon);
+}
+
+}  // namespace
+
+std::vector<TrackPoint>& TrackPoints() { return trackPoints; }
+
+EntityHandle ConvertTrackToPolygons(const EntityHandle& track) {
+    const std::string name = Services().GetTrackName(track);
+    const EntityHandle group = Services().CreateGroup(name + "_2_Pols");
+    const std::int32_t n = Services().GetTrackPointCount(track);
+    if (n < 0)
+        RaiseRuntimeError(rt::SubscriptOutOfRange,
+                          "The track reports a negative number of points (" + std::to_string(n) + ")");
+
+    BiLinkList outline;
+    RedimensionTrackPoints(n);
+    const std::int32_t last = CheckedDecrement(n);
+    Vector3 edge{};
+    Vector3 previousEdge{};
+    Vector3 pointNormal{};
+    Vector3 normalSum{};
+    for (std::int32_t i = 0; i <= last; ++i) {
+        Services().GetTrackPoint(track, i, trackPoints[static_cast<std::size_t>(i) + 1].Coord);
+        outline.Append(i + 1);
+        if (i >= 1) {
+            previousEdge = edge;
+            Services().GetVectorBetweenPoints(PointAt(i), PointAt(i + 1), edge);
+        }
+        if (i >= 2) {
+            Services().GetCrossProduct(previousEdge, edge, pointNormal);
+            Services().NormalizeVector(pointNormal, pointNormal);
+            Services().AddToVector(normalSum, pointNormal);
+        }
+    }
+    // The divisor is n - 1, not the n - 2 normals summed: only its failure at
+    // n = 1 shows, the direction stays.
+    Services().ScaleVector(normalSum, Reciprocal(last));
+    Services().CopyVector(pointNormal, normalSum);
+    Services().NormalizeVector(pointNormal, pointNormal);
+
+    TriangulatePolygon(outline, group, GetDominantAxis(pointNormal));
+    return group;
+}
+
+std::int32_t GetDominantAxis(const Vector3& v) {
+    const double x = std::fabs(v[0]);
+    const double y = std::fabs(v[1]);
+    const double z = std::fabs(v[2]);
+    if (x > y) return x > z ? 0 : 2;
+    return y > z ? 1 : 2;
+}
+
+void TriangulatePolygon(BiLinkList& list, EntityHandle group, std::int32_t axis) {
+    // Depth-first, as nested calls would go, without their native stack: the
+    // top job is the outline the next level works on; an ear keeps it on top,
+    // a split stacks the two parts, the one to go first on top.
+    struct Job {
+        BiLinkList* outline;
+        std::unique_ptr<BiLinkList> owned;
+    };
+    std::vector<Job> jobs;
+    jobs.push_back({&list, nullptr});
+    while (!jobs.empty()) {
+        BiLinkList& outline = *jobs.back().outline;
+        if (outline.Count() < 4) {
+            if (outline.Count() == 3) AddFirstThree(outline, group);
+            jobs.pop_back();
+            continue;
+        }
+        std::unique_ptr<BiLinkList> part = CutAtTip(outline, group, axis);
+        if (!part) continue;
+        Job split{part.get(), std::move(part)};
+        if (outline.Count() > split.outline->Count()) {
+            Job current = std::move(jobs.back());
+            jobs.pop_back();
+            jobs.push_back(std::move(split));
+            jobs.push_back(std::move(current));
+        } else {
+            jobs.push_back(std::move(split));
+        }
+    }
+}
+
+std::int32_t FindMinCoordPoint(BiLinkList& list, std::int32_t u) {
+    double best = kSearchStart;
+    std::int32_t result = kNoPoint;
+    list.SetCurrToFirst();
+    const std::int32_t count = list.Count();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t d = list.CurrItemData();
+        const double x = PointAt(d)[static_cast<std::size_t>(u)];
+        if (x < best) {
+            best = x;
+            result = d;
+        }
+        list.SetCurrToNext();
+    }
+    return result;
+}
+
+std::int32_t FindPointInsideTriangle(std::int32_t a, std::int32_t b, std::int32_t c, BiLinkList& list) {
+    const Vector3 A = PointAt(a);
+    const Vector3 B = PointAt(b);
+    const Vector3 C = PointAt(c);
+    double best = kSearchStart;
+    std::int32_t result = kNoInsidePoint;
+    list.SetCurrToFirst();
+    const std::int32_t count = list.Count();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t d = list.CurrItemData();
+        list.SetCurrToNext();
+        if (d == a || d == b || d == c) continue;
+        const Vector3 P = PointAt(d);
+        Vector3 toA{};
+        Vector3 toB{};
+        Vector3 toC{};
+        Services().GetVectorBetweenPoints(P, A, toA);
+        Services().GetVectorBetweenPoints(P, B, toB);
+        Services().GetVectorBetweenPoints(P, C, toC);
+        const double g1 = Services().GetAngleBetweenVectors(toA, toB);
+        const double g2 = Services().GetAngleBetweenVectors(toB, toC);
+        const double g3 = Services().GetAngleBetweenVectors(toC, toA);
+        // Inside or on the border the corners are seen under 360 degrees.
+        if (CheckedSum(CheckedSum(g2, g1), g3) > kInsideAngleSum) {
+            const double dist = Services().GetDistanceBetweenPoints(A, P);
+            if (dist < best) {
+                best = dist;
+                result = d;
+            }
+        }
+    }
+    return result;
+}
+
+void AddTriangle(std::int32_t a, std::int32_t b, std::int32_t c, EntityHandle group) {
+    const Vector3 A = PointAt(a);
+    const Vector3 B = PointAt(b);
+    const Vector3 C = PointAt(c);
+    VertexRecord record{};
+    record[3] = 0.0;
+    record[4] = 0.0;
+    record[5] = 100.0;
+    // Both windings, so the surface shows from either side.
+    AddPolygon(A, B, C, record, group);
+    AddPolygon(A, C, B, record, group);
+}
+
+void SetVerticesFromPolygon(EntityHandle polygon) {
+    VertexHandle vertex = Services().GetFirstPolygonVertex(polygon);
+    Vector4 record{};
+    Services().GetPolygonVector4(polygon, record);
+    while (vertex != 0) {
+        Services().SetVertexVector4(vertex, record);
+        vertex = Services().GetNextPolygonVertex(vertex);
+    }
+}
+
+}  // namespace zan

@@ -12,6 +12,7 @@ namespace {
 struct NumberCase {
     std::int32_t number;
     std::uint32_t hresult;
+    friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.number; }
 };
 
 class ErrorNumberAtTheBoundary : public ::testing::TestWithParam<NumberCase> {};

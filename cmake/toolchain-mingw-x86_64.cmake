@@ -1,0 +1,4 @@
+# MinGW-w64, 64-bit.
+set(MESHPATCH_MINGW_TRIPLET x86_64-w64-mingw32)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw.cmake)

@@ -1,0 +1,75 @@
+#include "conversion/split_check.hpp"
+
+#include <algorithm>
+
+namespace zan {
+
+namespace {
+
+bool ProperlyCross(const PlanePoint& a, const PlanePoint& w, const PlanePoint& p, const PlanePoint& q) {
+    return Orient(a, w, p) * Orient(a, w, q) < 0 && Orient(p, q, a) * Orient(p, q, w) < 0;
+}
+
+bool CrossesAnEdge(std::span<const PlanePoint> ring, std::size_t a, std::size_t w) {
+    const std::size_t n = ring.size();
+    for (std::size_t p = 0; p < n; ++p) {
+        const std::size_t q = (p + 1) % n;
+        if (p == a || p == w || q == a || q == w) continue;
+        if (ProperlyCross(ring[a], ring[w], ring[p], ring[q])) return true;
+    }
+    return false;
+}
+
+// s is the ring's turning sense, so that s * Orient > 0 means "to the inside".
+bool InsideAngleAtTip(const PlanePoint& a, const PlanePoint& b, const PlanePoint& c, const PlanePoint& w, int s) {
+    const int t = s * Orient(b, a, c);
+    if (t > 0) return s * Orient(a, c, w) >= 0 && s * Orient(a, w, b) >= 0;
+    if (t < 0) return !(s * Orient(a, b, w) > 0 && s * Orient(a, w, c) > 0);
+    return s * Orient(a, c, w) >= 0;
+}
+
+bool OnClosedSegment(const PlanePoint& p, const PlanePoint& q, const PlanePoint& r) {
+    return Orient(p, q, r) == 0 && std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) &&
+           std::min(p.y, q.y) <= r.y && r.y <= std::max(p.y, q.y);
+}
+
+bool InClosedTriangle(const PlanePoint& b, const PlanePoint& a, const PlanePoint& c, const PlanePoint& p) {
+    const int o = Orient(b, a, c);
+    if (o == 0) return OnClosedSegment(b, a, p) || OnClosedSegment(a, c, p) || OnClosedSegment(c, b, p);
+    const auto onInnerSide = [o](int side) { return side == 0 || side == o; };
+    return onInnerSide(Orient(b, a, p)) && onInnerSide(Orient(a, c, p)) && onInnerSide(Orient(c, b, p));
+}
+
+double SquaredDistance(const PlanePoint& p, const PlanePoint& q) {
+    const double dx = p.x - q.x;
+    const double dy = p.y - q.y;
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+bool IsDiagonalInside(std::span<const PlanePoint> ring, const TipCorner& tip, std::size_t w) {
+    const int s = RingAreaSign(ring) < 0 ? -1 : 1;
+    return InsideAngleAtTip(ring[tip.a], ring[tip.b], ring[tip.c], ring[w], s) && !CrossesAnEdge(ring, tip.a, w);
+}
+
+std::optional<std::size_t> DeepestPointInTip(std::span<const PlanePoint> ring, const TipCorner& tip) {
+    const PlanePoint& a = ring[tip.a];
+    const PlanePoint& b = ring[tip.b];
+    const PlanePoint& c = ring[tip.c];
+    // Distances from the line b-c compare as cross products towards a's side.
+    const int side = Orient(b, c, a);
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        if (i == tip.a || i == tip.b || i == tip.c || !InClosedTriangle(b, a, c, ring[i])) continue;
+        if (!best) {
+            best = i;
+            continue;
+        }
+        const int deeper = side * CrossSign(b, c, ring[*best], ring[i]);
+        if (deeper > 0 || (deeper == 0 && SquaredDistance(ring[i], a) < SquaredDistance(ring[*best], a))) best = i;
+    }
+    return best;
+}
+
+}  // namespace zan

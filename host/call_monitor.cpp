@@ -1,0 +1,48 @@
+#include "host/call_monitor.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "errors/error_record.hpp"
+
+namespace host {
+
+namespace {
+
+int CountIn(const std::map<std::string, int, std::less<>>& counts, std::string_view operation) {
+    auto found = counts.find(operation);
+    return found == counts.end() ? 0 : found->second;
+}
+
+}  // namespace
+
+int CallMonitor::Count(std::string_view operation) const { return CountIn(counts_, operation); }
+
+int CallMonitor::TotalCount() const {
+    int total = 0;
+    for (const auto& [operation, count] : counts_)
+        total += count;
+    return total;
+}
+
+void CallMonitor::ResetCounts() { counts_.clear(); }
+
+void CallMonitor::FailOn(std::string_view operation, int k, InjectedFailure failure) {
+    if (k < 1)
+        throw std::invalid_argument("FailOn: k counts calls from 1");
+    if (failure.Description.empty())
+        failure.Description = "Injected failure in " + std::string(operation);
+    faults_.push_back({std::string(operation), CountIn(lifetimeCounts_, operation) + k, std::move(failure)});
+}
+
+void CallMonitor::ThrowIfDue(std::string_view operation, int call) {
+    auto due = std::find_if(faults_.begin(), faults_.end(),
+                            [&](const Fault& fault) { return fault.Operation == operation && fault.Call == call; });
+    if (due == faults_.end())
+        return;
+    zan::ErrorRecord record{due->Failure.HResult, due->Failure.Source, due->Failure.Description};
+    faults_.erase(due);
+    throw zan::ZanError(std::move(record));
+}
+
+}  // namespace host

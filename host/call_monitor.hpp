@@ -1,0 +1,77 @@
+// What tests watch and steer in the reference host: how often each operation
+// was called, an optional trace of the calls with their arguments, and
+// failures injected into chosen calls. One monitor belongs to a World and is
+// shared by every services object and undo stack made over it, so that a
+// services object created afresh by the plug-in keeps counting.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+inline constexpr std::int32_t kFailureHResult = static_cast<std::int32_t>(0x80004005u);  // E_FAIL
+inline constexpr std::int32_t kInvalidArgHResult = static_cast<std::int32_t>(0x80070057u);  // E_INVALIDARG
+inline constexpr std::int32_t kNullPointerHResult = static_cast<std::int32_t>(0x80004003u);  // E_POINTER
+// The host's own name, the source of every error it raises.
+inline constexpr std::string_view kHostSource = "Vantor";
+
+// How an injected call fails. An empty description becomes
+// "Injected failure in <operation>".
+struct InjectedFailure {
+    std::int32_t HResult = kFailureHResult;
+    std::string Source = std::string(kHostSource);
+    std::string Description;
+};
+
+class CallMonitor {
+public:
+    // Calls of `operation` ("GetTrackPoint", "PushAction") since the last ResetCounts.
+    int Count(std::string_view operation) const;
+    // Calls of all operations.
+    int TotalCount() const;
+    void ResetCounts();
+
+    // While tracing, every call is appended as "GetTrackPoint(7, 0)": the
+    // arguments that go in, out-only arguments left out.
+    void SetTracing(bool on) { tracing_ = on; }
+    bool Tracing() const { return tracing_; }
+    const std::vector<std::string>& Trace() const { return trace_; }
+    void ClearTrace() { trace_.clear(); }
+
+    // The k-th call of `operation` from now on (k = 1: the next one) throws
+    // zan::ZanError with `failure` before it does anything. The call is still
+    // counted and traced. Several faults may wait on one operation.
+    void FailOn(std::string_view operation, int k, InjectedFailure failure = {});
+    void ClearFailures() { faults_.clear(); }
+
+    // Called by the host at the start of every operation; throws an injected
+    // failure that is due. `describe` runs only while tracing.
+    template <class Describe>
+    void Enter(std::string_view operation, Describe&& describe) {
+        ++counts_[std::string(operation)];
+        const int call = ++lifetimeCounts_[std::string(operation)];
+        if (tracing_)
+            trace_.push_back(describe());
+        ThrowIfDue(operation, call);
+    }
+
+private:
+    struct Fault {
+        std::string Operation;
+        int Call = 0;  // in lifetimeCounts_, which ResetCounts leaves alone
+        InjectedFailure Failure;
+    };
+    void ThrowIfDue(std::string_view operation, int call);
+
+    std::map<std::string, int, std::less<>> counts_;
+    std::map<std::string, int, std::less<>> lifetimeCounts_;
+    std::vector<Fault> faults_;
+    std::vector<std::string> trace_;
+    bool tracing_ = false;
+};
+
+}  // namespace host

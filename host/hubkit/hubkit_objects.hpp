@@ -1,0 +1,24 @@
+// The framework's two classes as COM objects over the reference host, and the
+// framework (world and undo stacks) that the objects of this process share.
+#pragma once
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <memory>
+
+#include "host/reference_host.hpp"
+
+namespace hubkit {
+
+// The framework in use: one over a world of its own until the process's
+// editor hands over its world (IHubkitWorld).
+std::shared_ptr<host::ReferenceFramework>& CurrentFramework();
+// Whether the editor handed over its world; the module then stays loaded.
+bool WorldShared() noexcept;
+
+// Class factory entries: a new object answering `iid`.
+HRESULT CreateHostServices(REFIID iid, void** out) noexcept;
+HRESULT CreateUndoStack(REFIID iid, void** out) noexcept;
+
+}  // namespace hubkit

@@ -1,0 +1,19 @@
+// Numbers as text, the same on every platform and in every C locale.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The shortest text that reads back as the same double ("0.1", "1e+300",
+// "nan", "-inf").
+std::string ShortestText(double value);
+
+// The whole of `text` as a double, as strtod reads it (a leading '+',
+// "nan", "inf" and "infinity" in any case), but never locale-dependent;
+// nullopt when `text` is not exactly one number.
+std::optional<double> ParseDouble(std::string_view text);
+
+}  // namespace host

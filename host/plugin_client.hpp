@@ -1,0 +1,53 @@
+// What the editor sees of a loaded plug-in: the plug-in interface's calls that
+// a host application makes. Natively the plug-in object is called directly; on
+// Windows through COM. Both report a failed call the same way.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "errors/error_record.hpp"
+#include "plugin/host_services.hpp"
+
+namespace host {
+
+// A plug-in call that returned failure: its HRESULT and the error it carried.
+class PluginCallFailed : public std::runtime_error {
+public:
+    PluginCallFailed(std::int32_t hresult, zan::ErrorRecord error)
+        : std::runtime_error(error.Description), hresult_(hresult), error_(std::move(error)) {}
+    std::int32_t HResult() const { return hresult_; }
+    const zan::ErrorRecord& Error() const { return error_; }
+
+private:
+    std::int32_t hresult_;
+    zan::ErrorRecord error_;
+};
+
+class PluginClient {
+public:
+    virtual ~PluginClient() = default;
+
+    virtual void SetHost(const zan::ObjectRef& host) = 0;
+    virtual std::string Caption() = 0;
+    virtual std::string ViewMenuEntry() = 0;
+    // Asks for the toolbar and places it in the host's window.
+    virtual void PlaceToolbar() = 0;
+    virtual std::string ButtonToolTip() = 0;
+    // A user's click on the plug-in's button.
+    virtual void ClickButton() = 0;
+    // A click event carrying a button with this key.
+    virtual void RaiseButtonClick(const std::string& key) = 0;
+    virtual void SetPluginIndex(std::int32_t index) = 0;
+    virtual void SetRootGroup(zan::EntityHandle group) = 0;
+    virtual void SetApplicationLCID(std::int32_t lcid) = 0;
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+};
+
+// The plug-in object of this process, called directly.
+std::unique_ptr<PluginClient> CreateNativePluginClient();
+
+}  // namespace host

@@ -1,0 +1,122 @@
+// The reference host: the framework's host services, undo stack and framework
+// over one shared World, for the tests, the command-line tool and the
+// Windows stand-in of the framework library.
+//
+//   auto world = std::make_shared<host::World>();
+//   auto track = world->AddTrack("Loop", points, true);
+//   world->Select(host::kSelectionTrack, track);
+//   auto framework = std::make_shared<host::ReferenceFramework>(world);
+//   zan::InstallFramework(framework);
+//   ... world->GroupsInWorld(), world->Calls().Count("GetTrackPoint"),
+//       world->Calls().FailOn("CreatePolygon", 2), framework->UndoStacks() ...
+//
+// Every call of a services object or undo stack goes through the world's
+// CallMonitor (counted, traced, maybe failed) under its operation's name.
+// Failures of the host itself are zan::ZanError with an HRESULT, source
+// "Vantor" and a description that starts with the operation's name.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "host/world.hpp"
+#include "plugin/framework.hpp"
+#include "plugin/host_services.hpp"
+
+namespace host {
+
+class ReferenceHostServices : public zan::HostServices {
+public:
+    explicit ReferenceHostServices(std::shared_ptr<World> world);
+
+    void AttachHost(zan::ObjectRef host) override;
+    void CompletePolygon(EntityHandle polygon) override;
+    void GetPolygonVector4(EntityHandle polygon, zan::Vector4& record) override;
+    VertexHandle GetFirstPolygonVertex(EntityHandle polygon) override;
+    EntityHandle CreatePolygon() override;
+    void AddPolygonVertex(EntityHandle polygon, const zan::VertexRecord& vertex) override;
+    void AddPolygonToGroup(EntityHandle polygon, EntityHandle group) override;
+    VertexHandle GetNextPolygonVertex(VertexHandle vertex) override;
+    EntityHandle CreateGroup(const std::string& name) override;
+    std::int32_t IsTrackCyclic(EntityHandle track) override;  // -1 (True) closed, 0 open
+    std::int32_t GetTrackPointCount(EntityHandle track) override;
+    void GetTrackPoint(EntityHandle track, std::int32_t index, zan::Vector3& point) override;
+    void SetVertexVector4(VertexHandle vertex, const zan::Vector4& record) override;
+    double GetDistanceBetweenPoints(const zan::Vector3& p, const zan::Vector3& q) override;
+    void CopyVector(zan::Vector3& destination, const zan::Vector3& source) override;
+    // A zero vector stays as it is.
+    void NormalizeVector(const zan::Vector3& source, zan::Vector3& result) override;
+    std::string GetTrackName(EntityHandle track) override;
+    void GetCrossProduct(const zan::Vector3& a, const zan::Vector3& b, zan::Vector3& result) override;
+    // Degrees in [0, 180]; NaN when either vector has zero length.
+    double GetAngleBetweenVectors(const zan::Vector3& u, const zan::Vector3& v) override;
+    void AddToVector(zan::Vector3& sum, const zan::Vector3& addend) override;
+    // result = q − p.
+    void GetVectorBetweenPoints(const zan::Vector3& p, const zan::Vector3& q, zan::Vector3& result) override;
+    void ScaleVector(zan::Vector3& v, double factor) override;
+    void GetSelectedEntity(std::int32_t& type, EntityHandle& entity) override;
+    void NotifyWorldChanged() override;
+    void RegisterUndoStep(std::int32_t pluginIndex) override;
+    // `parent` 0 (what the plug-in passes) hangs the group under the root group.
+    void AddGroupToWorld(EntityHandle group, std::int32_t parent) override;
+    void ReportMessage(const std::string& text, std::int32_t& kind) override;
+    void ReportErrorInfo(std::int32_t number, const std::string& description, const std::string& source) override;
+    std::int32_t GetApplicationLCID() override;
+    void RemoveGroupFromWorld(EntityHandle group) override;
+    // `rootGroup` 0 means the world's root group.
+    void RestoreGroupToWorld(EntityHandle group, EntityHandle rootGroup) override;
+
+    World& GetWorld() { return *world_; }
+
+private:
+    template <class Body, class... Args>
+    decltype(auto) Call(const char* operation, Body&& body, const Args&... args);
+
+    std::shared_ptr<World> world_;
+};
+
+// Undo on the left, redo on the right: PushAction empties the redo side;
+// GetUndoAction hands out the latest action and moves it to the redo side,
+// GetRedoAction the reverse; both give null when their side is empty.
+class ReferenceUndoStack : public zan::UndoStack {
+public:
+    // With a world, calls go through its CallMonitor ("PushAction", ...).
+    explicit ReferenceUndoStack(std::shared_ptr<World> world = nullptr);
+
+    void PushAction(std::shared_ptr<zan::ActionUndoRedo> action) override;  // null fails with E_POINTER
+    zan::ObjectRef GetUndoAction() override;
+    zan::ObjectRef GetRedoAction() override;
+
+    // Oldest first; the back is what the next undo or redo concerns.
+    const std::vector<std::shared_ptr<zan::ActionUndoRedo>>& UndoSide() const { return undo_; }
+    const std::vector<std::shared_ptr<zan::ActionUndoRedo>>& RedoSide() const { return redo_; }
+
+private:
+    static zan::ObjectRef MoveTop(std::vector<std::shared_ptr<zan::ActionUndoRedo>>& from,
+                           std::vector<std::shared_ptr<zan::ActionUndoRedo>>& to);
+
+    std::shared_ptr<World> world_;
+    std::vector<std::shared_ptr<zan::ActionUndoRedo>> undo_;
+    std::vector<std::shared_ptr<zan::ActionUndoRedo>> redo_;
+};
+
+// Makes services objects and undo stacks over one world and keeps the undo
+// stacks it made, so that a test can look at what the plug-in pushed. Its
+// creations go through the world's CallMonitor too ("CreateHostServices",
+// "CreateUndoStack"), so they can be counted and failed.
+class ReferenceFramework : public zan::Framework {
+public:
+    explicit ReferenceFramework(std::shared_ptr<World> world);
+
+    std::shared_ptr<zan::HostServices> CreateHostServices() override;
+    std::shared_ptr<zan::UndoStack> CreateUndoStack() override;
+
+    const std::shared_ptr<World>& GetWorld() const { return world_; }
+    const std::vector<std::shared_ptr<ReferenceUndoStack>>& UndoStacks() const { return undoStacks_; }
+
+private:
+    std::shared_ptr<World> world_;
+    std::vector<std::shared_ptr<ReferenceUndoStack>> undoStacks_;
+};
+
+}  // namespace host

@@ -1,0 +1,76 @@
+#include "platform/com/com_error.hpp"
+
+#include <windows.h>
+
+#include "platform/com/bstr.hpp"
+#include "platform/com/com_ptr.hpp"
+
+namespace zan::com {
+
+namespace {
+
+std::string SystemText(HRESULT hr) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message(text ? text : L"", length);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
+    return Narrow(message);
+}
+
+ErrorRecord Record(HRESULT hr, BSTR source, BSTR description, std::string_view fallbackSource) {
+    ErrorRecord error;
+    error.Number = ErrorNumberFromHResult(static_cast<std::int32_t>(hr));
+    error.Source = source ? FromBstr(source) : std::string(fallbackSource);
+    error.Description = description ? FromBstr(description) : SystemText(hr);
+    return error;
+}
+
+}  // namespace
+
+HRESULT ReturnError(const ErrorRecord& error, REFIID iid) noexcept {
+    try {
+        ComPtr<ICreateErrorInfo> create;
+        if (SUCCEEDED(CreateErrorInfo(create.Put()))) {
+            create->SetGUID(iid);
+            create->SetSource(Bstr(error.Source).Get());
+            create->SetDescription(Bstr(error.Description).Get());
+            if (auto info = create.As<IErrorInfo>()) SetErrorInfo(0, info.Get());
+        }
+    } catch (...) {
+        // Out of memory for the texts: the number still travels.
+    }
+    return static_cast<HRESULT>(HResultFromErrorNumber(error.Number));
+}
+
+ErrorRecord InvokeError(HRESULT hr, EXCEPINFO& exception, std::string_view fallbackSource) {
+    if (hr != DISP_E_EXCEPTION) return CallError(hr, fallbackSource);
+    if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
+    const HRESULT code = exception.scode != 0 ? exception.scode : static_cast<HRESULT>(HResultFromErrorNumber(exception.wCode));
+    ErrorRecord error = Record(code, exception.bstrSource, exception.bstrDescription, fallbackSource);
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrHelpFile);
+    exception = {};
+    return error;
+}
+
+ErrorRecord CallError(HRESULT hr, std::string_view fallbackSource) {
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.Put()) == S_OK && info) {
+        Bstr source;
+        Bstr description;
+        info->GetSource(source.Put());
+        info->GetDescription(description.Put());
+        return Record(hr, source.Get(), description.Get(), fallbackSource);
+    }
+    return Record(hr, nullptr, nullptr, fallbackSource);
+}
+
+void Check(HRESULT hr, std::string_view fallbackSource) {
+    if (FAILED(hr)) throw ZanError(CallError(hr, fallbackSource));
+}
+
+}  // namespace zan::com

@@ -1,0 +1,33 @@
+// The STRINGTABLE of the module that holds this code: Zan.dll inside the
+// host, the test program itself in the tests.
+#include <windows.h>
+
+#include "platform/os_string_resources.hpp"
+#include "platform/text_win.hpp"
+
+namespace zan::platform::os {
+
+namespace {
+
+const char kModuleAnchor = 0;
+
+HMODULE ThisModule() {
+    HMODULE module = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&kModuleAnchor), &module);
+    return module;
+}
+
+}  // namespace
+
+std::optional<std::string> LoadStringResource(std::int32_t id) {
+    // Resource ids are 16 bits; LoadStringW would drop the high half and find another string.
+    if (id < 0 || id > 0xFFFF) return std::nullopt;
+    const wchar_t* text = nullptr;
+    // With a buffer size of 0 LoadStringW hands out the resource's own text, which is not terminated.
+    const int length = ::LoadStringW(ThisModule(), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
+    if (length <= 0) return std::nullopt;
+    return Utf16ToUtf8({text, static_cast<std::size_t>(length)});
+}
+
+}  // namespace zan::platform::os

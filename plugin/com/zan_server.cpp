@@ -1,0 +1,35 @@
+// The four exports of the in-process server. Nothing of the plug-in's own
+// runs at load: the core starts with the first object.
+#include <windows.h>
+
+#include "Zan.h"
+#include "platform/com/com_server.hpp"
+#include "plugin/com/bilinklist_object.hpp"
+#include "plugin/com/clsplugin_object.hpp"
+
+namespace {
+
+using zan::com::ServedClass;
+
+const std::vector<ServedClass>& Classes() {
+    static const std::vector<ServedClass> classes{
+        {&CLSID_clsPlugin, zan::com::clsPluginObject::Create, L"Zan.clsPlugin", L"Zan.clsPlugin"},
+        {&CLSID_BiLinkList, zan::com::BiLinkListObject::Create, L"Zan.BiLinkList", L"Zan.BiLinkList"},
+    };
+    return classes;
+}
+
+}  // namespace
+
+// Thread notifications stay on: the core's per-apartment state is thread-local.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+
+extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() { return zan::com::ModuleLocks() == 0 ? S_OK : S_FALSE; }
+
+extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+    return zan::com::GetClassObject(Classes(), clsid, iid, out);
+}
+
+extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() { return zan::com::RegisterServer(Classes(), LIBID_Zan); }
+
+extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() { return zan::com::UnregisterServer(Classes()); }

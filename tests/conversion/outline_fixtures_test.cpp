@@ -1,0 +1,114 @@
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conversion/mdlMeshpatch.hpp"
+#include "host/reference_host.hpp"
+#include "tests/support/installed_host.hpp"
+#include "tests/support/outlines.hpp"
+#include "tests/support/surface_checks.hpp"
+#include "tests/support/unmended_triangulation.hpp"
+
+namespace zan {
+namespace {
+
+using testing::Corners;
+using testing::Outline;
+
+// All outlines here lie in the plane Z = 0, so the conversion works on axis 2.
+struct Surfaces {
+    std::vector<Corners> converted;
+    std::size_t polygons = 0;
+    std::vector<Corners> unmended;
+};
+
+Surfaces ConvertAndModel(const Outline& outline) {
+    Surfaces surfaces;
+    {
+        testing::InstalledHost host(outline.points);
+        const EntityHandle group = ConvertTrackToPolygons(host.Track());
+        surfaces.converted = testing::GroupTriangles(host.World(), group);
+        surfaces.polygons = host.World().GetGroup(group).Polygons.size();
+    }
+    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    surfaces.unmended = testing::CornersOf(testing::UnmendedTriangulation(outline.points, 2, arithmetic), outline.points);
+    return surfaces;
+}
+
+bool CoversExactlyTheOutline(const std::vector<Corners>& triangles, const Outline& outline) {
+    const double area = testing::OutlineArea(outline.points);
+    return testing::CountOverlappingPairs(triangles) == 0 &&
+           std::fabs(testing::CoveredArea(triangles) - area) <= 1e-9 * area;
+}
+
+std::string TestName(std::string name) {
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+class EarcutFixtures : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EarcutFixtures, ConvertToTrianglesOfTheOutline) {
+    const Outline outline = testing::EarcutFixture(GetParam());
+    const std::size_t n = outline.points.size();
+    const Surfaces surfaces = ConvertAndModel(outline);
+
+    ASSERT_EQ(surfaces.converted.size(), n - 2);
+    EXPECT_EQ(surfaces.polygons, 2 * (n - 2));
+    for (const auto& triangle : surfaces.converted)
+        for (const auto& corner : triangle)
+            ASSERT_NE(std::find(outline.points.begin(), outline.points.end(), corner), outline.points.end());
+
+    // Where every split of the unchecked triangulation was sound, nothing changes.
+    if (CoversExactlyTheOutline(surfaces.unmended, outline)) {
+        EXPECT_EQ(surfaces.converted, surfaces.unmended);
+    }
+    RecordProperty("overlaps", std::to_string(testing::CountOverlappingPairs(surfaces.converted)));
+    RecordProperty("overlaps_unmended", std::to_string(testing::CountOverlappingPairs(surfaces.unmended)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversion, EarcutFixtures, ::testing::ValuesIn(testing::EarcutFixtureNames()),
+                         [](const auto& info) { return TestName(info.param); });
+
+// Outlines on which the unchecked triangulation splits across the outline.
+std::vector<Outline> CrossedByUncheckedSplits() {
+    return {testing::Comb(200), testing::Wall(), testing::EarcutFixture("self-tangent-4"),
+            testing::EarcutFixture("water-huge3")};
+}
+
+class MendedSplits : public ::testing::TestWithParam<Outline> {};
+
+TEST_P(MendedSplits, LeaveNoTwoTrianglesOverlapping) {
+    const Outline& outline = GetParam();
+    const Surfaces surfaces = ConvertAndModel(outline);
+    const double area = testing::OutlineArea(outline.points);
+
+    EXPECT_GT(testing::CountOverlappingPairs(surfaces.unmended), 0u) << "the outline shows the fault";
+    EXPECT_EQ(surfaces.converted.size(), outline.points.size() - 2);
+    EXPECT_EQ(testing::CountOverlappingPairs(surfaces.converted), 0u);
+    EXPECT_NEAR(testing::CoveredArea(surfaces.converted), area, 1e-9 * area);
+    RecordProperty("covered_ratio", std::to_string(testing::CoveredArea(surfaces.converted) / area));
+    RecordProperty("covered_ratio_unmended", std::to_string(testing::CoveredArea(surfaces.unmended) / area));
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversion, MendedSplits, ::testing::ValuesIn(CrossedByUncheckedSplits()),
+                         [](const auto& info) { return TestName(info.param.name); });
+
+TEST(Conversion, PointOutsideTheTipTriangleWithASoundDiagonalIsKept) {
+    const Outline outline = testing::PointBeyondFarEdge();
+    const Surfaces surfaces = ConvertAndModel(outline);
+    EXPECT_EQ(surfaces.converted, surfaces.unmended);
+    EXPECT_TRUE(CoversExactlyTheOutline(surfaces.converted, outline));
+    // The split along the diagonal from the tip (0, 0) to (10.003, 0) shows as a shared edge.
+    const auto usesDiagonal = [&](const Corners& t) {
+        return std::count(t.begin(), t.end(), outline.points[0]) == 1 && std::count(t.begin(), t.end(), outline.points[4]) == 1;
+    };
+    EXPECT_EQ(std::count_if(surfaces.converted.begin(), surfaces.converted.end(), usesDiagonal), 2);
+}
+
+}  // namespace
+}  // namespace zan

@@ -1,0 +1,103 @@
+#include "conversion/split_check.hpp"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/outlines.hpp"
+
+namespace zan {
+namespace {
+
+std::vector<PlanePoint> Ring(const testing::Outline& outline) {
+    std::vector<PlanePoint> ring;
+    for (const auto& p : outline.points) ring.push_back(DropAxis(p, 2));
+    return ring;
+}
+
+// Tip (0, 0) of a wide triangle towards (10, 10) and (10, -10), then `inner`,
+// then the far side closing the ring.
+std::vector<PlanePoint> TipAndInner(std::vector<PlanePoint> inner) {
+    std::vector<PlanePoint> ring{{0, 0}, {10, -10}};
+    ring.insert(ring.end(), inner.begin(), inner.end());
+    ring.push_back({10, 10});
+    return ring;
+}
+
+TEST(SplitCheck, DiagonalBehindAWallIsRefused) {
+    const auto ring = Ring(testing::Wall());
+    const TipCorner tip{0, 13, 1};
+    EXPECT_FALSE(IsDiagonalInside(ring, tip, 4)) << "(2.5, 0) lies behind the wall at X = 2";
+    EXPECT_EQ(DeepestPointInTip(ring, tip), 9u) << "(2, -1.95), the wall's foot, sees the tip";
+    EXPECT_TRUE(IsDiagonalInside(ring, tip, 9));
+}
+
+TEST(SplitCheck, PointBeyondTheFarEdgeWithAClearDiagonalIsKept) {
+    const auto ring = Ring(testing::PointBeyondFarEdge());
+    EXPECT_TRUE(IsDiagonalInside(ring, {0, 7, 1}, 4));
+}
+
+TEST(SplitCheck, DiagonalLeavingAReflexTipOutwardsIsRefused) {
+    // A U open at the top: the tip (1, 1) is reflex, (2, 3) lies across the gap.
+    const std::vector<PlanePoint> ring{{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+    const TipCorner tip{5, 4, 6};
+    EXPECT_FALSE(IsDiagonalInside(ring, tip, 3));
+    EXPECT_TRUE(IsDiagonalInside(ring, tip, 0));
+    EXPECT_TRUE(IsDiagonalInside(ring, tip, 1));
+}
+
+TEST(SplitCheck, DiagonalFromAStraightTipGoesToTheInsideSide) {
+    const std::vector<PlanePoint> ring{{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}};
+    EXPECT_TRUE(IsDiagonalInside(ring, {1, 0, 2}, 3));
+    // Walked the other way round the inside lies on the same side.
+    const std::vector<PlanePoint> reversed{{0, 2}, {2, 2}, {2, 0}, {1, 0}, {0, 0}};
+    EXPECT_TRUE(IsDiagonalInside(reversed, {3, 2, 4}, 1));
+}
+
+TEST(SplitCheck, TurningSenseOfTheRingDecidesTheInside) {
+    // The same U walked clockwise: the angle at the tip is the same region.
+    const std::vector<PlanePoint> ring{{0, 3}, {1, 3}, {1, 1}, {2, 1}, {2, 3}, {3, 3}, {3, 0}, {0, 0}};
+    const TipCorner tip{2, 1, 3};
+    EXPECT_FALSE(IsDiagonalInside(ring, tip, 4));
+    EXPECT_TRUE(IsDiagonalInside(ring, tip, 7));
+}
+
+TEST(SplitCheck, DiagonalCrossingAnEdgeIsRefused) {
+    // A spike from the far side reaches across the line from the tip to (8, 0).
+    const auto ring = TipAndInner({{12, -3}, {3, 0.5}, {12, -2.5}, {8, 0}, {12, 3}});
+    EXPECT_FALSE(IsDiagonalInside(ring, {0, 7, 1}, 5));
+    EXPECT_TRUE(IsDiagonalInside(ring, {0, 7, 1}, 3));
+}
+
+struct DeepestCase {
+    const char* name;
+    std::vector<PlanePoint> inner;
+    std::optional<std::size_t> deepest;
+};
+
+class DeepestPoint : public ::testing::TestWithParam<DeepestCase> {};
+
+TEST_P(DeepestPoint, IsFarthestFromTheFarEdgeThenNearestThenFirst) {
+    const auto ring = TipAndInner(GetParam().inner);
+    EXPECT_EQ(DeepestPointInTip(ring, {0, ring.size() - 1, 1}), GetParam().deepest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SplitCheck, DeepestPoint,
+    ::testing::Values(DeepestCase{"none_inside", {{20, -10}, {20, 10}}, std::nullopt},
+                      DeepestCase{"farthest_from_far_edge", {{6, 1}, {3, 0.5}, {5, -2}}, 3},
+                      DeepestCase{"equal_depth_nearer_wins", {{4, 3}, {4, 0}}, 3},
+                      DeepestCase{"equal_depth_and_distance_first_wins", {{5, 1}, {5, -1}}, 2},
+                      DeepestCase{"border_counts", {{9, 9}, {3, -3}, {20, 0}}, 3},
+                      DeepestCase{"outside_near_the_border_does_not", {{3, 3.001}, {6, 0}}, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SplitCheck, FlatTipTriangleHoldsOnlyPointsOnItsSegments) {
+    const std::vector<PlanePoint> ring{{0, 0}, {5, 0}, {3, 0}, {3, 1}, {-5, 0}};
+    EXPECT_EQ(DeepestPointInTip(ring, {0, 4, 1}), 2u);
+    const std::vector<PlanePoint> offLine{{0, 0}, {5, 0}, {3, 1}, {-5, 0}};
+    EXPECT_EQ(DeepestPointInTip(offLine, {0, 3, 1}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zan

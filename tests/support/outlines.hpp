@@ -1,0 +1,46 @@
+// Outlines for the conversion's tests and benchmarks: the worked examples,
+// generated shapes and earcut's polygon fixtures, as track points.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plugin/host_services.hpp"
+
+namespace zan::testing {
+
+struct Outline {
+    std::string name;
+    std::vector<Vector3> points;
+};
+
+// Worked examples, all in the plane Z = 0 unless named otherwise.
+Outline Triangle();
+Outline Square();
+Outline Dart();
+Outline SixPointOutline();
+Outline SquareInPlaneX();  // faces X
+Outline SquareInPlaneY();  // faces Y
+
+// A regular polygon of n corners, counter-clockwise.
+Outline ConvexOutline(int n);
+// Teeth of length `toothLength` pointing along +X from a spine at X = 0;
+// the tip triangles at the spine are long and thin.
+Outline Comb(int teeth, double toothLength = 100.0);
+// A point nearest to the tip inside its triangle, hidden from it by a thin
+// wall that reaches in between.
+Outline Wall();
+// A point outside the tip triangle, just beyond its far edge, whose angle sum
+// still passes and whose diagonal is sound.
+Outline PointBeyondFarEdge();
+Outline Star(int spikes);
+
+// Earcut's fixtures (MESHPATCH_FIXTURES/earcut/*.json): the outer ring, z = 0,
+// a closing point equal to the first dropped. Names without ".json", sorted.
+std::filesystem::path FixturesDirectory();
+std::vector<std::string> EarcutFixtureNames();
+Outline EarcutFixture(const std::string& name);
+
+}  // namespace zan::testing

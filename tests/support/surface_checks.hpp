@@ -1,0 +1,32 @@
+// What a conversion left in the world, and exact checks on it: triangles read
+// back from a group's polygon pairs, overlaps and covered area in the plane.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/world.hpp"
+#include "plugin/host_services.hpp"
+
+namespace zan::testing {
+
+using Corners = std::array<Vector3, 3>;
+using PointTriangle = std::array<std::int32_t, 3>;  // point numbers, 1-based
+
+// The group's triangles, one per polygon pair (a, b, c), (a, c, b); a pair
+// that does not mirror, or a polygon that is not a triangle, fails the test.
+std::vector<Corners> GroupTriangles(const host::World& world, EntityHandle group);
+
+// Triangles named by point numbers, as corners of `points` (point k is points[k - 1]).
+std::vector<Corners> CornersOf(const std::vector<PointTriangle>& triangles, const std::vector<Vector3>& points);
+
+// Pairs of triangles whose interiors intersect, in the plane that drops `axis`.
+std::size_t CountOverlappingPairs(const std::vector<Corners>& triangles, std::int32_t axis = 2);
+
+// Sum of the triangles' unsigned areas, and the outline's unsigned area.
+double CoveredArea(const std::vector<Corners>& triangles, std::int32_t axis = 2);
+double OutlineArea(const std::vector<Vector3>& points, std::int32_t axis = 2);
+
+}  // namespace zan::testing
