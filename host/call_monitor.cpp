@@ -35,6 +35,19 @@ void CallMonitor::FailOn(std::string_view operation, int k, InjectedFailure fail
     faults_.push_back({std::string(operation), CountIn(lifetimeCounts_, operation) + k, std::move(failure)});
 }
 
+const std::atomic<int>& CallMonitor::Watch(std::string_view operation) {
+    auto& counter = watched_[std::string(operation)];
+    if (!counter)
+        counter = std::make_shared<std::atomic<int>>(0);
+    return *counter;
+}
+
+void CallMonitor::BumpWatched(std::string_view operation) {
+    auto found = watched_.find(operation);
+    if (found != watched_.end())
+        found->second->fetch_add(1, std::memory_order_relaxed);
+}
+
 void CallMonitor::ThrowIfDue(std::string_view operation, int call) {
     auto due = std::find_if(faults_.begin(), faults_.end(),
                             [&](const Fault& fault) { return fault.Operation == operation && fault.Call == call; });

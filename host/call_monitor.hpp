@@ -5,8 +5,10 @@
 // services object created afresh by the plug-in keeps counting.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,11 +50,18 @@ public:
     void FailOn(std::string_view operation, int k, InjectedFailure failure = {});
     void ClearFailures() { faults_.clear(); }
 
+    // A count of `operation`'s calls from now on that another thread may read
+    // while the host runs (a progress line). Ask for it before the calls start;
+    // it lives as long as the monitor.
+    const std::atomic<int>& Watch(std::string_view operation);
+
     // Called by the host at the start of every operation; throws an injected
     // failure that is due. `describe` runs only while tracing.
     template <class Describe>
     void Enter(std::string_view operation, Describe&& describe) {
         ++counts_[std::string(operation)];
+        if (!watched_.empty())
+            BumpWatched(operation);
         const int call = ++lifetimeCounts_[std::string(operation)];
         if (tracing_)
             trace_.push_back(describe());
@@ -66,11 +75,13 @@ private:
         InjectedFailure Failure;
     };
     void ThrowIfDue(std::string_view operation, int call);
+    void BumpWatched(std::string_view operation);
 
     std::map<std::string, int, std::less<>> counts_;
     std::map<std::string, int, std::less<>> lifetimeCounts_;
     std::vector<Fault> faults_;
     std::vector<std::string> trace_;
+    std::map<std::string, std::shared_ptr<std::atomic<int>>, std::less<>> watched_;
     bool tracing_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "plugin/clsPlugin.hpp"
 #include "host/plugin_client.hpp"
+#include "platform/message_box.hpp"
 
 namespace host {
 
@@ -9,6 +10,15 @@ namespace {
 
 class NativePluginClient final : public PluginClient {
 public:
+    ~NativePluginClient() override {
+        if (watching_) platform::SetMessageBoxSink({});
+    }
+    void WatchMessageBoxes(MessageBoxWatcher watcher) override {
+        watching_ = true;
+        platform::SetMessageBoxSink([watcher = std::move(watcher)](const platform::MessageBoxRequest& box) {
+            watcher({box.caption, box.text, box.style});
+        });
+    }
     void SetHost(const ObjectRef& host) override { plugin_.IPlug_SetHost(host); }
     std::string Caption() override { return plugin_.IPlug_Caption(); }
     std::string ViewMenuEntry() override { return plugin_.IPlug_ViewMenuEntry(); }
@@ -44,6 +54,7 @@ private:
 
     clsPlugin plugin_;
     std::shared_ptr<Toolbar> toolbar_;
+    bool watching_ = false;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,8 @@
 #include "plugin/host_services.hpp"
 
 namespace host {
+
+class World;
 
 // A plug-in call that returned failure: its HRESULT and the error it carried.
 class PluginCallFailed : public std::runtime_error {
@@ -26,9 +29,21 @@ private:
     zan::ErrorRecord error_;
 };
 
+// A message box the plug-in showed: what the user read before closing it.
+struct ShownMessageBox {
+    std::string Caption;
+    std::string Text;
+    unsigned Style = 0;
+};
+using MessageBoxWatcher = std::function<void(const ShownMessageBox&)>;
+
 class PluginClient {
 public:
     virtual ~PluginClient() = default;
+
+    // The plug-in's message boxes go to `watcher`, closed at once, instead of
+    // waiting for a user.
+    virtual void WatchMessageBoxes(MessageBoxWatcher watcher) = 0;
 
     virtual void SetHost(const zan::ObjectRef& host) = 0;
     virtual std::string Caption() = 0;
@@ -49,5 +64,11 @@ public:
 
 // The plug-in object of this process, called directly.
 std::unique_ptr<PluginClient> CreateNativePluginClient();
+
+// The plug-in as this platform's editor loads it, with the reference host's
+// framework over `world`: natively the object above, on Windows Zan.dll
+// through COM with the framework stand-in (plugin_loader_native.cpp,
+// plugin_loader_win.cpp).
+std::unique_ptr<PluginClient> LoadPlugin(const std::shared_ptr<World>& world);
 
 }  // namespace host

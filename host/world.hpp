@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -136,9 +137,21 @@ public:
     // What the plug-in told the host, in order.
     void RecordAttachedHost(zan::ObjectRef host) { attachedHost_ = std::move(host); }
     const zan::ObjectRef& AttachedHost() const { return attachedHost_; }
-    void RecordMessage(ReportedMessage message) { messages_.push_back(std::move(message)); }
+    void RecordMessage(ReportedMessage message) {
+        messages_.push_back(std::move(message));
+        if (listener_.OnMessage) listener_.OnMessage(messages_.back());
+    }
     const std::vector<ReportedMessage>& Messages() const { return messages_; }
-    void RecordError(ReportedError error) { errors_.push_back(std::move(error)); }
+    void RecordError(ReportedError error) {
+        errors_.push_back(std::move(error));
+        if (listener_.OnError) listener_.OnError(errors_.back());
+    }
+    // Who hears of the plug-in's reports as they arrive (a host's console).
+    struct ReportListener {
+        std::function<void(const ReportedMessage&)> OnMessage;
+        std::function<void(const ReportedError&)> OnError;
+    };
+    void SetReportListener(ReportListener listener) { listener_ = std::move(listener); }
     const std::vector<ReportedError>& Errors() const { return errors_; }
     void RecordWorldChanged() { ++worldChanges_; }
     int WorldChanges() const { return worldChanges_; }
@@ -170,6 +183,7 @@ private:
     int worldChanges_ = 0;
     std::vector<std::int32_t> undoSteps_;
     CallMonitor calls_;
+    ReportListener listener_;
 };
 
 // Throws the host's error: zan::ZanError with `hresult`, source "Vantor".

@@ -43,6 +43,12 @@ ComPtr<ITypeLib> RegisteredLibraryOf(REFIID iid) {
     return library;
 }
 
+ComPtr<ITypeLib> PrivateTypeLibrary() {
+    ComPtr<ITypeLib> library;
+    LoadTypeLibEx((ThisModulePath() + L"\\2").c_str(), REGKIND_NONE, library.Put());
+    return library;
+}
+
 }  // namespace
 
 void LockModule() noexcept { ++moduleLocks; }
@@ -57,10 +63,13 @@ HRESULT TypeInfoOf(REFIID iid, ITypeInfo** typeInfo) noexcept {
     static std::mutex mutex;
     static auto& known = *new std::map<GUID, ComPtr<ITypeInfo>, GuidLess>;
     static auto& own = *new ComPtr<ITypeLib>(ThisModuleTypeLibrary());
+    // Resource TYPELIB 2: a library private to the module, never registered.
+    static auto& internal = *new ComPtr<ITypeLib>(PrivateTypeLibrary());
     const std::lock_guard lock(mutex);
     auto& info = known[iid];
     if (!info) {
         if (own) own->GetTypeInfoOfGuid(iid, info.Put());
+        if (!info && internal) internal->GetTypeInfoOfGuid(iid, info.Put());
         if (!info) {
             if (const auto registered = RegisteredLibraryOf(iid)) registered->GetTypeInfoOfGuid(iid, info.Put());
         }

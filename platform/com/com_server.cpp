@@ -39,6 +39,20 @@ HRESULT RegisterClassKeys(const ServedClass& served, const std::wstring& libId, 
     return S_OK;
 }
 
+bool KeyExists(const std::wstring& key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+// TypeLib\{libid}\major.minor, the version in hex as the registry spells it.
+std::wstring TypeLibKey(const TLIBATTR& library) {
+    wchar_t version[16];
+    swprintf(version, 16, L"%x.%x", library.wMajorVerNum, library.wMinorVerNum);
+    return L"TypeLib\\" + GuidText(library.guid) + L"\\" + version;
+}
+
 LSTATUS DeleteTree(const std::wstring& key) {
     const LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
     if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
@@ -122,10 +136,13 @@ HRESULT UnregisterServer(const std::vector<ServedClass>& classes) noexcept {
         if (const auto library = ThisModuleTypeLibrary()) {
             TLIBATTR* attributes = nullptr;
             if (SUCCEEDED(library->GetLibAttr(&attributes))) {
-                const HRESULT hr = UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum,
-                                                     attributes->wMinorVerNum, attributes->lcid, attributes->syskind);
+                // Already gone counts as done (Wine's UnRegisterTypeLib fails with E_INVALIDARG then).
+                const HRESULT hr = KeyExists(TypeLibKey(*attributes))
+                                       ? UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum,
+                                                           attributes->wMinorVerNum, attributes->lcid,
+                                                           attributes->syskind)
+                                       : S_OK;
                 library->ReleaseTLibAttr(attributes);
-                // Already gone counts as done.
                 if (FAILED(hr) && hr != TYPE_E_REGISTRYACCESS && hr != TYPE_E_LIBNOTREGISTERED) result = hr;
             }
         }

@@ -54,17 +54,27 @@ STDMETHODIMP clsPluginObject::SelectedEntityChanged() { return Nothing(); }
 STDMETHODIMP clsPluginObject::ViewPortClick(short*) { return Nothing(); }
 
 // The mouse notifications answer False and leave their arguments as they are.
+template <class Notification>
+HRESULT MouseNotification(Notification notify, short* Index, short* Button, short* Shift, float* X, float* Y,
+                          VARIANT_BOOL* result) noexcept {
+    if (!Index || !Button || !Shift || !X || !Y) return E_POINTER;
+    return Member([&] { SetOut(result, notify(*Index, *Button, *Shift, *X, *Y)); });
+}
+
 STDMETHODIMP clsPluginObject::ViewPortMouseUp(short* Index, short* Button, short* Shift, float* X, float* Y,
                                               VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_ViewPortMouseUp(*Index, *Button, *Shift, *X, *Y)); });
+    return MouseNotification([this](auto&... a) { return plugin_.IPlug_ViewPortMouseUp(a...); }, Index, Button,
+                             Shift, X, Y, result);
 }
 STDMETHODIMP clsPluginObject::ViewPortMouseDown(short* Index, short* Button, short* Shift, float* X, float* Y,
                                                 VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_ViewPortMouseDown(*Index, *Button, *Shift, *X, *Y)); });
+    return MouseNotification([this](auto&... a) { return plugin_.IPlug_ViewPortMouseDown(a...); }, Index, Button,
+                             Shift, X, Y, result);
 }
 STDMETHODIMP clsPluginObject::ViewPortMouseMove(short* Index, short* Button, short* Shift, float* X, float* Y,
                                                 VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_ViewPortMouseMove(*Index, *Button, *Shift, *X, *Y)); });
+    return MouseNotification([this](auto&... a) { return plugin_.IPlug_ViewPortMouseMove(a...); }, Index, Button,
+                             Shift, X, Y, result);
 }
 
 STDMETHODIMP clsPluginObject::ViewPortPaint(short, LONG) { return Nothing(); }

@@ -77,7 +77,7 @@ public:
 
 private:
     // A key names its button; anything else is a 1-based index.
-    std::int16_t IndexOf(const VARIANT& index) const {
+    std::int16_t IndexOf(VARIANT& index) const {
         auto& buttons = toolbar_->Buttons();
         if (V_VT(&index) == VT_BSTR) {
             const std::string key = FromBstr(V_BSTR(&index));
@@ -266,8 +266,8 @@ private:
     };
 
     std::shared_ptr<Toolbar> toolbar_;
-    Windows windows_;
     std::wstring tip_;
+    Windows windows_;  // last, so that it goes first
 };
 
 }  // namespace

@@ -6,14 +6,23 @@
 #include "platform/com/com_server.hpp"
 #include "plugin/com/bilinklist_object.hpp"
 #include "plugin/com/clsplugin_object.hpp"
+#include "plugin/com/framework_bridge_win.hpp"
 
 namespace {
 
 using zan::com::ServedClass;
 
+// Inside the host the framework's classes come from COM; installed with the
+// first plug-in object, as nothing of ours runs at load.
+HRESULT CreatePlugin(REFIID iid, void** out) {
+    static const bool installed = (zan::InstallFramework(std::make_shared<zan::com::ComFramework>()), true);
+    (void)installed;
+    return zan::com::clsPluginObject::Create(iid, out);
+}
+
 const std::vector<ServedClass>& Classes() {
     static const std::vector<ServedClass> classes{
-        {&CLSID_clsPlugin, zan::com::clsPluginObject::Create, L"Zan.clsPlugin", L"Zan.clsPlugin"},
+        {&CLSID_clsPlugin, CreatePlugin, L"Zan.clsPlugin", L"Zan.clsPlugin"},
         {&CLSID_BiLinkList, zan::com::BiLinkListObject::Create, L"Zan.BiLinkList", L"Zan.BiLinkList"},
     };
     return classes;

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Conversion, EarcutFixtures, ::testing::ValuesIn(testing
 
 // Outlines on which the unchecked triangulation splits across the outline.
 std::vector<Outline> CrossedByUncheckedSplits() {
-    return {testing::Comb(200), testing::Wall(), testing::EarcutFixture("self-tangent-4"),
+    return {testing::Comb(300, 0.05), testing::Wall(), testing::EarcutFixture("self-tangent-4"),
             testing::EarcutFixture("water-huge3")};
 }
 

@@ -26,9 +26,10 @@ Outline SquareInPlaneY();  // faces Y
 
 // A regular polygon of n corners, counter-clockwise.
 Outline ConvexOutline(int n);
-// Teeth of length `toothLength` pointing along +X from a spine at X = 0;
-// the tip triangles at the spine are long and thin.
-Outline Comb(int teeth, double toothLength = 100.0);
+// Teeth 1 wide, 1 apart and `toothLength` long, pointing along +X from a
+// spine at X = 0. Short teeth make the tip triangles along the spine long
+// and thin, so that the angle sums pass points of the teeth outside them.
+Outline Comb(int teeth, double toothLength = 1.0);
 // A point nearest to the tip inside its triangle, hidden from it by a thin
 // wall that reaches in between.
 Outline Wall();

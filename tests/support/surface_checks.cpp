@@ -17,6 +17,14 @@ Vector3 CornerOf(const host::World& world, VertexHandle vertex) {
     return {record[0], record[1], record[2]};
 }
 
+// NaN coordinates read back as what was written.
+bool SameCorners(const Corners& t, const Corners& u) {
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            if (std::isnan(t[i][k]) ? !std::isnan(u[i][k]) : t[i][k] != u[i][k]) return false;
+    return true;
+}
+
 std::array<PlanePoint, 3> Projected(const Corners& t, std::int32_t axis) {
     return {DropAxis(t[0], axis), DropAxis(t[1], axis), DropAxis(t[2], axis)};
 }
@@ -69,7 +77,7 @@ std::vector<Corners> GroupTriangles(const host::World& world, EntityHandle group
         }
         const Corners corners{CornerOf(world, first[0]), CornerOf(world, first[1]), CornerOf(world, first[2])};
         const Corners mirrored{CornerOf(world, second[0]), CornerOf(world, second[1]), CornerOf(world, second[2])};
-        EXPECT_EQ(mirrored, (Corners{corners[0], corners[2], corners[1]})) << "pair " << i / 2 << " does not mirror";
+        EXPECT_TRUE(SameCorners(mirrored, {corners[0], corners[2], corners[1]})) << "pair " << i / 2 << " does not mirror";
         triangles.push_back(corners);
     }
     return triangles;

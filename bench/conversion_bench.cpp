@@ -1,0 +1,56 @@
+// The conversion through the reference host on outlines of growing size: a
+// convex one (every tip an ear) and a comb (splits all along its spine).
+#include <benchmark/benchmark.h>
+
+#include "conversion/mdlMeshpatch.hpp"
+#include "host/reference_host.hpp"
+#include "tests/support/installed_host.hpp"
+#include "tests/support/outlines.hpp"
+#include "tests/support/small_stack.hpp"
+#include "tests/support/surface_checks.hpp"
+#include "tests/support/unmended_triangulation.hpp"
+
+namespace {
+
+using zan::testing::Outline;
+
+void Convert(benchmark::State& state, const Outline& outline) {
+    zan::testing::InstalledHost host(outline.points);
+    for (auto _ : state) benchmark::DoNotOptimize(zan::ConvertTrackToPolygons(host.Track()));
+    state.counters["points"] = static_cast<double>(outline.points.size());
+    state.counters["host_calls"] = benchmark::Counter(host.World().Calls().TotalCount(), benchmark::Counter::kAvgIterations);
+}
+
+void ConvexOutline(benchmark::State& state) { Convert(state, zan::testing::ConvexOutline(static_cast<int>(state.range(0)))); }
+BENCHMARK(ConvexOutline)->RangeMultiplier(2)->Range(250, 4000)->Unit(benchmark::kMillisecond);
+
+void Comb(benchmark::State& state) { Convert(state, zan::testing::Comb(static_cast<int>(state.range(0)), 0.05)); }
+BENCHMARK(Comb)->RangeMultiplier(2)->Range(64, 1024)->Unit(benchmark::kMillisecond);
+
+// The comb of 2,500 teeth: how much area the triangles cover, with and
+// without the check of the splits.
+void CombCoverage(benchmark::State& state) {
+    const Outline comb = zan::testing::Comb(2500);
+    zan::testing::InstalledHost host(comb.points);
+    std::vector<zan::testing::Corners> triangles;
+    for (auto _ : state) triangles = zan::testing::GroupTriangles(host.World(), zan::ConvertTrackToPolygons(host.Track()));
+    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    const auto unmended = zan::testing::CornersOf(zan::testing::UnmendedTriangulation(comb.points, 2, arithmetic), comb.points);
+    const double area = zan::testing::OutlineArea(comb.points);
+    state.counters["covered_ratio"] = zan::testing::CoveredArea(triangles) / area;
+    state.counters["covered_ratio_unmended"] = zan::testing::CoveredArea(unmended) / area;
+}
+BENCHMARK(CombCoverage)->Iterations(1)->Unit(benchmark::kSecond);
+
+// 20,000 points on a thread with a 512 KB stack, as a host's thread may have.
+void ConvexOnSmallStack(benchmark::State& state) {
+    const Outline outline = zan::testing::ConvexOutline(20000);
+    zan::testing::InstalledHost host(outline.points);
+    for (auto _ : state)
+        zan::testing::RunOnStackOf(512 * 1024, [&] { benchmark::DoNotOptimize(zan::ConvertTrackToPolygons(host.Track())); });
+}
+BENCHMARK(ConvexOnSmallStack)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

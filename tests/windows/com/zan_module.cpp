@@ -1,0 +1,48 @@
+#include "tests/windows/com/zan_module.hpp"
+
+#include <stdexcept>
+
+#include "platform/com/com_ptr.hpp"
+
+namespace zan::testing {
+
+namespace {
+
+template <class Function>
+Function Export(HMODULE module, const char* name) {
+    auto* address = GetProcAddress(module, name);
+    if (!address) throw std::runtime_error(std::string("Zan.dll does not export ") + name);
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
+}
+
+}  // namespace
+
+std::wstring ZanDllPath() {
+    std::wstring path = L"Z:";
+    for (const char c : std::string(ZAN_DLL)) path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+    return path;
+}
+
+ZanModule::ZanModule() : module_(LoadLibraryW(ZanDllPath().c_str())) {
+    if (!module_) throw std::runtime_error("Zan.dll does not load");
+}
+
+ZanModule::~ZanModule() { FreeLibrary(module_); }
+
+HRESULT ZanModule::CanUnloadNow() const {
+    return Export<HRESULT(STDAPICALLTYPE*)()>(module_, "DllCanUnloadNow")();
+}
+
+HRESULT ZanModule::GetClassObject(REFCLSID clsid, REFIID iid, void** out) const {
+    return Export<HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**)>(module_, "DllGetClassObject")(clsid, iid, out);
+}
+
+HRESULT ZanModule::Create(REFCLSID clsid, REFIID iid, void** out) const {
+    com::ComPtr<IClassFactory> factory;
+    if (const HRESULT hr = GetClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(factory.Put()));
+        FAILED(hr))
+        return hr;
+    return factory->CreateInstance(nullptr, iid, out);
+}
+
+}  // namespace zan::testing

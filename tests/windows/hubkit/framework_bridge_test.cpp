@@ -1,0 +1,277 @@
+// The plug-in's framework bridge against Hubkit.dll: every host operation
+// goes by name through IDispatch and must reach the shared world with the
+// right values, and a failing operation must come back with the callee's
+// number, source and description.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "Hubkit.h"
+#include "host/reference_host.hpp"
+#include "platform/com/com_error.hpp"
+#include "plugin/com/framework_bridge_win.hpp"
+#include "tests/windows/hubkit/hubkit_environment.hpp"
+
+namespace {
+
+using zan::Vector3;
+
+class FrameworkBridge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        framework = hubkit_test::ShareWorld(world);
+        ASSERT_TRUE(framework);
+        services = bridge.CreateHostServices();
+        stack = bridge.CreateUndoStack();
+    }
+
+    std::shared_ptr<host::World> world = std::make_shared<host::World>();
+    std::shared_ptr<host::ReferenceFramework> framework;
+    zan::com::ComFramework bridge;
+    std::shared_ptr<zan::HostServices> services;
+    std::shared_ptr<zan::UndoStack> stack;
+    // The same operations without COM in between, for the expected values.
+    host::ReferenceHostServices direct{world};
+};
+
+TEST_F(FrameworkBridge, TrackOperationsReadTheWorldsTrack) {
+    const auto track = world->AddTrack("Loop", {{1, 2, 3}, {4, 5, 6}, {-7.5, 0.25, 1e-300}}, true);
+    const auto open = world->AddTrack("Open", {{0, 0, 0}}, false);
+
+    EXPECT_EQ(services->GetTrackName(track), "Loop");
+    EXPECT_EQ(services->IsTrackCyclic(track), -1);
+    EXPECT_EQ(services->IsTrackCyclic(open), 0);
+    ASSERT_EQ(services->GetTrackPointCount(track), 3);
+    for (int k = 0; k < 3; ++k) {
+        Vector3 point{9, 9, 9};
+        services->GetTrackPoint(track, k, point);
+        EXPECT_EQ(point, world->GetTrack(track).Points[k]) << "point " << k;
+    }
+}
+
+TEST_F(FrameworkBridge, NamesKeepTheirCharacters) {
+    const std::string name = "Stra\xC3\x9F" "e \"7\" _2_Pols";
+    const auto group = services->CreateGroup(name);
+    EXPECT_EQ(world->GetGroup(group).Name, name);
+}
+
+TEST_F(FrameworkBridge, PolygonOperationsBuildTheWorldsPolygon) {
+    const auto group = services->CreateGroup("G");
+    const auto polygon = services->CreatePolygon();
+    const zan::VertexRecord records[] = {{0, 0, 0, 1, 2, 3}, {1, 0, 0, 4, 5, 6}, {0, 1, 0, 7, 8, 9}};
+    for (const auto& record : records) services->AddPolygonVertex(polygon, record);
+
+    const auto first = services->GetFirstPolygonVertex(polygon);
+    const auto second = services->GetNextPolygonVertex(first);
+    const auto third = services->GetNextPolygonVertex(second);
+    EXPECT_EQ(services->GetNextPolygonVertex(third), 0);
+    EXPECT_EQ(world->GetVertex(first).Record, records[0]);
+    EXPECT_EQ(world->GetVertex(third).Record, records[2]);
+
+    services->SetVertexVector4(second, {0.5, -1, 2, 1e10});
+    EXPECT_EQ(world->GetVertex(second).Vector4, (zan::Vector4{0.5, -1, 2, 1e10}));
+
+    services->CompletePolygon(polygon);
+    zan::Vector4 plane{7, 7, 7, 7};
+    services->GetPolygonVector4(polygon, plane);
+    EXPECT_EQ(plane, world->GetPolygon(polygon).Plane);
+
+    services->AddPolygonToGroup(polygon, group);
+    EXPECT_EQ(world->GetGroup(group).Polygons, std::vector<zan::EntityHandle>{polygon});
+}
+
+// Each vector operation, once through the bridge and once directly: a swapped
+// or dropped argument shows as a different result.
+struct VectorCase {
+    const char* name;
+    std::function<Vector3(zan::HostServices&, Vector3, Vector3)> run;
+};
+
+const VectorCase vectorCases[] = {
+    {"CopyVector", [](zan::HostServices& s, Vector3 a, Vector3 b) { s.CopyVector(a, b); return a; }},
+    {"NormalizeVector", [](zan::HostServices& s, Vector3 a, Vector3 b) { s.NormalizeVector(a, b); return b; }},
+    {"NormalizeVectorInPlace", [](zan::HostServices& s, Vector3 a, Vector3) { s.NormalizeVector(a, a); return a; }},
+    {"GetCrossProduct",
+     [](zan::HostServices& s, Vector3 a, Vector3 b) {
+         Vector3 r{};
+         s.GetCrossProduct(a, b, r);
+         return r;
+     }},
+    {"AddToVector", [](zan::HostServices& s, Vector3 a, Vector3 b) { s.AddToVector(a, b); return a; }},
+    {"GetVectorBetweenPoints",
+     [](zan::HostServices& s, Vector3 a, Vector3 b) {
+         Vector3 r{};
+         s.GetVectorBetweenPoints(a, b, r);
+         return r;
+     }},
+    {"ScaleVector", [](zan::HostServices& s, Vector3 a, Vector3) { s.ScaleVector(a, -2.5); return a; }},
+    {"GetDistanceBetweenPoints",
+     [](zan::HostServices& s, Vector3 a, Vector3 b) { return Vector3{s.GetDistanceBetweenPoints(a, b), 0, 0}; }},
+    {"GetAngleBetweenVectors",
+     [](zan::HostServices& s, Vector3 a, Vector3 b) { return Vector3{s.GetAngleBetweenVectors(a, b), 0, 0}; }},
+};
+
+TEST_F(FrameworkBridge, VectorOperationsGiveTheHostsResults) {
+    const Vector3 a{1.5, -2, 3.25};
+    const Vector3 b{-4, 0.5, 6};
+    for (const auto& c : vectorCases) {
+        EXPECT_EQ(c.run(*services, a, b), c.run(direct, a, b)) << c.name;
+        EXPECT_NE(c.run(*services, a, b), c.run(direct, b, a)) << c.name << " is not symmetric in these inputs";
+    }
+}
+
+TEST_F(FrameworkBridge, SelectionWorldAndMessagesReachTheHost) {
+    const auto track = world->AddTrack("T", {{0, 0, 0}}, true);
+    world->Select(host::kSelectionTrack, track);
+    world->SetLcid(1031);
+    std::int32_t type = 0;
+    zan::EntityHandle entity = 0;
+    services->GetSelectedEntity(type, entity);
+    EXPECT_EQ(type, host::kSelectionTrack);
+    EXPECT_EQ(entity, track);
+    EXPECT_EQ(services->GetApplicationLCID(), 1031);
+
+    const auto group = services->CreateGroup("G");
+    services->AddGroupToWorld(group, 0);
+    EXPECT_EQ(world->GroupsInWorld(), std::vector<zan::EntityHandle>{group});
+    services->RemoveGroupFromWorld(group);
+    EXPECT_FALSE(world->GetGroup(group).InWorld);
+    services->RestoreGroupToWorld(group, 0);
+    EXPECT_TRUE(world->GetGroup(group).InWorld);
+
+    services->NotifyWorldChanged();
+    services->RegisterUndoStep(7);
+    std::int32_t kind = 1;
+    services->ReportMessage("hello", kind);
+    services->ReportErrorInfo(91, "Object variable not set", "a\r\nb");
+    EXPECT_EQ(world->WorldChanges(), 1);
+    EXPECT_EQ(world->UndoSteps(), std::vector<std::int32_t>{7});
+    EXPECT_EQ(world->Messages(), (std::vector<host::ReportedMessage>{{"hello", 1}}));
+    EXPECT_EQ(world->Errors(), (std::vector<host::ReportedError>{{91, "Object variable not set", "a\r\nb"}}));
+}
+
+TEST_F(FrameworkBridge, TheHostObjectArrivesAsItself) {
+    zan::com::ComPtr<IDispatch> hostObject;
+    ASSERT_EQ(CoCreateInstance(CLSID_UndoStack, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(hostObject.Put())),
+              S_OK);
+    services->AttachHost(std::make_shared<zan::com::DispatchObject>(hostObject));
+    const auto* attached = dynamic_cast<const zan::com::DispatchObject*>(world->AttachedHost().get());
+    ASSERT_NE(attached, nullptr);
+    EXPECT_TRUE(zan::com::SameObject(attached->Dispatch(), hostObject.Get()));
+}
+
+struct FailureCase {
+    const char* operation;
+    std::function<void(zan::HostServices&, zan::EntityHandle track)> call;
+};
+
+const FailureCase failureCases[] = {
+    {"GetTrackName", [](zan::HostServices& s, zan::EntityHandle t) { s.GetTrackName(t); }},
+    {"GetTrackPoint",
+     [](zan::HostServices& s, zan::EntityHandle t) {
+         Vector3 p{};
+         s.GetTrackPoint(t, 0, p);
+     }},
+    {"CreatePolygon", [](zan::HostServices& s, zan::EntityHandle) { s.CreatePolygon(); }},
+    {"NotifyWorldChanged", [](zan::HostServices& s, zan::EntityHandle) { s.NotifyWorldChanged(); }},
+    {"NormalizeVector",
+     [](zan::HostServices& s, zan::EntityHandle) {
+         Vector3 v{1, 0, 0};
+         s.NormalizeVector(v, v);
+     }},
+    {"ReportErrorInfo", [](zan::HostServices& s, zan::EntityHandle) { s.ReportErrorInfo(5, "d", "s"); }},
+};
+
+zan::ErrorRecord ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const zan::ZanError& error) {
+        return error.Record();
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+}
+
+TEST_F(FrameworkBridge, AFailingOperationCarriesTheHostsError) {
+    const auto track = world->AddTrack("T", {{0, 0, 0}}, true);
+    for (const auto& c : failureCases) {
+        world->Calls().FailOn(c.operation, 1, {static_cast<std::int32_t>(0x80004005u), "Vantor", "broken"});
+        EXPECT_EQ(ErrorOf([&] { c.call(*services, track); }),
+                  (zan::ErrorRecord{static_cast<std::int32_t>(0x80004005u), "Vantor", "broken"}))
+            << c.operation;
+    }
+}
+
+TEST_F(FrameworkBridge, ARunTimeErrorOfTheHostKeepsItsNumber) {
+    world->Calls().FailOn("CreateGroup", 1, {static_cast<std::int32_t>(0x800A0006u), "Vantor", "Overflow"});
+    EXPECT_EQ(ErrorOf([&] { services->CreateGroup("G"); }), (zan::ErrorRecord{zan::rt::Overflow, "Vantor", "Overflow"}));
+}
+
+TEST_F(FrameworkBridge, AnUnknownHandleFailsWithTheHostsDescription) {
+    const auto error = ErrorOf([&] { services->GetTrackName(4711); });
+    EXPECT_EQ(error.Number, host::kInvalidArgHResult);
+    EXPECT_EQ(error.Source, "Vantor");
+    EXPECT_EQ(error.Description.rfind("GetTrackName: ", 0), 0u) << error.Description;
+}
+
+TEST_F(FrameworkBridge, AFailedCreationIsTheCallersError) {
+    world->Calls().FailOn("CreateHostServices", 1, {static_cast<std::int32_t>(0x80004005u), "Vantor", "no services"});
+    EXPECT_EQ(ErrorOf([&] { bridge.CreateHostServices(); }),
+              (zan::ErrorRecord{static_cast<std::int32_t>(0x80004005u), "Vantor", "no services"}));
+}
+
+class CountingAction : public zan::ActionUndoRedo {
+public:
+    void Undo() override { ++undos; }
+    void Redo() override {
+        throw zan::ZanError({zan::rt::ObjectNotSet, "Zan", "Object variable not set"});
+    }
+    int undos = 0;
+};
+
+TEST_F(FrameworkBridge, APushedActionComesBackAsItself) {
+    auto action = std::make_shared<CountingAction>();
+    stack->PushAction(action);
+    EXPECT_EQ(framework->UndoStacks().back()->UndoSide().size(), 1u);
+    EXPECT_EQ(stack->GetUndoAction(), action);
+    EXPECT_EQ(stack->GetRedoAction(), action);
+    EXPECT_EQ(stack->GetRedoAction(), nullptr);
+}
+
+TEST_F(FrameworkBridge, AnEmptyStackHandsOutNothing) {
+    EXPECT_EQ(stack->GetUndoAction(), nullptr);
+    EXPECT_EQ(stack->GetRedoAction(), nullptr);
+}
+
+TEST_F(FrameworkBridge, PushingNothingFails) {
+    EXPECT_EQ(ErrorOf([&] { stack->PushAction(nullptr); }).Number, host::kNullPointerHResult);
+}
+
+TEST_F(FrameworkBridge, AnExportedActionRunsTheCoreActionAndReportsItsError) {
+    auto action = std::make_shared<CountingAction>();
+    auto exported = zan::com::ExportAction(action);
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(exported->Undo(), S_OK);
+    EXPECT_EQ(action->undos, 1);
+
+    const HRESULT hr = exported->Redo();
+    EXPECT_EQ(hr, static_cast<HRESULT>(0x800A005Bu));
+    EXPECT_EQ(zan::com::CallError(hr, "none"), (zan::ErrorRecord{zan::rt::ObjectNotSet, "Zan", "Object variable not set"}));
+    EXPECT_EQ(zan::com::ImportAction(exported.Get()), action);
+}
+
+TEST_F(FrameworkBridge, AnOutsideActionIsCalledThroughItsInterface) {
+    auto action = std::make_shared<CountingAction>();
+    // As an action of another module reaches the bridge.
+    auto viaDispatch = std::make_shared<zan::com::ComAction>(
+        zan::com::ComPtr<IDispatch>(zan::com::ExportAction(action).Get()));
+    viaDispatch->Undo();
+    EXPECT_EQ(action->undos, 1);
+    EXPECT_EQ(ErrorOf([&] { viaDispatch->Redo(); }),
+              (zan::ErrorRecord{zan::rt::ObjectNotSet, "Zan", "Object variable not set"}));
+}
+
+}  // namespace

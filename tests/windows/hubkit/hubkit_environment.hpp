@@ -1,0 +1,15 @@
+// The COM apartment of a test program, Hubkit.dll registered in the Wine
+// prefix, and the hook that shares a test's world with it.
+#pragma once
+
+#include <memory>
+
+#include "host/hubkit/hubkit_world.hpp"
+#include "host/reference_host.hpp"
+
+namespace hubkit_test {
+
+// Hands `world` to Hubkit.dll and returns the framework it now serves.
+std::shared_ptr<host::ReferenceFramework> ShareWorld(const std::shared_ptr<host::World>& world);
+
+}  // namespace hubkit_test
