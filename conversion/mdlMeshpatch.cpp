@@ -257,6 +257,7 @@ void TriangulatePolygon(BiLinkList& list, EntityHandle group, std::int32_t axis)
 }
 
 std::int32_t FindMinCoordPoint(BiLinkList& list, std::int32_t u) {
+    if (u < 0 || u > 2) RaiseRuntimeError(rt::SubscriptOutOfRange);
     double best = kSearchStart;
     std::int32_t result = kNoPoint;
     list.SetCurrToFirst();

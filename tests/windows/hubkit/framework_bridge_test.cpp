@@ -87,6 +87,7 @@ TEST_F(FrameworkBridge, PolygonOperationsBuildTheWorldsPolygon) {
 struct VectorCase {
     const char* name;
     std::function<Vector3(zan::HostServices&, Vector3, Vector3)> run;
+    bool ordered = true;  // swapping the inputs changes the result
 };
 
 const VectorCase vectorCases[] = {
@@ -99,7 +100,7 @@ const VectorCase vectorCases[] = {
          s.GetCrossProduct(a, b, r);
          return r;
      }},
-    {"AddToVector", [](zan::HostServices& s, Vector3 a, Vector3 b) { s.AddToVector(a, b); return a; }},
+    {"AddToVector", [](zan::HostServices& s, Vector3 a, Vector3 b) { s.AddToVector(a, b); return a; }, false},
     {"GetVectorBetweenPoints",
      [](zan::HostServices& s, Vector3 a, Vector3 b) {
          Vector3 r{};
@@ -108,9 +109,11 @@ const VectorCase vectorCases[] = {
      }},
     {"ScaleVector", [](zan::HostServices& s, Vector3 a, Vector3) { s.ScaleVector(a, -2.5); return a; }},
     {"GetDistanceBetweenPoints",
-     [](zan::HostServices& s, Vector3 a, Vector3 b) { return Vector3{s.GetDistanceBetweenPoints(a, b), 0, 0}; }},
+     [](zan::HostServices& s, Vector3 a, Vector3 b) { return Vector3{s.GetDistanceBetweenPoints(a, b), 0, 0}; },
+     false},
     {"GetAngleBetweenVectors",
-     [](zan::HostServices& s, Vector3 a, Vector3 b) { return Vector3{s.GetAngleBetweenVectors(a, b), 0, 0}; }},
+     [](zan::HostServices& s, Vector3 a, Vector3 b) { return Vector3{s.GetAngleBetweenVectors(a, b), 0, 0}; },
+     false},
 };
 
 TEST_F(FrameworkBridge, VectorOperationsGiveTheHostsResults) {
@@ -118,7 +121,9 @@ TEST_F(FrameworkBridge, VectorOperationsGiveTheHostsResults) {
     const Vector3 b{-4, 0.5, 6};
     for (const auto& c : vectorCases) {
         EXPECT_EQ(c.run(*services, a, b), c.run(direct, a, b)) << c.name;
-        EXPECT_NE(c.run(*services, a, b), c.run(direct, b, a)) << c.name << " is not symmetric in these inputs";
+        if (c.ordered) {
+            EXPECT_NE(c.run(*services, a, b), c.run(direct, b, a)) << c.name << " took its inputs swapped";
+        }
     }
 }
 

@@ -1,0 +1,49 @@
+' Zan.clsPlugin through its default interface _clsPlugin, with Hubkit.dll as
+' the framework.
+ExecuteGlobal CreateObject("Scripting.FileSystemObject").OpenTextFile("check.vbs").ReadAll()
+On Error Resume Next
+
+Const Trail = "Vantor Plugin - Meshpatch.clsPlugin.IPlug_Undo"
+
+Set plugin = CreateObject("Zan.clsPlugin")
+Check "creation " & Err.Description, TakeError() = 0
+Check "plug-in type", plugin.IPlug_PluginType = 2
+Check "compatible version", plugin.IPlug_CompatibleVantorVersion = 0
+Check "never active", plugin.IPlug_PluginActive = False
+Check "no caption before SetHost", plugin.IPlug_Caption = ""
+Check "getters do not fail", TakeError() = 0
+
+plugin.IPlug_MyPluginIndex = 42
+Check "plug-in index", plugin.IPlug_MyPluginIndex = 42
+Set second = CreateObject("Zan.clsPlugin")
+Check "the index is the apartment's", second.IPlug_MyPluginIndex = 42
+Set second = Nothing
+
+Dim index, button, shift, x, y
+index = 1: button = 2: shift = 3: x = 4.5: y = -1
+Check "mouse up returns False", plugin.IPlug_ViewPortMouseUp(index, button, shift, x, y) = False
+Check "mouse down returns False", plugin.IPlug_ViewPortMouseDown(index, button, shift, x, y) = False
+Check "mouse move returns False", plugin.IPlug_ViewPortMouseMove(index, button, shift, x, y) = False
+Check "mouse arguments unchanged", index = 1 And button = 2 And shift = 3 And x = 4.5 And y = -1
+plugin.IPlug_ViewPortClick index
+plugin.IPlug_ViewPortPaint 0, 0
+plugin.IPlug_SetRootGroup 5
+plugin.IPlug_ResetPlugParent
+Check "notifications succeed", TakeError() = 0
+
+plugin.IPlug_Undo
+Check "undo of nothing is error 91", Err.Number = 91
+Check "its source is the trail", Err.Source = Trail
+Check "its description", Err.Description = "Object variable or With block variable not set"
+Err.Clear
+plugin.IPlug_Redo
+Check "redo of nothing is error 91", TakeError() = 91
+
+Set host = CreateObject("Hubkit.UndoStack")
+plugin.IPlug_SetHost host
+Check "SetHost", TakeError() = 0
+Check "caption after SetHost", plugin.IPlug_Caption = "Meshpatch"
+
+Set plugin = Nothing
+Check "release", TakeError() = 0
+Summary

@@ -1,0 +1,127 @@
+#include "tools/plugin_conversion.hpp"
+
+#include <cstdio>
+#include <vector>
+
+#include "host/host_application.hpp"
+#include "host/world_io.hpp"
+#include "tools/progress_line.hpp"
+#include "tools/svg_picture.hpp"
+
+namespace meshpatch {
+
+namespace {
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string TrackNames(const host::World& world) {
+    std::string names;
+    for (host::EntityHandle track : world.Tracks())
+        names += (names.empty() ? "" : ", ") + Quoted(world.GetTrack(track).Name);
+    return names;
+}
+
+std::string Duration(std::chrono::duration<double> time) {
+    char text[32];
+    if (time.count() < 1.0)
+        std::snprintf(text, sizeof text, "%.2f ms", time.count() * 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.2f s", time.count());
+    return text;
+}
+
+// Each triangle is in the group twice, the second time reversed: one copy each.
+Picture PictureOf(const host::World& world, const Conversion& conversion) {
+    const host::Track& track = world.GetTrack(conversion.Track);
+    const host::Group& group = world.GetGroup(conversion.Group);
+    Picture picture;
+    picture.Title = track.Name + ": " + std::to_string(conversion.Points) + " points, " +
+                    std::to_string(conversion.Triangles()) + " triangles, " + std::to_string(conversion.Polygons) +
+                    " polygons";
+    picture.Outline = track.Points;
+    for (std::size_t i = 0; i < group.Polygons.size(); i += 2) {
+        const auto& vertices = world.GetPolygon(group.Polygons[i]).Vertices;
+        if (vertices.size() != 3) continue;
+        auto& triangle = picture.Triangles.emplace_back();
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto& record = world.GetVertex(vertices[k]).Record;
+            triangle[k] = {record[0], record[1], record[2]};
+        }
+    }
+    return picture;
+}
+
+}  // namespace
+
+host::EntityHandle ChooseTrack(const host::World& world, const std::optional<std::string>& name,
+                               const std::string& source) {
+    const auto tracks = world.Tracks();
+    if (tracks.empty())
+        throw ConversionError(source + " holds no track");
+    if (name) {
+        const host::EntityHandle track = world.FindTrack(*name);
+        if (track == 0)
+            throw ConversionError(source + " has no track " + Quoted(*name) + "; its tracks: " + TrackNames(world));
+        return track;
+    }
+    if (tracks.size() > 1)
+        throw ConversionError(source + " holds " + std::to_string(tracks.size()) +
+                              " tracks; choose one with --track: " + TrackNames(world));
+    return tracks.front();
+}
+
+Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::EntityHandle track, bool showProgress) {
+    const std::string name = world->GetTrack(track).Name;
+    std::vector<host::ShownMessageBox> boxes;
+    host::HostApplication editor(world);
+    editor.Plugin().WatchMessageBoxes([&boxes](const host::ShownMessageBox& box) { boxes.push_back(box); });
+    world->Select(host::kSelectionTrack, track);
+
+    Conversion conversion;
+    conversion.Track = track;
+    conversion.Points = world->GetTrack(track).Points.size();
+    const std::size_t errorsBefore = world->Errors().size();
+    const std::size_t groupsBefore = world->GroupsInWorld().size();
+    {
+        const auto& polygonsAdded = world->Calls().Watch("AddPolygonToGroup");
+        std::optional<ProgressLine> progress;
+        if (showProgress)
+            progress.emplace(name, conversion.Points < 3 ? 0L : static_cast<long>(conversion.Points) - 2,
+                             polygonsAdded);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            editor.Plugin().ClickButton();
+        } catch (const host::PluginCallFailed& failure) {
+            throw ConversionError("converting track " + Quoted(name) + " failed: " + failure.what());
+        }
+        conversion.Time = std::chrono::steady_clock::now() - start;
+    }
+
+    if (!boxes.empty())
+        throw ConversionError("the plug-in refused track " + Quoted(name) + ": " + boxes.front().Text);
+    if (world->Errors().size() > errorsBefore)
+        throw ConversionError("converting track " + Quoted(name) +
+                              " failed: " + world->Errors()[errorsBefore].Description);
+    const auto groups = world->GroupsInWorld();
+    if (groups.size() == groupsBefore)
+        throw ConversionError("converting track " + Quoted(name) + " added no group to the world");
+    conversion.Group = groups.back();
+    conversion.Polygons = world->GetGroup(conversion.Group).Polygons.size();
+    return conversion;
+}
+
+std::string WriteConversion(const host::World& world, const Conversion& conversion,
+                            const std::filesystem::path& obj, const std::optional<std::filesystem::path>& svg) {
+    if (svg)
+        host::WriteFileAtomically(*svg, SvgPicture(PictureOf(world, conversion)));
+    host::WriteWorldObj(world, obj);
+    std::string summary = world.GetTrack(conversion.Track).Name + ": " + std::to_string(conversion.Points) +
+                          " points -> " + std::to_string(conversion.Triangles()) + " triangles (" +
+                          std::to_string(conversion.Polygons) + " polygons in " +
+                          world.GetGroup(conversion.Group).Name + "), " + Duration(conversion.Time) + "; wrote " +
+                          obj.generic_string();
+    if (svg) summary += ", " + svg->generic_string();
+    return summary;
+}
+
+}  // namespace meshpatch

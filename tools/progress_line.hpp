@@ -1,0 +1,41 @@
+// A line on the error stream that tells how far a long conversion has got,
+// from a counter the host raises as the plug-in adds polygons. The plug-in
+// runs on the main thread; this line is drawn by a thread of its own, which
+// stays silent for the first moment so that quick conversions print nothing.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace meshpatch {
+
+class ProgressLine {
+public:
+    // `polygonsAdded` counts two polygons per triangle, of `triangles` in all.
+    ProgressLine(std::string label, long triangles, const std::atomic<int>& polygonsAdded);
+    ~ProgressLine();  // stops and wipes the line
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    static constexpr std::chrono::milliseconds kQuietStart{500};
+    static constexpr std::chrono::milliseconds kRefresh{200};
+
+private:
+    void Run();
+    void Draw(std::chrono::steady_clock::duration elapsed);
+
+    std::string label_;
+    long triangles_;
+    const std::atomic<int>& polygonsAdded_;
+    std::size_t drawnWidth_ = 0;
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace meshpatch

@@ -1,0 +1,159 @@
+#include "tools/svg_picture.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "conversion/exact_orient.hpp"
+#include "conversion/mdlMeshpatch.hpp"
+
+namespace meshpatch {
+
+namespace {
+
+constexpr std::size_t kMostNumberedPoints = 50;
+constexpr double kDrawingSize = 720.0;  // the longer side of the drawing, in pixels
+constexpr double kMargin = 24.0;
+constexpr double kHeaderHeight = 52.0;
+constexpr double kLeastWidth = 480.0;  // room for the title
+
+zan::Vector3 Minus(const zan::Vector3& p, const zan::Vector3& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
+
+zan::Vector3 Cross(const zan::Vector3& a, const zan::Vector3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+zan::Vector3 UnitOrZero(const zan::Vector3& v) {
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length == 0.0) return v;
+    return {v[0] / length, v[1] / length, v[2] / length};
+}
+
+// Which world axes run right and up in the plane that drops `axis`, and how
+// far the outline reaches along the dropped one when it is not flat.
+std::string PlaneAxes(std::int32_t axis, const std::vector<zan::Vector3>& outline) {
+    static constexpr const char* kViews[] = {"seen along X: Y right, Z up", "seen along Y: Z right, X up",
+                                             "seen along Z: X right, Y up"};
+    std::string text = kViews[axis];
+    if (outline.empty()) return text;
+    const auto [low, high] = std::minmax_element(outline.begin(), outline.end(),
+                                                 [axis](const auto& p, const auto& q) { return p[axis] < q[axis]; });
+    if ((*low)[axis] < (*high)[axis]) {
+        char depth[96];
+        std::snprintf(depth, sizeof depth, "; not flat: %c from %g to %g", "XYZ"[axis], (*low)[axis], (*high)[axis]);
+        text += depth;
+    }
+    return text;
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+// Maps the plane's points into the drawing: fitted, with the y axis turned up.
+class Frame {
+public:
+    explicit Frame(const std::vector<zan::PlanePoint>& points) {
+        for (const auto& p : points) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            minX_ = std::min(minX_, p.x), maxX_ = std::max(maxX_, p.x);
+            minY_ = std::min(minY_, p.y), maxY_ = std::max(maxY_, p.y);
+        }
+        if (minX_ > maxX_) minX_ = maxX_ = minY_ = maxY_ = 0.0;
+        const double extent = std::max(maxX_ - minX_, maxY_ - minY_);
+        scale_ = extent > 0.0 && std::isfinite(extent) ? kDrawingSize / extent : 1.0;
+        width_ = std::max(kLeastWidth, (maxX_ - minX_) * scale_ + 2 * kMargin);
+        height_ = (maxY_ - minY_) * scale_ + 2 * kMargin + kHeaderHeight;
+        left_ = (width_ - (maxX_ - minX_) * scale_) / 2;
+    }
+    double Width() const { return width_; }
+    double Height() const { return height_; }
+    std::string At(const zan::PlanePoint& p) const { return Number(X(p)) + "," + Number(Y(p)); }
+    double X(const zan::PlanePoint& p) const { return left_ + (p.x - minX_) * scale_; }
+    double Y(const zan::PlanePoint& p) const { return kHeaderHeight + kMargin + (maxY_ - p.y) * scale_; }
+
+private:
+    double minX_ = std::numeric_limits<double>::infinity(), maxX_ = -minX_;
+    double minY_ = minX_, maxY_ = -minX_;
+    double scale_ = 1.0, width_ = 0.0, height_ = 0.0, left_ = 0.0;
+};
+
+std::string PointList(const Frame& frame, const std::vector<zan::PlanePoint>& points) {
+    std::string list;
+    for (const auto& p : points) list += (list.empty() ? "" : " ") + frame.At(p);
+    return list;
+}
+
+}  // namespace
+
+std::int32_t FacingAxis(const std::vector<zan::Vector3>& outline) {
+    zan::Vector3 sum{};
+    for (std::size_t i = 1; i + 1 < outline.size(); ++i) {
+        const auto normal = UnitOrZero(Cross(Minus(outline[i], outline[i - 1]), Minus(outline[i + 1], outline[i])));
+        for (int k = 0; k < 3; ++k) sum[k] += normal[k];
+    }
+    return zan::GetDominantAxis(UnitOrZero(sum));
+}
+
+std::string SvgPicture(const Picture& picture) {
+    const std::int32_t axis = FacingAxis(picture.Outline);
+    const auto project = [axis](const zan::Vector3& p) { return zan::DropAxis(p, axis); };
+    std::vector<zan::PlanePoint> outline;
+    std::transform(picture.Outline.begin(), picture.Outline.end(), std::back_inserter(outline), project);
+    const Frame frame(outline);
+
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(frame.Width()) + "\" height=\"" +
+           Number(frame.Height()) + "\" viewBox=\"0 0 " + Number(frame.Width()) + " " + Number(frame.Height()) +
+           "\" font-family=\"sans-serif\">\n";
+    svg += "<title>" + Escaped(picture.Title) + "</title>\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    svg += "<text x=\"" + Number(kMargin) + "\" y=\"26\" font-size=\"18\" fill=\"#222\">" + Escaped(picture.Title) +
+           "</text>\n";
+    svg += "<text x=\"" + Number(kMargin) + "\" y=\"44\" font-size=\"12\" fill=\"#666\">" + PlaneAxes(axis, picture.Outline) +
+           "</text>\n";
+
+    svg += "<g fill=\"#4a90d9\" fill-opacity=\"0.3\" stroke=\"#1f4e79\" stroke-width=\"0.8\" "
+           "stroke-linejoin=\"round\">\n";
+    for (const auto& triangle : picture.Triangles) {
+        std::vector<zan::PlanePoint> corners;
+        std::transform(triangle.begin(), triangle.end(), std::back_inserter(corners), project);
+        svg += "<polygon points=\"" + PointList(frame, corners) + "\"/>\n";
+    }
+    svg += "</g>\n";
+
+    svg += "<polygon points=\"" + PointList(frame, outline) +
+           "\" fill=\"none\" stroke=\"#c0392b\" stroke-width=\"2.5\" stroke-linejoin=\"round\"/>\n";
+
+    if (outline.size() <= kMostNumberedPoints) {
+        svg += "<g font-size=\"13\" fill=\"#c0392b\">\n";
+        for (std::size_t k = 0; k < outline.size(); ++k) {
+            const double x = frame.X(outline[k]), y = frame.Y(outline[k]);
+            svg += "<circle cx=\"" + Number(x) + "\" cy=\"" + Number(y) + "\" r=\"3.5\"/>";
+            svg += "<text x=\"" + Number(x + 6) + "\" y=\"" + Number(y - 6) + "\">" + std::to_string(k + 1) +
+                   "</text>\n";
+        }
+        svg += "</g>\n";
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+}  // namespace meshpatch

@@ -1,0 +1,30 @@
+// A picture of a conversion for a person to look at: the outline and its
+// triangles, seen along the axis the conversion worked against.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plugin/host_services.hpp"
+
+namespace meshpatch {
+
+struct Picture {
+    std::string Title;
+    std::vector<zan::Vector3> Outline;  // the track's points in order; the last joins the first
+    std::vector<std::array<zan::Vector3, 3>> Triangles;
+};
+
+// The axis the conversion drops: the dominant one of the outline's facing
+// direction, the sum of the unit normals at its inner points, as the
+// conversion sums them.
+std::int32_t FacingAxis(const std::vector<zan::Vector3>& outline);
+
+// A standalone SVG document: translucent triangles with thin edges, the
+// outline drawn thicker, the points numbered from 1 when there are few, the
+// plane's second axis pointing up.
+std::string SvgPicture(const Picture& picture);
+
+}  // namespace meshpatch
