@@ -1,5 +1,4 @@
 ' Zan.BiLinkList through late binding, as any Automation client uses it.
-ExecuteGlobal CreateObject("Scripting.FileSystemObject").OpenTextFile("check.vbs").ReadAll()
 On Error Resume Next
 
 Function Contents(list)

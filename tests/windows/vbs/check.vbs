@@ -1,4 +1,4 @@
-' Shared checks of the scripts: include with ExecuteGlobal.
+' Shared checks, put in front of every script by run-vbs (Wine's VBScript has no ExecuteGlobal).
 Dim passed, failed
 passed = 0
 failed = 0

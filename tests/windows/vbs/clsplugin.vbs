@@ -1,6 +1,5 @@
 ' Zan.clsPlugin through its default interface _clsPlugin, with Hubkit.dll as
 ' the framework.
-ExecuteGlobal CreateObject("Scripting.FileSystemObject").OpenTextFile("check.vbs").ReadAll()
 On Error Resume Next
 
 Const Trail = "Vantor Plugin - Meshpatch.clsPlugin.IPlug_Undo"
@@ -16,20 +15,29 @@ Check "getters do not fail", TakeError() = 0
 plugin.IPlug_MyPluginIndex = 42
 Check "plug-in index", plugin.IPlug_MyPluginIndex = 42
 Set second = CreateObject("Zan.clsPlugin")
+Check "a second plug-in in the apartment " & Err.Description, TakeError() = 0
 Check "the index is the apartment's", second.IPlug_MyPluginIndex = 42
 Set second = Nothing
+Err.Clear
 
+' VBScript passes a variable by reference only to VARIANT parameters; for the
+' typed by-reference ones of these members it passes values, in parentheses.
 Dim index, button, shift, x, y
 index = 1: button = 2: shift = 3: x = 4.5: y = -1
-Check "mouse up returns False", plugin.IPlug_ViewPortMouseUp(index, button, shift, x, y) = False
-Check "mouse down returns False", plugin.IPlug_ViewPortMouseDown(index, button, shift, x, y) = False
-Check "mouse move returns False", plugin.IPlug_ViewPortMouseMove(index, button, shift, x, y) = False
-Check "mouse arguments unchanged", index = 1 And button = 2 And shift = 3 And x = 4.5 And y = -1
-plugin.IPlug_ViewPortClick index
+Check "mouse up returns False", plugin.IPlug_ViewPortMouseUp((index), (button), (shift), (x), (y)) = False
+Check "mouse up succeeds", TakeError() = 0
+Check "mouse down returns False", plugin.IPlug_ViewPortMouseDown((index), (button), (shift), (x), (y)) = False
+Check "mouse down succeeds", TakeError() = 0
+Check "mouse move returns False", plugin.IPlug_ViewPortMouseMove((index), (button), (shift), (x), (y)) = False
+Check "mouse move succeeds", TakeError() = 0
+plugin.IPlug_ViewPortClick (index)
+Check "click", TakeError() = 0
 plugin.IPlug_ViewPortPaint 0, 0
+Check "paint", TakeError() = 0
 plugin.IPlug_SetRootGroup 5
+Check "root group", TakeError() = 0
 plugin.IPlug_ResetPlugParent
-Check "notifications succeed", TakeError() = 0
+Check "reset parent", TakeError() = 0
 
 plugin.IPlug_Undo
 Check "undo of nothing is error 91", Err.Number = 91
@@ -39,8 +47,8 @@ Err.Clear
 plugin.IPlug_Redo
 Check "redo of nothing is error 91", TakeError() = 91
 
-Set host = CreateObject("Hubkit.UndoStack")
-plugin.IPlug_SetHost host
+' Any object serves as the host object; an expression passes it by value.
+plugin.IPlug_SetHost CreateObject("Hubkit.UndoStack")
 Check "SetHost", TakeError() = 0
 Check "caption after SetHost", plugin.IPlug_Caption = "Meshpatch"
 
