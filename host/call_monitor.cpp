@@ -9,30 +9,41 @@ namespace host {
 
 namespace {
 
-int CountIn(const std::map<std::string, int, std::less<>>& counts, std::string_view operation) {
-    auto found = counts.find(operation);
-    return found == counts.end() ? 0 : found->second;
+template <class Map>
+auto CountersIn(Map& counters, std::string_view operation) {
+    auto found = counters.find(operation);
+    return found == counters.end() ? decltype(found->second){} : found->second;
 }
 
 }  // namespace
 
-int CallMonitor::Count(std::string_view operation) const { return CountIn(counts_, operation); }
+CallMonitor::Counters& CallMonitor::CountersOf(std::string_view operation) {
+    auto found = counters_.find(operation);
+    if (found == counters_.end())
+        found = counters_.emplace(std::string(operation), Counters{}).first;
+    return found->second;
+}
+
+int CallMonitor::Count(std::string_view operation) const { return CountersIn(counters_, operation).SinceReset; }
 
 int CallMonitor::TotalCount() const {
     int total = 0;
-    for (const auto& [operation, count] : counts_)
-        total += count;
+    for (const auto& [operation, counters] : counters_)
+        total += counters.SinceReset;
     return total;
 }
 
-void CallMonitor::ResetCounts() { counts_.clear(); }
+void CallMonitor::ResetCounts() {
+    for (auto& [operation, counters] : counters_)
+        counters.SinceReset = 0;
+}
 
 void CallMonitor::FailOn(std::string_view operation, int k, InjectedFailure failure) {
     if (k < 1)
         throw std::invalid_argument("FailOn: k counts calls from 1");
     if (failure.Description.empty())
         failure.Description = "Injected failure in " + std::string(operation);
-    faults_.push_back({std::string(operation), CountIn(lifetimeCounts_, operation) + k, std::move(failure)});
+    faults_.push_back({std::string(operation), CountersIn(counters_, operation).Lifetime + k, std::move(failure)});
 }
 
 const std::atomic<int>& CallMonitor::Watch(std::string_view operation) {

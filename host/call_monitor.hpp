@@ -59,26 +59,34 @@ public:
     // failure that is due. `describe` runs only while tracing.
     template <class Describe>
     void Enter(std::string_view operation, Describe&& describe) {
-        ++counts_[std::string(operation)];
+        Counters& counters = CountersOf(operation);
+        ++counters.SinceReset;
+        const int call = ++counters.Lifetime;
         if (!watched_.empty())
             BumpWatched(operation);
-        const int call = ++lifetimeCounts_[std::string(operation)];
         if (tracing_)
             trace_.push_back(describe());
-        ThrowIfDue(operation, call);
+        if (!faults_.empty())
+            ThrowIfDue(operation, call);
     }
 
 private:
     struct Fault {
         std::string Operation;
-        int Call = 0;  // in lifetimeCounts_, which ResetCounts leaves alone
+        int Call = 0;  // counted in Counters::Lifetime
         InjectedFailure Failure;
     };
     void ThrowIfDue(std::string_view operation, int call);
     void BumpWatched(std::string_view operation);
 
-    std::map<std::string, int, std::less<>> counts_;
-    std::map<std::string, int, std::less<>> lifetimeCounts_;
+    // Every call passes here: found without building a string, which only the
+    // first call of an operation does.
+    struct Counters {
+        int SinceReset = 0;
+        int Lifetime = 0;  // ResetCounts leaves it alone, so injected faults stay due
+    };
+    Counters& CountersOf(std::string_view operation);
+    std::map<std::string, Counters, std::less<>> counters_;
     std::vector<Fault> faults_;
     std::vector<std::string> trace_;
     std::map<std::string, std::shared_ptr<std::atomic<int>>, std::less<>> watched_;

@@ -112,9 +112,17 @@ Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::En
 
 std::string WriteConversion(const host::World& world, const Conversion& conversion,
                             const std::filesystem::path& obj, const std::optional<std::filesystem::path>& svg) {
-    if (svg)
-        host::WriteFileAtomically(*svg, SvgPicture(PictureOf(world, conversion)));
     host::WriteWorldObj(world, obj);
+    if (svg) {
+        try {
+            host::WriteFileAtomically(*svg, SvgPicture(PictureOf(world, conversion)));
+        } catch (...) {
+            // Both files or neither: an OBJ without its picture would look like a success.
+            std::error_code ignored;
+            std::filesystem::remove(obj, ignored);
+            throw;
+        }
+    }
     std::string summary = world.GetTrack(conversion.Track).Name + ": " + std::to_string(conversion.Points) +
                           " points -> " + std::to_string(conversion.Triangles()) + " triangles (" +
                           std::to_string(conversion.Polygons) + " polygons in " +

@@ -40,7 +40,7 @@ host::EntityHandle ChooseTrack(const host::World& world, const std::optional<std
 Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::EntityHandle track, bool showProgress);
 
 // Writes the world's groups as OBJ and, when asked, the picture of the
-// conversion; returns the one-line summary of both.
+// conversion, both or neither; returns the one-line summary of both.
 std::string WriteConversion(const host::World& world, const Conversion& conversion,
                             const std::filesystem::path& obj, const std::optional<std::filesystem::path>& svg);
 

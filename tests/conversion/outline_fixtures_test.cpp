@@ -71,7 +71,21 @@ TEST_P(EarcutFixtures, ConvertToTrianglesOfTheOutline) {
     RecordProperty("overlaps_unmended", std::to_string(testing::CountOverlappingPairs(surfaces.unmended)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Conversion, EarcutFixtures, ::testing::ValuesIn(testing::EarcutFixtureNames()),
+// Above this size an outline takes tens of seconds in a debug build (the
+// triangulation makes a number of host calls quadratic in its size): those run
+// as "Large/" tests, which the sanitizer and Wine runs leave out.
+constexpr std::size_t kLargeOutline = 2000;
+
+std::vector<std::string> EarcutFixtureNames(bool large) {
+    std::vector<std::string> names;
+    for (auto& name : testing::EarcutFixtureNames())
+        if ((testing::EarcutFixture(name).points.size() > kLargeOutline) == large) names.push_back(std::move(name));
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversion, EarcutFixtures, ::testing::ValuesIn(EarcutFixtureNames(false)),
+                         [](const auto& info) { return TestName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Large, EarcutFixtures, ::testing::ValuesIn(EarcutFixtureNames(true)),
                          [](const auto& info) { return TestName(info.param); });
 
 // Outlines on which the unchecked triangulation splits across the outline.

@@ -51,6 +51,20 @@ TEST_F(CallMonitoring, FailedCallsAreCountedToo) {
     EXPECT_EQ(calls.Count("GetTrackName"), 2);
 }
 
+// A progress display reads this count from another thread while the host runs.
+TEST_F(CallMonitoring, WatchedCountStartsWhenAskedAndOutlivesResets) {
+    services->GetTrackName(fixture.track);
+    const auto& names = calls.Watch("GetTrackName");
+    services->GetTrackName(fixture.track);
+    EXPECT_THROW(services->GetTrackName(999), zan::ZanError);
+    calls.ResetCounts();
+    services->GetTrackPointCount(fixture.track);
+
+    EXPECT_EQ(names.load(), 2);
+    EXPECT_EQ(&calls.Watch("GetTrackName"), &names);
+    EXPECT_EQ(calls.Watch("GetTrackPointCount").load(), 0);
+}
+
 TEST_F(CallMonitoring, TraceShowsEachCallWithItsInputs) {
     calls.SetTracing(true);
     zan::Vector3 point{};

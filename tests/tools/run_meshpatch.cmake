@@ -7,7 +7,9 @@
 # and outputs read the same on every platform. LEFT_FILES: exactly the files
 # WORK_DIR holds afterwards (inputs included), so nothing half-written hides.
 foreach(list_variable EMULATOR INPUTS ARGS LEFT_FILES)
-  string(REPLACE "|" ";" ${list_variable} "${${list_variable}}")
+  if(DEFINED ${list_variable})
+    string(REPLACE "|" ";" ${list_variable} "${${list_variable}}")
+  endif()
 endforeach()
 if(NOT DEFINED EXPECT_EXIT)
   set(EXPECT_EXIT 0)

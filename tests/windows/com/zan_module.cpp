@@ -17,11 +17,13 @@ Function Export(HMODULE module, const char* name) {
 
 }  // namespace
 
-std::wstring ZanDllPath() {
+std::wstring WindowsPath(const char* unixPath) {
     std::wstring path = L"Z:";
-    for (const char c : std::string(ZAN_DLL)) path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+    for (const char c : std::string(unixPath)) path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
     return path;
 }
+
+std::wstring ZanDllPath() { return WindowsPath(ZAN_DLL); }
 
 ZanModule::ZanModule() : module_(LoadLibraryW(ZanDllPath().c_str())) {
     if (!module_) throw std::runtime_error("Zan.dll does not load");

@@ -8,7 +8,9 @@
 
 namespace zan::testing {
 
-// The built DLL's path as Windows spells it (Z:\...).
+// A path of the build machine as Windows programs under Wine spell it (Z:\...).
+std::wstring WindowsPath(const char* unixPath);
+// The built DLL's path as Windows spells it.
 std::wstring ZanDllPath();
 
 class ZanModule {

@@ -1,0 +1,39 @@
+# The release of the Windows builds: Zan.dll, the README's install section as
+# INSTALL.txt and the licence, in one folder (cmake --install) or one zip
+# archive (cpack), named after the build, e.g. meshpatch-1.0.0-win32.zip.
+if(NOT WIN32)
+  return()
+endif()
+
+# A cross build has no Windows folder to install to: by default the release
+# folder goes into the build tree.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+  set(CMAKE_INSTALL_PREFIX ${CMAKE_BINARY_DIR}/release CACHE PATH "Where cmake --install puts the release" FORCE)
+endif()
+
+set(meshpatch_install_text ${CMAKE_BINARY_DIR}/INSTALL.txt)
+add_custom_command(OUTPUT ${meshpatch_install_text}
+  COMMAND ${CMAKE_COMMAND} -DREADME=${CMAKE_SOURCE_DIR}/README.md "-DHEADING=Installing the plug-in"
+    -DOUTPUT=${meshpatch_install_text} -P ${CMAKE_SOURCE_DIR}/cmake/ReadmeSection.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/ReadmeSection.cmake VERBATIM)
+add_custom_target(release_texts ALL DEPENDS ${meshpatch_install_text})
+
+# The DLL alone: it links its runtime statically, and its import library is
+# of no use to anyone installing it.
+install(FILES $<TARGET_FILE:Zan> DESTINATION .)
+install(FILES ${meshpatch_install_text} DESTINATION .)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  set(CPACK_SYSTEM_NAME win64)
+else()
+  set(CPACK_SYSTEM_NAME win32)
+endif()
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME meshpatch)
+set(CPACK_PACKAGE_VENDOR "Meshpatch Developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Kept apart: including CPack leaves the source package's name in CPACK_PACKAGE_FILE_NAME.
+set(MESHPATCH_RELEASE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME})
+set(CPACK_PACKAGE_FILE_NAME ${MESHPATCH_RELEASE_NAME})
+include(CPack)
