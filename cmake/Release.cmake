@@ -11,6 +11,10 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
   set(CMAKE_INSTALL_PREFIX ${CMAKE_BINARY_DIR}/release CACHE PATH "Where cmake --install puts the release" FORCE)
 endif()
 
+# cpack packs what was built, as cmake --install does, instead of building
+# everything first (its test would otherwise rebuild the tree under ctest).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(meshpatch_install_text ${CMAKE_BINARY_DIR}/INSTALL.txt)
 add_custom_command(OUTPUT ${meshpatch_install_text}
   COMMAND ${CMAKE_COMMAND} -DREADME=${CMAKE_SOURCE_DIR}/README.md "-DHEADING=Installing the plug-in"

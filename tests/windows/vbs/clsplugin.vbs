@@ -14,10 +14,11 @@ Check "getters do not fail", TakeError() = 0
 
 plugin.IPlug_MyPluginIndex = 42
 Check "plug-in index", plugin.IPlug_MyPluginIndex = 42
-Set second = CreateObject("Zan.clsPlugin")
+' Not "second": that names VBScript's function Second, and Set on it fails with 445.
+Set another = CreateObject("Zan.clsPlugin")
 Check "a second plug-in in the apartment " & Err.Description, TakeError() = 0
-Check "the index is the apartment's", second.IPlug_MyPluginIndex = 42
-Set second = Nothing
+Check "the index is the apartment's", another.IPlug_MyPluginIndex = 42
+Set another = Nothing
 Err.Clear
 
 ' VBScript passes a variable by reference only to VARIANT parameters; for the
