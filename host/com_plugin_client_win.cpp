@@ -48,13 +48,6 @@ private:
     VARIANT value_;
 };
 
-VARIANT Long(LONG value) {
-    VARIANT v;
-    V_VT(&v) = VT_I4;
-    V_I4(&v) = value;
-    return v;
-}
-
 // Properties of a control by name, as a late-bound host reads and writes them.
 void InvokeProperty(IDispatch* object, const wchar_t* name, WORD flags, DISPPARAMS& params, VARIANT* result) {
     DISPID id = DISPID_UNKNOWN;
@@ -88,7 +81,10 @@ ComPtr<IDispatch> ObjectProperty(IDispatch* object, const wchar_t* name, VARIANT
 
 // The control's first button, which the editor's clicks go to.
 ComPtr<IDispatch> FirstButton(IDispatch* toolbar) {
-    return ObjectProperty(ObjectProperty(toolbar, L"Buttons").Get(), L"Item", Long(1));
+    VARIANT first;
+    V_VT(&first) = VT_I4;
+    V_I4(&first) = 1;
+    return ObjectProperty(ObjectProperty(toolbar, L"Buttons").Get(), L"Item", first);
 }
 
 // The object the editor hands the plug-in as its host: it stands for the
