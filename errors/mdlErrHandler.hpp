@@ -7,12 +7,14 @@
 #include <utility>
 
 #include "errors/error_record.hpp"
+#include "resources/version.h"
 
 namespace zan {
 
-inline constexpr std::string_view kProductName = "Vantor Plugin - Meshpatch";
+// The product name of the version information, which opens every trail line.
+inline constexpr std::string_view kProductName = ZAN_PRODUCT_NAME;
 // The source of errors raised inside the plug-in: such an error has no trail yet.
-inline constexpr std::string_view DefaultErrorSource = "Zan";
+inline constexpr std::string_view DefaultErrorSource = ZAN_LIBRARY_NAME;
 
 std::string BuildErrorSource(std::string_view source, std::string_view moduleName, std::string_view routineName);
 
