@@ -1,6 +1,8 @@
 // The members that only answer or store, before and after the host attaches.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "errors/error_record.hpp"
 #include "plugin/clsPlugin.hpp"
 #include "plugin/plugin_state.hpp"
@@ -75,6 +77,21 @@ TEST(PluginMembers, PluginIndexAndRootGroupAreSharedThroughTheApartment) {
     clsPlugin second;
     EXPECT_EQ(second.IPlug_MyPluginIndex(), 12);
     EXPECT_EQ(State().RootGroup, 34);
+}
+
+TEST(PluginState, EachApartmentThreadHasItsOwnSet) {
+    InstalledHost host(UnitSquare());
+    clsPlugin plugin;
+    plugin.IPlug_MyPluginIndex(12);
+    PluginState seenByAnotherThread;
+    std::thread([&] {
+        seenByAnotherThread = State();
+        State().PluginIndex = 99;
+    }).join();
+    EXPECT_EQ(seenByAnotherThread.PluginIndex, 0);
+    EXPECT_EQ(seenByAnotherThread.Services, nullptr);
+    EXPECT_EQ(seenByAnotherThread.UndoHistory, nullptr);
+    EXPECT_EQ(plugin.IPlug_MyPluginIndex(), 12);
 }
 
 TEST(PluginMembers, SetPlugParentKeepsNothing) {
