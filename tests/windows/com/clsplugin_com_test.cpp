@@ -345,17 +345,11 @@ protected:
     static std::string Trail() { return "Vantor Plugin - Meshpatch.clsPlugin." + zan::com::Narrow(GetParam().Routine); }
 
     static void ExpectErrorInfo(REFIID iid) {
-        ComPtr<IErrorInfo> info;
-        ASSERT_EQ(GetErrorInfo(0, info.Put()), S_OK);
-        Bstr source;
-        Bstr description;
-        GUID guid{};
-        info->GetSource(source.Put());
-        info->GetDescription(description.Put());
-        info->GetGUID(&guid);
-        EXPECT_EQ(source.Utf8(), Trail());
-        EXPECT_EQ(description.Utf8(), "Object variable or With block variable not set");
-        EXPECT_TRUE(IsEqualGUID(guid, iid)) << "names the interface called";
+        const auto info = zan::testing::TakeErrorInfo();
+        ASSERT_TRUE(info) << "no error information";
+        EXPECT_EQ(info->Source, Trail());
+        EXPECT_EQ(info->Description, "Object variable or With block variable not set");
+        EXPECT_TRUE(IsEqualGUID(info->Guid, iid)) << "names the interface called";
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/com/bstr.hpp"
 #include "platform/com/com_ptr.hpp"
 
 namespace zan::testing {
@@ -24,6 +25,20 @@ std::wstring WindowsPath(const char* unixPath) {
 }
 
 std::wstring ZanDllPath() { return WindowsPath(ZAN_DLL); }
+
+std::optional<ErrorInfoTexts> TakeErrorInfo() {
+    com::ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.Put()) != S_OK || !info) return std::nullopt;
+    com::Bstr source;
+    com::Bstr description;
+    ErrorInfoTexts texts;
+    info->GetSource(source.Put());
+    info->GetDescription(description.Put());
+    info->GetGUID(&texts.Guid);
+    texts.Source = source.Utf8();
+    texts.Description = description.Utf8();
+    return texts;
+}
 
 ZanModule::ZanModule() : module_(LoadLibraryW(ZanDllPath().c_str())) {
     if (!module_) throw std::runtime_error("Zan.dll does not load");

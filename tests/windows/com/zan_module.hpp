@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <optional>
 #include <string>
 
 namespace zan::testing {
@@ -12,6 +13,16 @@ namespace zan::testing {
 std::wstring WindowsPath(const char* unixPath);
 // The built DLL's path as Windows spells it.
 std::wstring ZanDllPath();
+
+// What a client reads of a failed call's error information, its texts in UTF-8.
+struct ErrorInfoTexts {
+    std::string Source;
+    std::string Description;
+    GUID Guid{};
+};
+// The thread's error information, taken as GetErrorInfo does; none when the
+// thread has none.
+std::optional<ErrorInfoTexts> TakeErrorInfo();
 
 class ZanModule {
 public:

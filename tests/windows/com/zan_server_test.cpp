@@ -12,7 +12,6 @@
 
 namespace {
 
-using zan::com::Bstr;
 using zan::com::ComPtr;
 using zan::testing::ZanModule;
 
@@ -101,17 +100,11 @@ TEST_F(ZanServer, OverflowReturnsRuntimeError6WithErrorInformation) {
     auto list = NewList();
     ASSERT_EQ(list->put_Count(2147483647), S_OK);
     EXPECT_EQ(list->Append(1), static_cast<HRESULT>(0x800A0006));
-    ComPtr<IErrorInfo> info;
-    ASSERT_EQ(GetErrorInfo(0, info.Put()), S_OK);
-    Bstr source;
-    Bstr description;
-    GUID guid{};
-    info->GetSource(source.Put());
-    info->GetDescription(description.Put());
-    info->GetGUID(&guid);
-    EXPECT_EQ(source.Utf8(), "Zan");
-    EXPECT_EQ(description.Utf8(), "Overflow");
-    EXPECT_TRUE(IsEqualGUID(guid, IID__BiLinkList));
+    const auto info = zan::testing::TakeErrorInfo();
+    ASSERT_TRUE(info) << "no error information";
+    EXPECT_EQ(info->Source, "Zan");
+    EXPECT_EQ(info->Description, "Overflow");
+    EXPECT_TRUE(IsEqualGUID(info->Guid, IID__BiLinkList));
     LONG count = 0;
     list->get_Count(&count);
     EXPECT_EQ(count, 2147483647) << "nothing changed";

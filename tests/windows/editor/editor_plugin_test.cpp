@@ -11,12 +11,11 @@
 #include "Hubkit.h"
 #include "host/com_plugin_client_win.hpp"
 #include "host/host_application.hpp"
-#include "platform/com/bstr.hpp"
 #include "platform/com/com_ptr.hpp"
+#include "tests/windows/com/zan_module.hpp"
 
 namespace {
 
-using zan::com::Bstr;
 using zan::com::ComPtr;
 
 constexpr HRESULT kObjectNotSet = static_cast<HRESULT>(0x800A005Bu);  // error 91
@@ -53,17 +52,11 @@ TEST_F(PluginThroughItsVtable, UndoAndRedoOfNothingFailWithError91ItsTextAndThei
         const auto support = plugin_.As<ISupportErrorInfo>();
         ASSERT_TRUE(support);
         EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IPlug), S_OK);
-        ComPtr<IErrorInfo> info;
-        ASSERT_EQ(GetErrorInfo(0, info.Put()), S_OK);
-        ASSERT_TRUE(info);
-        Bstr source, description;
-        GUID guid{};
-        info->GetSource(source.Put());
-        info->GetDescription(description.Put());
-        info->GetGUID(&guid);
-        EXPECT_EQ(source.Utf8(), TrailLine(c.routine));
-        EXPECT_EQ(description.Utf8(), kObjectNotSetText);
-        EXPECT_TRUE(IsEqualGUID(guid, IID_IPlug));
+        const auto info = zan::testing::TakeErrorInfo();
+        ASSERT_TRUE(info) << "no error information";
+        EXPECT_EQ(info->Source, TrailLine(c.routine));
+        EXPECT_EQ(info->Description, kObjectNotSetText);
+        EXPECT_TRUE(IsEqualGUID(info->Guid, IID_IPlug));
     }
 }
 
