@@ -11,7 +11,9 @@ namespace host {
 [[noreturn]] void ThrowFileError(std::string_view file, std::size_t line, std::size_t column,
                                  std::string_view fault);
 
-// `text` in double quotes, for names in messages.
+// `text` in double quotes, for names in messages; control characters, quotes
+// and backslashes escaped as in C (a line break as \n), so that a message
+// stays one line.
 std::string Quoted(std::string_view text);
 
 }  // namespace host

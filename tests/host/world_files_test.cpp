@@ -73,6 +73,9 @@ TEST(JsonWorldFile, BadFilesNameTheLineAndTheFault) {
          "world.json:2: \"lcid\" must be a locale identifier, a whole number from 0"},
         {"{\"tracks\": [],\n\"lcid\": 1.5\n}",
          "world.json:2: \"lcid\" must be a locale identifier, a whole number from 0"},
+        // A name from the file is escaped, so that the message stays one line.
+        {"{\"tracks\": [{\"name\": \"a\\nb\\\"c\\\\\\u0001\", \"points\": [7]}]}",
+         "world.json:1: point 1 of track \"a\\nb\\\"c\\\\\\x01\" must be an array [x, y, z]"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MessageOf([&] { host::ParseJsonWorld(c.text, "world.json"); }), c.message) << c.text;
