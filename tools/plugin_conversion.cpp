@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/file_error.hpp"
 #include "host/host_application.hpp"
 #include "host/world_io.hpp"
 #include "tools/progress_line.hpp"
@@ -12,7 +13,7 @@ namespace meshpatch {
 
 namespace {
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+using host::Quoted;
 
 std::string TrackNames(const host::World& world) {
     std::string names;
