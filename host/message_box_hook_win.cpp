@@ -54,7 +54,11 @@ MessageBoxHook::~MessageBoxHook() {
 
 LRESULT CALLBACK MessageBoxHook::Procedure(int code, WPARAM wParam, LPARAM lParam) {
     const auto window = reinterpret_cast<HWND>(wParam);
-    if (active && code == HCBT_ACTIVATE && ClassOf(window) == L"#32770") active->Activated(window);
+    // Wine also calls a thread's hook when a box of another process activates
+    // on the same desktop: only this thread's own boxes are read and closed.
+    if (active && code == HCBT_ACTIVATE && ClassOf(window) == L"#32770" &&
+        GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+        active->Activated(window);
     if (active && code == HCBT_DESTROYWND) active->reported_.erase(window);
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,19 @@ struct ShownDialog {
 };
 
 std::vector<ShownDialog> shown;
+// A box activates again when the focus comes back to it; each box is read once.
+std::set<HWND> seenDialogs;
 
 std::wstring ClassOf(HWND window) {
     wchar_t name[64] = {};
     ::GetClassNameW(window, name, 64);
     return name;
+}
+
+// Wine also calls a thread's hook when a box of another process activates
+// (tests run side by side on one desktop): only this thread's boxes count.
+bool IsOwnDialog(HWND window) {
+    return ::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId() && ClassOf(window) == L"#32770";
 }
 
 BOOL CALLBACK ReadControl(HWND control, LPARAM dialog) {
@@ -37,7 +46,7 @@ BOOL CALLBACK ReadControl(HWND control, LPARAM dialog) {
 
 LRESULT CALLBACK CatchDialog(int code, WPARAM wParam, LPARAM lParam) {
     const auto window = reinterpret_cast<HWND>(wParam);
-    if (code == HCBT_ACTIVATE && ClassOf(window) == L"#32770") {
+    if (code == HCBT_ACTIVATE && IsOwnDialog(window) && seenDialogs.insert(window).second) {
         ShownDialog seen;
         wchar_t buffer[256] = {};
         ::GetWindowTextW(window, buffer, 256);
@@ -48,6 +57,7 @@ LRESULT CALLBACK CatchDialog(int code, WPARAM wParam, LPARAM lParam) {
         shown.push_back(seen);
         ::PostMessageW(window, WM_COMMAND, IDOK, 0);
     }
+    if (code == HCBT_DESTROYWND) seenDialogs.erase(window);
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -55,6 +65,7 @@ class RealMessageBox : public ::testing::Test {
 protected:
     void SetUp() override {
         shown.clear();
+        seenDialogs.clear();
         hook_ = ::SetWindowsHookExW(WH_CBT, CatchDialog, nullptr, ::GetCurrentThreadId());
         ASSERT_NE(hook_, nullptr);
     }
