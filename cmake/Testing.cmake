@@ -12,7 +12,8 @@ if(MESHPATCH_BUILD_TESTS)
   include(GoogleTest)
 endif()
 
-set(MESHPATCH_FIXTURES_DIR "${CMAKE_SOURCE_DIR}/../shared/fixtures" CACHE PATH "Outside test data (earcut's polygons)")
+# Test data in the repository: earcut's polygon fixtures (ISC licence, beside them).
+set(MESHPATCH_FIXTURES_DIR "${CMAKE_SOURCE_DIR}/tests/support/fixtures")
 
 # meshpatch_test(NAME SOURCES...): one test program, each case a CTest test.
 function(meshpatch_test name)
