@@ -16,4 +16,7 @@ namespace host {
 // stays one line.
 std::string Quoted(std::string_view text);
 
+// What Quoted puts between the quotes.
+std::string Escaped(std::string_view text);
+
 }  // namespace host

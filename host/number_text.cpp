@@ -13,6 +13,10 @@ std::string ShortestText(double value) {
     return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("?");
 }
 
+std::string CountOf(std::size_t count, std::string_view noun) {
+    return std::to_string(count) + ' ' + std::string(noun) + (count == 1 ? "" : "s");
+}
+
 std::optional<double> ParseDouble(std::string_view text) {
     // from_chars rejects the '+' that strtod allows; a second sign stays an error.
     if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+')

@@ -1,6 +1,7 @@
 // Numbers as text, the same on every platform and in every C locale.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,9 @@ namespace host {
 // The shortest text that reads back as the same double ("0.1", "1e+300",
 // "nan", "-inf").
 std::string ShortestText(double value);
+
+// "1 group", "2 groups": `count` and the noun, with an 's' unless it is one.
+std::string CountOf(std::size_t count, std::string_view noun);
 
 // The whole of `text` as a double, as strtod reads it (a leading '+',
 // "nan", "inf" and "infinity" in any case), but never locale-dependent;

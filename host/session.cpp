@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host_application.hpp"
+#include "host/output_files.hpp"
 #include "host/world_io.hpp"
 
 namespace host {
@@ -61,7 +62,7 @@ std::int32_t ParseInt(const std::string& word) {
 
 class Session {
 public:
-    explicit Session(std::ostream& out) : out_(out) {
+    Session(std::ostream& out, std::string_view scriptName) : out_(out), script_(scriptName) {
         world_->SetReportListener({[this](const ReportedMessage& m) { PrintMessage(out_, m); },
                                    [this](const ReportedError& e) { PrintError(out_, e); }});
         application_.Plugin().WatchMessageBoxes(
@@ -80,6 +81,7 @@ public:
         if (command == "load") {
             noMoreThan(1);
             const auto tracks = LoadWorldFile(argument(1), World());
+            loaded_.push_back(words[1]);
             out_ << "loaded " << tracks.size() << (tracks.size() == 1 ? " track" : " tracks") << " from " << words[1]
                  << '\n';
         } else if (command == "lcid") {
@@ -106,8 +108,7 @@ public:
             Plugin().SetPluginIndex(ParseInt(argument(1)));
         } else if (command == "save") {
             noMoreThan(1);
-            WriteWorldObj(World(), argument(1));
-            out_ << "saved " << words[1] << '\n';
+            Save(argument(1));
         } else if (command == "show") {
             noMoreThan(1);
             Show(argument(1));
@@ -147,6 +148,19 @@ private:
         throw SessionError("no group named '" + words[2] + "' in the world");
     }
 
+    // As `meshpatch convert` keeps its input, a session keeps what it reads.
+    void Save(const std::string& file) {
+        if (WouldReplace(file, script_))
+            throw SessionError("'" + file + "' is the running script; save elsewhere");
+        for (const auto& loaded : loaded_)
+            if (WouldReplace(file, loaded))
+                throw SessionError("'" + file + "' is a loaded world file; save elsewhere");
+        OutputFiles output;
+        output.Add(file, WorldToObj(World()));
+        output.Commit();
+        out_ << "saved " << file << '\n';
+    }
+
     void UndoOrRedo(bool undo) {
         try {
             undo ? application_.Undo() : application_.Redo();
@@ -179,6 +193,8 @@ private:
     }
 
     std::ostream& out_;
+    std::filesystem::path script_;
+    std::vector<std::filesystem::path> loaded_;
     std::shared_ptr<host::World> world_ = std::make_shared<host::World>();
     HostApplication application_{world_};
 };
@@ -193,7 +209,7 @@ std::vector<std::string> Words(const std::string& line) {
 }  // namespace
 
 int RunSession(std::istream& script, std::string_view scriptName, std::ostream& out, std::ostream& errors) {
-    Session session(out);
+    Session session(out, scriptName);
     std::string line;
     for (int number = 1; std::getline(script, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

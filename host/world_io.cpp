@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
+#include <unordered_map>
 
 #include "host/file_error.hpp"
 #include "host/number_text.hpp"
@@ -198,7 +198,7 @@ std::string ReadText(const std::filesystem::path& file) {
 std::string ObjName(const std::string& name) {
     if (name.empty())
         return "unnamed";
-    std::string safe = name;
+    std::string safe = Escaped(name);
     std::replace_if(safe.begin(), safe.end(), [](unsigned char c) { return std::isspace(c) != 0; }, '_');
     return safe;
 }
@@ -252,58 +252,39 @@ std::vector<EntityHandle> LoadWorldFile(const std::filesystem::path& file, World
 
 std::string WorldToObj(const World& world) {
     const auto groups = world.GroupsInWorld();
-    std::string obj = "# Meshpatch world: " + std::to_string(groups.size()) + " groups\n";
-    std::size_t written = 0;  // v lines so far, for the f lines' indices
+    std::string positions;  // each distinct position once, as a `v` line
+    std::string faces;      // the `g` and `f` lines that refer to them
+    std::unordered_map<std::string, std::size_t> numbers;  // `v` line -> its number from 1
     for (EntityHandle handle : groups) {
         const Group& group = world.GetGroup(handle);
-        obj += "g " + ObjName(group.Name) + '\n';
+        faces += "g " + ObjName(group.Name) + '\n';
         for (EntityHandle polygon : group.Polygons) {
             const auto& vertices = world.GetPolygon(polygon).Vertices;
             if (vertices.size() < 3) {
-                obj += "# polygon " + std::to_string(polygon) + " has " + std::to_string(vertices.size()) +
-                       " vertices, no face\n";
+                faces += "# polygon " + std::to_string(polygon) + " has " + std::to_string(vertices.size()) +
+                         " vertices, no face\n";
                 continue;
             }
-            std::string face = "f";
+            faces += 'f';
             for (VertexHandle vertex : vertices) {
                 const auto& record = world.GetVertex(vertex).Record;
-                obj += "v " + ShortestText(record[0]) + ' ' + ShortestText(record[1]) + ' ' +
-                       ShortestText(record[2]) + '\n';
-                face += ' ' + std::to_string(++written);
+                std::string line = "v " + ShortestText(record[0]) + ' ' + ShortestText(record[1]) + ' ' +
+                                   ShortestText(record[2]) + '\n';
+                const auto [entry, isNew] = numbers.try_emplace(line, numbers.size() + 1);
+                if (isNew) positions += line;
+                faces += ' ' + std::to_string(entry->second);
             }
-            obj += face + '\n';
+            faces += '\n';
         }
     }
-    return obj;
+    return "# Meshpatch world: " + CountOf(groups.size(), "group") + ", " + CountOf(numbers.size(), "position") +
+           '\n' + positions + faces;
 }
 
-void WriteWorldObj(const World& world, const std::filesystem::path& file) {
-    WriteFileAtomically(file, WorldToObj(world));
-}
-
-void WriteFileAtomically(const std::filesystem::path& file, std::string_view contents) {
-    std::random_device random;
-    auto temporary = file;
-    temporary += ".tmp" + std::to_string(random());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            ThrowFileError(file.string(), 0, 0, std::string("cannot write: ") + std::strerror(errno));
-        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            ThrowFileError(file.string(), 0, 0, "cannot write: the data did not all reach the disk");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        ThrowFileError(file.string(), 0, 0, "cannot write: " + error.message());
-    }
+// The file errors' escapes without their quotes, for names written into files.
+std::string Escaped(std::string_view text) {
+    const std::string quoted = Quoted(text);
+    return quoted.substr(1, quoted.size() - 2);
 }
 
 }  // namespace host

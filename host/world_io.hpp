@@ -54,15 +54,11 @@ WorldFile ParseJsonWorld(std::string_view text, std::string_view fileName);
 WorldFile ParseObjWorld(std::string_view text, std::string_view fileName);
 WorldFile ParsePointList(std::string_view text, std::string_view fileName, std::string trackName);
 
-// The groups in the world, in world order, each as `g <name>` (white space
-// in names becomes '_') with its polygons as `f` lines over `v` lines of
-// their own, numbers in the shortest text that reads back exactly.
+// The groups in the world, in world order, each as `g <name>` (control
+// characters escaped as in file errors, white space then '_') with its
+// polygons as `f` lines. Every distinct position is one `v` line, written
+// before the groups, its numbers in the shortest text that reads back exactly.
 // Polygons of fewer than three vertices are noted in a comment only.
 std::string WorldToObj(const World& world);
-void WriteWorldObj(const World& world, const std::filesystem::path& file);
-
-// Writes a temporary file beside `file` and renames it over `file`, so that
-// `file` is either left as it was or holds all of `contents`.
-void WriteFileAtomically(const std::filesystem::path& file, std::string_view contents);
 
 }  // namespace host

@@ -5,7 +5,7 @@
 
 #include "host/file_error.hpp"
 #include "host/host_application.hpp"
-#include "host/world_io.hpp"
+#include "host/number_text.hpp"
 #include "tools/progress_line.hpp"
 #include "tools/svg_picture.hpp"
 
@@ -36,9 +36,9 @@ Picture PictureOf(const host::World& world, const Conversion& conversion) {
     const host::Track& track = world.GetTrack(conversion.Track);
     const host::Group& group = world.GetGroup(conversion.Group);
     Picture picture;
-    picture.Title = track.Name + ": " + std::to_string(conversion.Points) + " points, " +
-                    std::to_string(conversion.Triangles()) + " triangles, " + std::to_string(conversion.Polygons) +
-                    " polygons";
+    picture.Title = host::Escaped(track.Name) + ": " + host::CountOf(conversion.Points, "point") + ", " +
+                    host::CountOf(conversion.Triangles(), "triangle") + ", " +
+                    host::CountOf(conversion.Polygons, "polygon");
     picture.Outline = track.Points;
     for (std::size_t i = 0; i < group.Polygons.size(); i += 2) {
         const auto& vertices = world.GetPolygon(group.Polygons[i]).Vertices;
@@ -84,11 +84,11 @@ Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::En
     const std::size_t errorsBefore = world->Errors().size();
     const std::size_t groupsBefore = world->GroupsInWorld().size();
     {
-        const auto& polygonsAdded = world->Calls().Watch("AddPolygonToGroup");
+        // Counting calls costs time on every call: only for a line someone sees.
         std::optional<ProgressLine> progress;
         if (showProgress)
-            progress.emplace(name, conversion.Points < 3 ? 0L : static_cast<long>(conversion.Points) - 2,
-                             polygonsAdded);
+            progress.emplace(host::Escaped(name), conversion.Points < 3 ? 0L : static_cast<long>(conversion.Points) - 2,
+                             world->Calls().Watch("AddPolygonToGroup"), world->Calls().Watch("GetAngleBetweenVectors"));
         const auto start = std::chrono::steady_clock::now();
         try {
             editor.Plugin().ClickButton();
@@ -111,25 +111,20 @@ Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::En
     return conversion;
 }
 
-std::string WriteConversion(const host::World& world, const Conversion& conversion,
-                            const std::filesystem::path& obj, const std::optional<std::filesystem::path>& svg) {
-    host::WriteWorldObj(world, obj);
-    if (svg) {
-        try {
-            host::WriteFileAtomically(*svg, SvgPicture(PictureOf(world, conversion)));
-        } catch (...) {
-            // Both files or neither: an OBJ without its picture would look like a success.
-            std::error_code ignored;
-            std::filesystem::remove(obj, ignored);
-            throw;
-        }
-    }
-    std::string summary = world.GetTrack(conversion.Track).Name + ": " + std::to_string(conversion.Points) +
-                          " points -> " + std::to_string(conversion.Triangles()) + " triangles (" +
-                          std::to_string(conversion.Polygons) + " polygons in " +
-                          world.GetGroup(conversion.Group).Name + "), " + Duration(conversion.Time) + "; wrote " +
-                          obj.generic_string();
-    if (svg) summary += ", " + svg->generic_string();
+std::string ConversionSvg(const host::World& world, const Conversion& conversion) {
+    return SvgPicture(PictureOf(world, conversion));
+}
+
+std::string Summary(const host::World& world, const Conversion& conversion,
+                    const std::vector<std::filesystem::path>& files) {
+    std::string summary = host::Escaped(world.GetTrack(conversion.Track).Name) + ": " +
+                          host::CountOf(conversion.Points, "point") + " -> " +
+                          host::CountOf(conversion.Triangles(), "triangle") + " (" +
+                          host::CountOf(conversion.Polygons, "polygon") + " in " +
+                          host::Escaped(world.GetGroup(conversion.Group).Name) + "), " + Duration(conversion.Time) +
+                          "; wrote ";
+    for (std::size_t k = 0; k < files.size(); ++k)
+        summary += (k == 0 ? "" : ", ") + files[k].generic_string();
     return summary;
 }
 

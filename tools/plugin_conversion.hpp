@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/world.hpp"
 
@@ -39,9 +40,12 @@ host::EntityHandle ChooseTrack(const host::World& world, const std::optional<std
 // With `showProgress`, a long conversion reports on the error stream.
 Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::EntityHandle track, bool showProgress);
 
-// Writes the world's groups as OBJ and, when asked, the picture of the
-// conversion, both or neither; returns the one-line summary of both.
-std::string WriteConversion(const host::World& world, const Conversion& conversion,
-                            const std::filesystem::path& obj, const std::optional<std::filesystem::path>& svg);
+// The picture of the conversion, an SVG document.
+std::string ConversionSvg(const host::World& world, const Conversion& conversion);
+
+// The conversion in one line, track and group names escaped:
+//   Star: 10 points -> 8 triangles (16 polygons in Star_2_Pols), 1.20 ms; wrote star.mesh.obj, star.svg
+std::string Summary(const host::World& world, const Conversion& conversion,
+                    const std::vector<std::filesystem::path>& files);
 
 }  // namespace meshpatch

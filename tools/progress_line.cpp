@@ -5,8 +5,17 @@
 
 namespace meshpatch {
 
-ProgressLine::ProgressLine(std::string label, long triangles, const std::atomic<int>& polygonsAdded)
-    : label_(std::move(label)), triangles_(triangles), polygonsAdded_(polygonsAdded), thread_([this] { Run(); }) {}
+double ShareOfWorkDone(long triangles, long trianglesMade, double pointTests) {
+    const double left = static_cast<double>(std::max(0L, triangles - trianglesMade));
+    const double work = pointTests + left * (left - 1) / 2;
+    if (work > 0) return std::min(1.0, pointTests / work);
+    return triangles > 0 ? static_cast<double>(trianglesMade) / static_cast<double>(triangles) : 1.0;
+}
+
+ProgressLine::ProgressLine(std::string label, long triangles, const std::atomic<int>& polygonsAdded,
+                           const std::atomic<int>& angles)
+    : label_(std::move(label)), triangles_(triangles), polygonsAdded_(polygonsAdded), angles_(angles),
+      thread_([this] { Run(); }) {}
 
 ProgressLine::~ProgressLine() {
     {
@@ -32,10 +41,14 @@ void ProgressLine::Run() {
 
 void ProgressLine::Draw(std::chrono::steady_clock::duration elapsed) {
     const long done = polygonsAdded_.load(std::memory_order_relaxed) / 2;
+    const auto angles = static_cast<std::uint32_t>(angles_.load(std::memory_order_relaxed));
+    anglesTotal_ += static_cast<std::uint32_t>(angles - anglesSeen_);
+    anglesSeen_ = angles;
+    const double share = ShareOfWorkDone(triangles_, done, anglesTotal_ / 3);
     const double seconds = std::chrono::duration<double>(elapsed).count();
     char line[256];
-    const int width = std::snprintf(line, sizeof line, "%s: %ld of %ld triangles, %.1f s", label_.c_str(), done,
-                                    triangles_, seconds);
+    const int width = std::snprintf(line, sizeof line, "%s: %.0f%% (%ld of %ld triangles), %.1f s", label_.c_str(),
+                                    100 * share, done, triangles_, seconds);
     std::fprintf(stderr, "\r%s", line);
     std::fflush(stderr);
     if (width > 0)

@@ -1,22 +1,33 @@
 // A line on the error stream that tells how far a long conversion has got,
-// from a counter the host raises as the plug-in adds polygons. The plug-in
-// runs on the main thread; this line is drawn by a thread of its own, which
-// stays silent for the first moment so that quick conversions print nothing.
+// from counters the host raises as the plug-in works. The plug-in runs on the
+// main thread; this line is drawn by a thread of its own, which stays silent
+// for the first moment so that quick conversions print nothing.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace meshpatch {
 
+// The share of a conversion's work done, from 0 to 1. The work is testing
+// the outline's points against a candidate ear: an outline of m points needs
+// m - 3 tests to cut one ear, so the outline of the r triangles still to make
+// needs r (r - 1) / 2 tests at most. Exact while every cut is an ear; a split
+// leaves less work than that, so the share rises faster near the end rather
+// than stalling.
+double ShareOfWorkDone(long triangles, long trianglesMade, double pointTests);
+
 class ProgressLine {
 public:
-    // `polygonsAdded` counts two polygons per triangle, of `triangles` in all.
-    ProgressLine(std::string label, long triangles, const std::atomic<int>& polygonsAdded);
+    // `polygonsAdded` counts two polygons per triangle, of `triangles` in all;
+    // `angles` the angles measured, three for each point test.
+    ProgressLine(std::string label, long triangles, const std::atomic<int>& polygonsAdded,
+                 const std::atomic<int>& angles);
     ~ProgressLine();  // stops and wipes the line
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -31,6 +42,10 @@ private:
     std::string label_;
     long triangles_;
     const std::atomic<int>& polygonsAdded_;
+    const std::atomic<int>& angles_;
+    // The host's counter wraps after 2^32 calls; read often, its steps add up here.
+    std::uint32_t anglesSeen_ = 0;
+    double anglesTotal_ = 0.0;
     std::size_t drawnWidth_ = 0;
     std::mutex mutex_;
     std::condition_variable stop_;

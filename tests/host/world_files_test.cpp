@@ -274,8 +274,7 @@ TEST_F(ObjWriting, FacesReadBackExactlyByGroup) {
     services.AddGroupToWorld(first, 0);
     (void)outside;
 
-    const auto file = folder / "out.obj";
-    host::WriteWorldObj(*world, file);
+    const auto file = Write("out.obj", host::WorldToObj(*world));
     const auto faces = FacesOf(file);
     EXPECT_EQ(faces.size(), 2u);
     EXPECT_EQ(faces.at("Loop_2_Pols"), loop);
@@ -294,18 +293,31 @@ TEST_F(ObjWriting, FacesReadBackExactlyByGroup) {
 TEST_F(ObjWriting, NamesStayOneWordAndShortPolygonsGetNoFace) {
     const auto group = GroupOf("two words", {{{0, 0, 0}, {1, 0, 0}}});
     services.AddGroupToWorld(group, 0);
+    // Control characters escaped as in file errors: no line break, no terminal escape.
+    services.AddGroupToWorld(services.CreateGroup(std::string("a\nb\x1b[31m\0c\\", 11)), 0);
     const std::string obj = host::WorldToObj(*world);
     EXPECT_THAT(obj, HasSubstr("g two_words\n"));
+    EXPECT_THAT(obj, HasSubstr("\ng a\\nb\\x1B[31m\\x00c\\\\\n"));
     EXPECT_THAT(obj, ::testing::Not(HasSubstr("\nf")));
+}
+
+TEST_F(ObjWriting, EachPositionOnceForBothWindingsAndAllGroups) {
+    const Vector3 a{0, 0, 0}, b{1, 0, 0}, c{1, 1, 0}, d{0, 1, 0};
+    services.AddGroupToWorld(GroupOf("Pair", {{a, b, c}, {a, c, b}, {a, c, d}, {a, d, c}}), 0);
+    services.AddGroupToWorld(GroupOf("Other", {{a, b, {0, 0, -0.0}}}), 0);
+    EXPECT_EQ(host::WorldToObj(*world),
+              "# Meshpatch world: 2 groups, 5 positions\n"
+              "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 -0\n"
+              "g Pair\nf 1 2 3\nf 1 3 2\nf 1 3 4\nf 1 4 3\n"
+              "g Other\nf 1 2 5\n");
 }
 
 #ifdef MESHPATCH_ASSIMP
 TEST_F(ObjWriting, AssimpReadsTheFile) {
     services.AddGroupToWorld(GroupOf("A", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}}), 0);
     services.AddGroupToWorld(GroupOf("B", {{{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}}), 0);
-    const auto file = folder / "out.obj";
+    const auto file = Write("out.obj", host::WorldToObj(*world));
     const auto report = folder / "assimp.txt";
-    host::WriteWorldObj(*world, file);
     const std::string command = std::string(MESHPATCH_ASSIMP) + " info \"" + file.string() + "\" > \"" +
                                 report.string() + "\" 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -317,29 +329,5 @@ TEST_F(ObjWriting, AssimpReadsTheFile) {
     EXPECT_THAT(text, ::testing::ContainsRegex(R"(\(B\): \[[0-9]+ / 0 / 1 \| triangle\])"));
 }
 #endif
-
-TEST_F(WorldFileOnDisk, WriteIntoAMissingFolderLeavesNothing) {
-    const auto target = folder / "no-such-folder" / "out.obj";
-    EXPECT_THAT(MessageOf([&] { host::WriteFileAtomically(target, "v 0 0 0\n"); }),
-                HasSubstr(target.string() + ": cannot write"));
-    EXPECT_FALSE(std::filesystem::exists(target.parent_path()));
-    EXPECT_TRUE(FolderContents().empty());
-}
-
-TEST_F(WorldFileOnDisk, WriteReplacesTheFileWholeAndLeavesNoTemporary) {
-    const auto target = Write("out.obj", "old contents\n");
-    host::WriteFileAtomically(target, "new\n");
-    std::ifstream in(target);
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line, "new");
-    EXPECT_THAT(FolderContents(), ElementsAre("out.obj"));
-}
-
-TEST_F(WorldFileOnDisk, FailedRenameRemovesTheTemporary) {
-    std::filesystem::create_directories(folder / "taken" / "inside");  // a non-empty folder cannot be replaced
-    EXPECT_THROW(host::WriteFileAtomically(folder / "taken", "x"), host::WorldFileError);
-    EXPECT_THAT(FolderContents(), ElementsAre("taken"));
-}
 
 }  // namespace

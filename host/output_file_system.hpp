@@ -1,0 +1,30 @@
+// What writing an output needs from the operating system
+// (output_file_unix.cpp, output_file_win.cpp). Failures throw std::system_error.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace host::output_system {
+
+enum class FileKind { Missing, Regular, Folder, Other };
+
+// What `file` is, its symbolic links already followed.
+FileKind KindOf(const std::filesystem::path& file);
+
+// Creates `file` with `contents`, flushed to the disk; with the permissions of
+// `permissionsOf` when that exists. Returns false, creating nothing, when the
+// name is taken.
+bool CreateNewFile(const std::filesystem::path& file, std::string_view contents,
+                   const std::filesystem::path& permissionsOf);
+
+// Puts `temporary` in the place of `target` in one step.
+void ReplaceWith(const std::filesystem::path& temporary, const std::filesystem::path& target);
+
+// Writes into an existing file that is not replaced (a device, a FIFO).
+void WriteDirectly(const std::filesystem::path& file, std::string_view contents);
+
+// Writes to the standard output unchanged, byte for byte.
+void WriteStandardOutput(std::string_view contents);
+
+}  // namespace host::output_system

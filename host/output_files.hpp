@@ -1,0 +1,48 @@
+// The files a run writes, put in place together so that a run that fails
+// leaves every existing file as it was.
+//
+// An output named "-" is the standard output. A symbolic link is followed to
+// the file it names. A regular file, or one that does not exist yet, is
+// written to a temporary file beside it first and renamed over it at the end,
+// keeping the old file's permissions: the file either stays as it was or holds
+// all of its new contents. Anything else that is not a folder (a device such
+// as /dev/null, a FIFO) cannot be replaced and is written directly, at the end.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class OutputFiles {
+public:
+    OutputFiles() = default;
+    ~OutputFiles();  // removes the temporary files of a run that did not commit
+    OutputFiles(const OutputFiles&) = delete;
+    OutputFiles& operator=(const OutputFiles&) = delete;
+
+    // Stages `contents` for `file`. Throws WorldFileError "FILE: cannot write:
+    // REASON" when it cannot be written, and when an earlier output of this run
+    // would be replaced by it.
+    void Add(const std::filesystem::path& file, std::string contents);
+    // Writes the direct outputs, then renames the staged files into place.
+    void Commit();
+
+private:
+    struct Staged {
+        std::filesystem::path Name;       // as the user named it, for messages
+        std::filesystem::path Target;     // after symbolic links
+        std::filesystem::path Temporary;  // empty for direct outputs
+        std::string Contents;             // direct outputs only
+    };
+    std::vector<Staged> outputs_;
+};
+
+// Whether writing `output` would replace `file` (an input, another output):
+// the same file under another name, through links or not, or the same name of
+// a file that does not exist yet. Devices, FIFOs and the standard output are
+// never replaced, so they never count.
+bool WouldReplace(const std::filesystem::path& output, const std::filesystem::path& file);
+
+}  // namespace host
