@@ -36,7 +36,7 @@ Picture PictureOf(const host::World& world, const Conversion& conversion) {
     const host::Track& track = world.GetTrack(conversion.Track);
     const host::Group& group = world.GetGroup(conversion.Group);
     Picture picture;
-    picture.Title = host::Escaped(track.Name) + ": " + host::CountOf(conversion.Points, "point") + ", " +
+    picture.Title = track.Name + ": " + host::CountOf(conversion.Points, "point") + ", " +
                     host::CountOf(conversion.Triangles(), "triangle") + ", " +
                     host::CountOf(conversion.Polygons, "polygon");
     picture.Outline = track.Points;

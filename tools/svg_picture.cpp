@@ -4,9 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <string_view>
+#include <utility>
 
 #include "conversion/exact_orient.hpp"
 #include "conversion/mdlMeshpatch.hpp"
+#include "host/file_error.hpp"
 
 namespace meshpatch {
 
@@ -16,7 +20,36 @@ constexpr std::size_t kMostNumberedPoints = 50;
 constexpr double kDrawingSize = 720.0;  // the longer side of the drawing, in pixels
 constexpr double kMargin = 24.0;
 constexpr double kHeaderHeight = 52.0;
-constexpr double kLeastWidth = 480.0;  // room for the title
+constexpr double kTitleSize = 18.0;
+constexpr double kAxesSize = 12.0;
+constexpr double kLabelSize = 13.0;
+// A longer title is squeezed into the width the widest drawing has.
+constexpr double kMostTextWidth = kDrawingSize;
+
+// The length of the UTF-8 sequence `text` starts with; 0 when it is none.
+std::size_t Utf8Length(std::string_view text) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || text.size() < length) return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+    // No overlong forms, no surrogates, nothing above U+10FFFF.
+    if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) > 0x9F) || (lead == 0xF0 && byte(1) < 0x90) ||
+        (lead == 0xF4 && byte(1) > 0x8F))
+        return 0;
+    return length;
+}
+
+// About how wide a line of sans-serif text is drawn: the average glyph is
+// some 0.6 of the font size.
+double TextWidth(std::string_view text, double fontSize) {
+    std::size_t characters = 0;
+    for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return 0.6 * fontSize * static_cast<double>(characters);
+}
 
 zan::Vector3 Minus(const zan::Vector3& p, const zan::Vector3& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
 
@@ -47,16 +80,27 @@ std::string PlaneAxes(std::int32_t axis, const std::vector<zan::Vector3>& outlin
     return text;
 }
 
-std::string Escaped(const std::string& text) {
+// Text as XML takes it: control characters escaped as in file errors (XML
+// has no way to hold most of them), markup as entities, and a byte that is no
+// part of UTF-8 as U+FFFD.
+std::string XmlText(std::string_view raw) {
+    const std::string text = host::Escaped(raw);
     std::string out;
-    for (char c : text) {
-        switch (c) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8Length(std::string_view(text).substr(i));
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        switch (text[i]) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            default: out += c;
+            default: out.append(text, i, length);
         }
+        i += length;
     }
     return out;
 }
@@ -70,7 +114,8 @@ std::string Number(double value) {
 // Maps the plane's points into the drawing: fitted, with the y axis turned up.
 class Frame {
 public:
-    explicit Frame(const std::vector<zan::PlanePoint>& points) {
+    // At least `leastWidth` wide, for the text above the drawing.
+    Frame(const std::vector<zan::PlanePoint>& points, double leastWidth) {
         for (const auto& p : points) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
             minX_ = std::min(minX_, p.x), maxX_ = std::max(maxX_, p.x);
@@ -79,7 +124,7 @@ public:
         if (minX_ > maxX_) minX_ = maxX_ = minY_ = maxY_ = 0.0;
         const double extent = std::max(maxX_ - minX_, maxY_ - minY_);
         scale_ = extent > 0.0 && std::isfinite(extent) ? kDrawingSize / extent : 1.0;
-        width_ = std::max(kLeastWidth, (maxX_ - minX_) * scale_ + 2 * kMargin);
+        width_ = std::max(leastWidth, (maxX_ - minX_) * scale_ + 2 * kMargin);
         height_ = (maxY_ - minY_) * scale_ + 2 * kMargin + kHeaderHeight;
         left_ = (width_ - (maxX_ - minX_) * scale_) / 2;
     }
@@ -101,6 +146,26 @@ std::string PointList(const Frame& frame, const std::vector<zan::PlanePoint>& po
     return list;
 }
 
+// The points numbered from 1; points drawn at one place share one label ("2, 5").
+std::string PointLabels(const Frame& frame, const std::vector<zan::PlanePoint>& outline) {
+    std::vector<std::pair<std::size_t, std::string>> labels;  // first point, its label
+    std::map<std::string, std::size_t> labelAt;               // drawn position -> its label
+    for (std::size_t k = 0; k < outline.size(); ++k) {
+        const auto [entry, isNew] = labelAt.try_emplace(frame.At(outline[k]), labels.size());
+        if (isNew)
+            labels.emplace_back(k, std::to_string(k + 1));
+        else
+            labels[entry->second].second += ", " + std::to_string(k + 1);
+    }
+    std::string svg = "<g font-size=\"" + Number(kLabelSize) + "\" fill=\"#c0392b\">\n";
+    for (const auto& [first, label] : labels) {
+        const double x = frame.X(outline[first]), y = frame.Y(outline[first]);
+        svg += "<circle cx=\"" + Number(x) + "\" cy=\"" + Number(y) + "\" r=\"3.5\"/>";
+        svg += "<text x=\"" + Number(x + 6) + "\" y=\"" + Number(y - 6) + "\">" + label + "</text>\n";
+    }
+    return svg + "</g>\n";
+}
+
 }  // namespace
 
 std::int32_t FacingAxis(const std::vector<zan::Vector3>& outline) {
@@ -117,18 +182,25 @@ std::string SvgPicture(const Picture& picture) {
     const auto project = [axis](const zan::Vector3& p) { return zan::DropAxis(p, axis); };
     std::vector<zan::PlanePoint> outline;
     std::transform(picture.Outline.begin(), picture.Outline.end(), std::back_inserter(outline), project);
-    const Frame frame(outline);
+    const std::string axes = PlaneAxes(axis, picture.Outline);
+    const double titleWidth = TextWidth(host::Escaped(picture.Title), kTitleSize);
+    const double textWidth = std::min(kMostTextWidth, std::max(titleWidth, TextWidth(axes, kAxesSize)));
+    const Frame frame(outline, textWidth + 2 * kMargin);
+    // Past the widest drawing the title is squeezed, not cut off.
+    const std::string squeeze = titleWidth > textWidth ? " textLength=\"" + Number(textWidth) +
+                                                             "\" lengthAdjust=\"spacingAndGlyphs\""
+                                                       : "";
 
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(frame.Width()) + "\" height=\"" +
            Number(frame.Height()) + "\" viewBox=\"0 0 " + Number(frame.Width()) + " " + Number(frame.Height()) +
            "\" font-family=\"sans-serif\">\n";
-    svg += "<title>" + Escaped(picture.Title) + "</title>\n";
+    svg += "<title>" + XmlText(picture.Title) + "</title>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += "<text x=\"" + Number(kMargin) + "\" y=\"26\" font-size=\"18\" fill=\"#222\">" + Escaped(picture.Title) +
-           "</text>\n";
-    svg += "<text x=\"" + Number(kMargin) + "\" y=\"44\" font-size=\"12\" fill=\"#666\">" + PlaneAxes(axis, picture.Outline) +
-           "</text>\n";
+    svg += "<text x=\"" + Number(kMargin) + "\" y=\"26\" font-size=\"" + Number(kTitleSize) + "\" fill=\"#222\"" +
+           squeeze + ">" + XmlText(picture.Title) + "</text>\n";
+    svg += "<text x=\"" + Number(kMargin) + "\" y=\"44\" font-size=\"" + Number(kAxesSize) + "\" fill=\"#666\">" +
+           axes + "</text>\n";
 
     svg += "<g fill=\"#4a90d9\" fill-opacity=\"0.3\" stroke=\"#1f4e79\" stroke-width=\"0.8\" "
            "stroke-linejoin=\"round\">\n";
@@ -142,16 +214,7 @@ std::string SvgPicture(const Picture& picture) {
     svg += "<polygon points=\"" + PointList(frame, outline) +
            "\" fill=\"none\" stroke=\"#c0392b\" stroke-width=\"2.5\" stroke-linejoin=\"round\"/>\n";
 
-    if (outline.size() <= kMostNumberedPoints) {
-        svg += "<g font-size=\"13\" fill=\"#c0392b\">\n";
-        for (std::size_t k = 0; k < outline.size(); ++k) {
-            const double x = frame.X(outline[k]), y = frame.Y(outline[k]);
-            svg += "<circle cx=\"" + Number(x) + "\" cy=\"" + Number(y) + "\" r=\"3.5\"/>";
-            svg += "<text x=\"" + Number(x + 6) + "\" y=\"" + Number(y - 6) + "\">" + std::to_string(k + 1) +
-                   "</text>\n";
-        }
-        svg += "</g>\n";
-    }
+    if (outline.size() <= kMostNumberedPoints) svg += PointLabels(frame, outline);
     svg += "</svg>\n";
     return svg;
 }

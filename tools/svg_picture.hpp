@@ -22,9 +22,10 @@ struct Picture {
 // conversion sums them.
 std::int32_t FacingAxis(const std::vector<zan::Vector3>& outline);
 
-// A standalone SVG document: translucent triangles with thin edges, the
-// outline drawn thicker, the points numbered from 1 when there are few, the
-// plane's second axis pointing up.
+// A standalone SVG document, valid XML whatever the title holds: the title
+// above, wide enough for it; translucent triangles with thin edges, the
+// outline drawn thicker, the points numbered from 1 when there are few (one
+// label for points drawn at one place), the plane's second axis pointing up.
 std::string SvgPicture(const Picture& picture);
 
 }  // namespace meshpatch
