@@ -79,7 +79,8 @@ std::vector<Job> LoadJobs(const ConvertOptions& options) {
         job.Input = input;
         job.Obj = options.Obj.value_or(DefaultObj(input));
         const auto tracks = host::LoadWorldFile(input, *job.World);
-        job.Tracks = options.All ? tracks : std::vector{meshpatch::ChooseTrack(*job.World, options.Track, input.string())};
+        job.Tracks = options.All ? tracks
+                                 : std::vector{meshpatch::ChooseTrack(*job.World, options.Track, input.string())};
     }
     return jobs;
 }
