@@ -329,6 +329,7 @@ public:
         if (!hasTracks)
             json_.Fail(root, "a world is an object with \"tracks\"");
         world.Warnings = check_.Warnings();
+        ticker_.Done();
         return world;
     }
 

@@ -86,6 +86,7 @@ void ForEachLine(std::string_view text, const ReadingProgress& progress, OnLine&
             onLine(words, number);
         text.remove_prefix(std::min(end + 1, text.size()));
     }
+    ticker.Done();
 }
 
 class LineReader {

@@ -62,7 +62,7 @@ struct WorldFile {
 };
 
 // Told now and then while a file is read: bytes read so far, of the file's
-// size; at least every kProgressStep bytes.
+// size; at least every kProgressStep bytes, and with read == size at the end.
 using ReadingProgress = std::function<void(std::size_t read, std::size_t size)>;
 inline constexpr std::size_t kProgressStep = std::size_t{1} << 20;
 

@@ -41,7 +41,8 @@ private:
     TextPlace firstPlace_;
 };
 
-// Calls `progress` each time reading has passed another kProgressStep bytes.
+// Calls `progress` each time reading has passed another kProgressStep bytes,
+// and once more at the end.
 class ProgressTicker {
 public:
     ProgressTicker(const ReadingProgress& progress, std::size_t size) : progress_(progress), size_(size) {}
@@ -50,6 +51,10 @@ public:
             return;
         next_ = read + kProgressStep;
         progress_(read, size_);
+    }
+    void Done() {
+        if (progress_)
+            progress_(size_, size_);
     }
 
 private:

@@ -18,6 +18,7 @@
 #include "host/world_io.hpp"
 #include "tools/demo_outlines.hpp"
 #include "tools/plugin_conversion.hpp"
+#include "tools/reading_line.hpp"
 #include "tools/terminal.hpp"
 
 namespace {
@@ -42,9 +43,20 @@ void RefuseToOverwrite(const fs::path& input, const fs::path& output) {
         throw ConversionError(output.string() + " is the input; choose another output");
 }
 
+// The world file's warnings on the error stream, and how far a long one has been read on a terminal.
+host::ReadingWatch WatchReading(meshpatch::ReadingLine& line) {
+    return {line.Progress(), [&line](const std::string& warning) {
+                line.Wipe();
+                std::cerr << "meshpatch: " << warning << '\n';
+            }};
+}
+
 int Convert(const ConvertOptions& options) {
     auto world = std::make_shared<host::World>();
-    host::LoadWorldFile(options.Input, *world);
+    {
+        meshpatch::ReadingLine reading(meshpatch::ErrorStreamIsTerminal());
+        host::LoadWorldFile(options.Input, *world, WatchReading(reading));
+    }
     const auto track = meshpatch::ChooseTrack(*world, options.Track, options.Input.string());
     const fs::path obj = options.Obj.value_or(DefaultObj(options.Input));
     RefuseToOverwrite(options.Input, obj);
@@ -72,12 +84,16 @@ int Demo(const fs::path& folder) {
 }
 
 int Session(const std::string& script) {
+    meshpatch::ReadingLine reading(meshpatch::ErrorStreamIsTerminal());
     if (script == "-")
-        return host::RunSession(std::cin, "<stdin>", std::cout, std::cerr);
-    std::ifstream in(script);
+        return host::RunSession(std::cin, "<stdin>", std::cout, std::cerr, reading.Progress());
+    std::error_code ignored;
+    if (fs::is_directory(script, ignored))
+        throw ConversionError(script + ": is a folder, not a session script");
+    std::ifstream in(script, std::ios::binary);
     if (!in)
         throw ConversionError(script + ": cannot open the session script");
-    return host::RunSession(in, script, std::cout, std::cerr);
+    return host::RunSession(in, script, std::cout, std::cerr, reading.Progress());
 }
 
 }  // namespace

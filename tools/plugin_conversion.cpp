@@ -5,6 +5,7 @@
 
 #include "host/file_error.hpp"
 #include "host/host_application.hpp"
+#include "host/track_names.hpp"
 #include "host/world_io.hpp"
 #include "tools/progress_line.hpp"
 #include "tools/svg_picture.hpp"
@@ -18,7 +19,7 @@ using host::Quoted;
 std::string TrackNames(const host::World& world) {
     std::string names;
     for (host::EntityHandle track : world.Tracks())
-        names += (names.empty() ? "" : ", ") + Quoted(world.GetTrack(track).Name);
+        names += (names.empty() ? "" : ", ") + Quoted(host::PickingName(world, track));
     return names;
 }
 
@@ -60,7 +61,12 @@ host::EntityHandle ChooseTrack(const host::World& world, const std::optional<std
     if (tracks.empty())
         throw ConversionError(source + " holds no track");
     if (name) {
-        const host::EntityHandle track = world.FindTrack(*name);
+        host::EntityHandle track = 0;
+        try {
+            track = host::FindTrackNamed(world, *name);
+        } catch (const host::AmbiguousTrackName& ambiguous) {
+            throw ConversionError(source + ": " + ambiguous.what());
+        }
         if (track == 0)
             throw ConversionError(source + " has no track " + Quoted(*name) + "; its tracks: " + TrackNames(world));
         return track;
@@ -73,6 +79,10 @@ host::EntityHandle ChooseTrack(const host::World& world, const std::optional<std
 
 Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::EntityHandle track, bool showProgress) {
     const std::string name = world->GetTrack(track).Name;
+    // The plug-in makes an empty group of a track of two points, and fails on one.
+    if (const std::size_t points = world->GetTrack(track).Points.size(); points < 3)
+        throw ConversionError("track " + Quoted(name) + " has " + std::to_string(points) +
+                              (points == 1 ? " point" : " points") + ": a closed track needs at least 3 points");
     std::vector<host::ShownMessageBox> boxes;
     host::HostApplication editor(world);
     editor.Plugin().WatchMessageBoxes([&boxes](const host::ShownMessageBox& box) { boxes.push_back(box); });
@@ -87,7 +97,7 @@ Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::En
         const auto& polygonsAdded = world->Calls().Watch("AddPolygonToGroup");
         std::optional<ProgressLine> progress;
         if (showProgress)
-            progress.emplace(name, conversion.Points < 3 ? 0L : static_cast<long>(conversion.Points) - 2,
+            progress.emplace(host::Escaped(name), conversion.Points < 3 ? 0L : static_cast<long>(conversion.Points) - 2,
                              polygonsAdded);
         const auto start = std::chrono::steady_clock::now();
         try {
@@ -124,10 +134,10 @@ std::string WriteConversion(const host::World& world, const Conversion& conversi
             throw;
         }
     }
-    std::string summary = world.GetTrack(conversion.Track).Name + ": " + std::to_string(conversion.Points) +
+    std::string summary = host::Escaped(world.GetTrack(conversion.Track).Name) + ": " + std::to_string(conversion.Points) +
                           " points -> " + std::to_string(conversion.Triangles()) + " triangles (" +
                           std::to_string(conversion.Polygons) + " polygons in " +
-                          world.GetGroup(conversion.Group).Name + "), " + Duration(conversion.Time) + "; wrote " +
+                          host::Escaped(world.GetGroup(conversion.Group).Name) + "), " + Duration(conversion.Time) + "; wrote " +
                           obj.generic_string();
     if (svg) summary += ", " + svg->generic_string();
     return summary;
