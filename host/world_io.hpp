@@ -5,9 +5,10 @@
 // JSON:        {"tracks": [{"name": "Loop", "cyclic": true, "points": [[x, y, z], ...]}], "lcid": 1033}
 //              "name" defaults to "track<k>", "cyclic" to true, "lcid" to
 //              leaving the world's locale alone; other keys, and a key twice
-//              in one object, are refused. Nesting deeper than
-//              kJsonDepthLimit arrays and objects is refused before anything
-//              else is read, and so is a number JSON cannot hold (1e400).
+//              in one object, are refused, and so is a value nested deeper
+//              than kJsonDepthLimit arrays and objects (where the layout
+//              wants no array or object at all, that fault is named first).
+//              Faults name the line and the column of the value refused.
 // OBJ:         `v x y z` and `l i j ...` (1-based or negative relative
 //              indices, "i/t" allowed). Consecutive `l` elements chain into
 //              one track while each starts at the vertex (by index) where the
