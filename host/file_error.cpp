@@ -35,23 +35,14 @@ std::string HexEscape(const char* format, unsigned code) {
     return escape;
 }
 
-}  // namespace
-
-void ThrowFileError(std::string_view file, std::size_t line, std::size_t column, std::string_view fault) {
-    std::string message(file);
-    if (line != 0)
-        message += ':' + std::to_string(line);
-    if (line != 0 && column != 0)
-        message += ':' + std::to_string(column);
-    throw WorldFileError(message + ": " + std::string(fault));
-}
-
-std::string Escaped(std::string_view text) {
+// Control characters as in C, a C1 control as \u0085, bytes that are not
+// UTF-8 as \xFF; with `quotes`, also a backslash before '"' and '\\'.
+std::string EscapedText(std::string_view text, bool quotes) {
     std::string escaped;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const auto code = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+        if (quotes && (c == '"' || c == '\\')) {
             escaped += '\\';
             escaped += c;
         } else if (c == '\n') {
@@ -75,6 +66,21 @@ std::string Escaped(std::string_view text) {
     }
     return escaped;
 }
+
+}  // namespace
+
+void ThrowFileError(std::string_view file, std::size_t line, std::size_t column, std::string_view fault) {
+    std::string message = Printable(file);
+    if (line != 0)
+        message += ':' + std::to_string(line);
+    if (line != 0 && column != 0)
+        message += ':' + std::to_string(column);
+    throw WorldFileError(message + ": " + std::string(fault));
+}
+
+std::string Escaped(std::string_view text) { return EscapedText(text, true); }
+
+std::string Printable(std::string_view text) { return EscapedText(text, false); }
 
 std::string Quoted(std::string_view text) { return '"' + Escaped(text) + '"'; }
 

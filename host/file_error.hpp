@@ -8,7 +8,8 @@
 
 namespace host {
 
-// Throws WorldFileError "file:line:column: fault"; a line or column of 0 is left out.
+// Throws WorldFileError "file:line:column: fault" (the file Printable); a
+// line or column of 0 is left out.
 [[noreturn]] void ThrowFileError(std::string_view file, std::size_t line, std::size_t column,
                                  std::string_view fault);
 
@@ -21,6 +22,10 @@ std::size_t Utf8CharacterLength(std::string_view text);
 // ESC as \x1B, a C1 control as \u0085), and bytes that are not UTF-8 as \xFF;
 // well-formed UTF-8 passes unchanged.
 std::string Escaped(std::string_view text);
+
+// Only what Escaped does to control characters and bytes that are not
+// UTF-8: for paths, whose backslashes (on Windows) stay as they are.
+std::string Printable(std::string_view text);
 
 // Escaped(text) in double quotes, for names in messages.
 std::string Quoted(std::string_view text);

@@ -273,7 +273,7 @@ int RunSession(std::istream& script, std::string_view scriptName, std::ostream& 
                 session.Run(words);
         } catch (const std::exception& e) {
             out.flush();
-            errors << scriptName << ':' << number << ": " << e.what() << '\n';
+            errors << Printable(scriptName) << ':' << number << ": " << e.what() << '\n';
             return 1;
         }
     }

@@ -14,6 +14,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/file_error.hpp"
 #include "host/session.hpp"
 #include "host/world_io.hpp"
 #include "tools/demo_outlines.hpp"
@@ -89,7 +90,7 @@ int Session(const std::string& script) {
         return host::RunSession(std::cin, "<stdin>", std::cout, std::cerr, reading.Progress());
     std::error_code ignored;
     if (fs::is_directory(script, ignored))
-        throw ConversionError(script + ": is a folder, not a session script");
+        throw ConversionError(host::Printable(script) + ": is a folder, not a session script");
     std::ifstream in(script, std::ios::binary);
     if (!in)
         throw ConversionError(script + ": cannot open the session script");

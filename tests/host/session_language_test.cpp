@@ -73,7 +73,6 @@ TEST_F(SessionLanguage, CommentsQuotesAndNumberedNames) {
         {"\xEF\xBB\xBFshow undo\n", "undo 0 redo 0\n"},
         {"load $/names.json\nselect track A#2 # the open one\nclick\n", "message: Meshpatch: Track must be cyclic\n"},
         {"load $/names.json\nselect track \"A#1\"\nclick\nshow world\n", "group A_2_Pols 2\n"},
-        {"load $/names.json\nselect track \"red\\x1B\"\n", ""},  // no such name: an error
     };
     for (const auto& c : cases) {
         const Ran ran = Run(c.script);

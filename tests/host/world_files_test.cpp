@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "host/file_error.hpp"
 #include "host/number_text.hpp"
 #include "host/world_io.hpp"
 #include "tests/support/reference_worlds.hpp"
@@ -19,6 +20,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using zan::Vector3;
+using namespace std::string_literals;
 
 std::string MessageOf(const std::function<void()>& read) {
     try {
@@ -251,13 +253,16 @@ TEST(WorldFileNumbers, ProgressIsToldAsALongFileIsRead) {
         std::vector<std::string> points(150000, format.name == std::string("json") ? "1.25, 2.5, 3.75" : "1.25 2.5 3.75");
         const std::string text = PointsText(format, points);
         std::vector<std::size_t> reads;
-        format.parse(text, [&](std::size_t read, std::size_t size) {
-            EXPECT_LE(read, size);
-            EXPECT_GE(size, text.size());
+        std::size_t size = 0;
+        format.parse(text, [&](std::size_t read, std::size_t all) {
+            EXPECT_LE(read, all);
             reads.push_back(read);
+            size = all;
         });
+        EXPECT_GE(size, text.size());
         EXPECT_GE(reads.size(), text.size() / host::kProgressStep) << format.name;
         EXPECT_TRUE(std::is_sorted(reads.begin(), reads.end())) << format.name;
+        EXPECT_EQ(reads.back(), size) << format.name;  // the end is told, so a progress line can go
     }
 }
 
@@ -298,6 +303,23 @@ TEST(PointListFile, BadFilesNameTheLine) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(MessageOf([&] { host::ParsePointList(c.text, "p.txt", "p"); }), c.message) << c.text;
+}
+
+TEST(MessageText, OutsideTextIsSafeForATerminal) {
+    const struct {
+        std::string shown;
+        std::string expected;
+    } cases[] = {
+        {host::Quoted("caf\xC3\xA9 \xF0\x9F\x98\x80"), "\"caf\xC3\xA9 \xF0\x9F\x98\x80\""},  // UTF-8 stays
+        {host::Quoted("\x1B[31m\r\n\t\0\x7F"s), "\"\\x1B[31m\\r\\n\\t\\x00\\x7F\""},
+        {host::Quoted("\xC2\x9B" "2J"), "\"\\u009B2J\""},                           // a C1 control
+        {host::Quoted("\xE2\x82 \xC0\xAF \xED\xA0\x80"), "\"\\xE2\\x82 \\xC0\\xAF \\xED\\xA0\\x80\""},  // not UTF-8
+        {host::Printable("C:\\dir\\\"x\x1B"), "C:\\dir\\\"x\\x1B"},      // a path keeps its backslashes
+        {host::QuotedShort(std::string(70, 'x')), "\"" + std::string(60, 'x') + "...\" (70 bytes)"},
+        {host::QuotedShort("\xC3\xA9\xC3\xA9\xC3\xA9", 3), "\"\xC3\xA9...\" (6 bytes)"},  // never inside a character
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shown, c.expected);
 }
 
 // A folder of its own for each test, removed afterwards.
