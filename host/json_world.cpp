@@ -71,40 +71,28 @@ public:
         if (Peek() == ']')
             return Close();
         for (std::size_t index = 0;; ++index) {
-            if (Peek() == '\0')
-                Syntax("a value");
+            ValueFollows();
             onElement(index);
-            const char c = Peek();
-            if (c == ']')
-                return Close();
-            if (c != ',')
-                Syntax("',' or ']' after an array element");
-            ++at_.Offset;
+            if (ClosedAfterValue(']', "',' or ']' after an array element"))
+                return;
         }
     }
 
-    // `onMember(key, keyPlace)` reads the value of each member of the object that starts here.
+    // `onMember(key)` reads the value of each member of the object that starts here.
     template <class OnMember> void Members(OnMember&& onMember) {
         Open();
         if (Peek() == '}')
             return Close();
-        while (true) {
+        do {
             if (Peek() != '"')
                 Syntax("a key in double quotes");
             const std::string key = String();
             if (Peek() != ':')
                 Syntax("':' after a key");
             ++at_.Offset;
-            if (Peek() == '\0')
-                Syntax("a value");
+            ValueFollows();
             onMember(key);
-            const char c = Peek();
-            if (c == '}')
-                return Close();
-            if (c != ',')
-                Syntax("',' or '}' after an object member");
-            ++at_.Offset;
-        }
+        } while (!ClosedAfterValue('}', "',' or '}' after an object member"));
     }
 
     // The string that starts here, its escapes decoded.
@@ -222,6 +210,22 @@ private:
     void Close() {
         --at_.Depth;
         ++at_.Offset;
+    }
+    void ValueFollows() {
+        if (Peek() == '\0')
+            Syntax("a value");
+    }
+    // Past `close` and true, or past the ',' before the next value and false.
+    bool ClosedAfterValue(char close, std::string_view expected) {
+        const char c = Peek();
+        if (c == close) {
+            Close();
+            return true;
+        }
+        if (c != ',')
+            Syntax(expected);
+        ++at_.Offset;
+        return false;
     }
 
     // At the number's start, naming what it found where.

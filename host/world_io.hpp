@@ -62,8 +62,9 @@ struct WorldFile {
     std::vector<std::string> Warnings;  // each one line, "file:line:column: warning: ..."
 };
 
-// Told now and then while a file is read: bytes read so far, of the file's
-// size; at least every kProgressStep bytes, and with read == size at the end.
+// Told how far a file has been read, in bytes of its size: with read == 0
+// at the start, then at least every kProgressStep bytes, and with
+// read == size at the end.
 using ReadingProgress = std::function<void(std::size_t read, std::size_t size)>;
 inline constexpr std::size_t kProgressStep = std::size_t{1} << 20;
 

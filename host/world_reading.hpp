@@ -41,11 +41,14 @@ private:
     TextPlace firstPlace_;
 };
 
-// Calls `progress` each time reading has passed another kProgressStep bytes,
-// and once more at the end.
+// Calls `progress` at the start, each time reading has passed another
+// kProgressStep bytes, and at the end.
 class ProgressTicker {
 public:
-    ProgressTicker(const ReadingProgress& progress, std::size_t size) : progress_(progress), size_(size) {}
+    ProgressTicker(const ReadingProgress& progress, std::size_t size) : progress_(progress), size_(size) {
+        if (progress_)
+            progress_(0, size_);
+    }
     void At(std::size_t read) {
         if (read < next_ || !progress_)
             return;

@@ -10,13 +10,14 @@ host::ReadingProgress ReadingLine::Progress() {
 }
 
 void ReadingLine::Report(std::size_t read, std::size_t size) {
-    if (read >= size) {
-        Wipe();
-        start_ = std::chrono::steady_clock::now();  // the session's next file starts quiet again
+    if (read == 0)
+        start_ = std::chrono::steady_clock::now();  // each file of a session starts quiet
+    if (read >= size)
+        return Wipe();
+    const auto now = std::chrono::steady_clock::now();
+    if (!show_ || read == 0 || now - start_ < kQuietStart || now - drawn_ < kRefresh)
         return;
-    }
-    if (!show_ || std::chrono::steady_clock::now() - start_ < kQuietStart)
-        return;
+    drawn_ = now;
     const int width = std::fprintf(stderr, "\rreading the world file: %.0f of %.0f MB",
                                    static_cast<double>(read) / 1e6, static_cast<double>(size) / 1e6);
     std::fflush(stderr);

@@ -24,12 +24,14 @@ public:
     void Wipe();
 
     static constexpr std::chrono::milliseconds kQuietStart{500};
+    static constexpr std::chrono::milliseconds kRefresh{200};
 
 private:
     void Report(std::size_t read, std::size_t size);
 
     bool show_;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point drawn_;
     std::size_t drawnWidth_ = 0;
 };
 
