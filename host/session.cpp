@@ -61,6 +61,12 @@ constexpr std::array<std::string_view, 36> kHostOperations = {
     "NormalizeVector", "NotifyWorldChanged", "PushAction", "RegisterUndoStep", "RemoveGroupFromWorld",
     "ReportErrorInfo", "ReportMessage", "RestoreGroupToWorld", "ScaleVector", "SetVertexVector4"};
 
+}  // namespace
+
+std::span<const std::string_view> FailableOperations() { return kHostOperations; }
+
+namespace {
+
 std::string KnownOperations() {
     std::string known;
     for (std::string_view operation : kHostOperations)

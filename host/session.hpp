@@ -21,11 +21,15 @@
 #pragma once
 
 #include <iosfwd>
+#include <span>
 #include <string_view>
 
 #include "host/world_io.hpp"
 
 namespace host {
+
+// The operations `fail` knows: every one the reference host counts.
+std::span<const std::string_view> FailableOperations();
 
 // Runs the script; a line that cannot run is reported on `errors` as
 // "SCRIPT:LINE: reason" and ends the session. A loaded world's warnings go to

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "host/host_application.hpp"
 #include "host/session.hpp"
 #include "plugin/plugin_state.hpp"
 
@@ -108,6 +109,25 @@ TEST_F(SessionLanguage, LoadWarnsOfCoordinatesOutOfTheHostsRange) {
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.out, "loaded 1 track from " + folder.generic_string() + "/huge.txt\n");
     EXPECT_THAT(ran.errors, HasSubstr("huge.txt:2:1: warning: coordinate \"1e200\" is above 1e150 in magnitude"));
+}
+
+// Whatever the host counts, `fail` can make fail: a conversion, its undo
+// and redo, traced, call no operation the list lacks.
+TEST(SessionFail, KnowsEveryOperationTheHostCalls) {
+    auto world = std::make_shared<host::World>();
+    world->Calls().SetTracing(true);
+    world->Select(host::kSelectionTrack, world->AddTrack("Loop", {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true));
+    {
+        host::HostApplication editor(world);
+        editor.Plugin().ClickButton();
+        editor.Undo();
+        editor.Redo();
+    }
+    const auto known = host::FailableOperations();
+    ASSERT_FALSE(world->Calls().Trace().empty());
+    for (const std::string& call : world->Calls().Trace())
+        EXPECT_NE(std::find(known.begin(), known.end(), call.substr(0, call.find('('))), known.end()) << call;
+    zan::ResetApartmentState();
 }
 
 }  // namespace
