@@ -67,10 +67,21 @@ std::string EscapedText(std::string_view text, bool quotes) {
     return escaped;
 }
 
+// Where to cut `text` near `limit` bytes, never inside a UTF-8 character.
+std::size_t CutBefore(std::string_view text, std::size_t limit) {
+    std::size_t cut = limit;
+    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back)
+        --cut;
+    return cut;
+}
+
 }  // namespace
 
 void ThrowFileError(std::string_view file, std::size_t line, std::size_t column, std::string_view fault) {
-    std::string message = Printable(file);
+    constexpr std::size_t kLongPath = 200;
+    std::string message = file.size() <= kLongPath ? Printable(file)
+                                                   : Printable(file.substr(0, CutBefore(file, kLongPath))) + "... (" +
+                                                         std::to_string(file.size()) + " bytes)";
     if (line != 0)
         message += ':' + std::to_string(line);
     if (line != 0 && column != 0)
@@ -87,10 +98,7 @@ std::string Quoted(std::string_view text) { return '"' + Escaped(text) + '"'; }
 std::string QuotedShort(std::string_view text, std::size_t limit) {
     if (text.size() <= limit)
         return Quoted(text);
-    std::size_t cut = limit;
-    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back)
-        --cut;
-    return '"' + Escaped(text.substr(0, cut)) + "...\" (" + std::to_string(text.size()) + " bytes)";
+    return '"' + Escaped(text.substr(0, CutBefore(text, limit))) + "...\" (" + std::to_string(text.size()) + " bytes)";
 }
 
 }  // namespace host

@@ -8,8 +8,8 @@
 
 namespace host {
 
-// Throws WorldFileError "file:line:column: fault" (the file Printable); a
-// line or column of 0 is left out.
+// Throws WorldFileError "file:line:column: fault" (the file Printable, cut
+// after 200 bytes); a line or column of 0 is left out.
 [[noreturn]] void ThrowFileError(std::string_view file, std::size_t line, std::size_t column,
                                  std::string_view fault);
 

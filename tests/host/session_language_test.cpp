@@ -93,6 +93,7 @@ TEST_F(SessionLanguage, RefusedLinesSayWhyWithTheirTextEscapedAndShort) {
         {"select track \"Back\"Side\n", "s:1: a quoted word ends at white space, not at \"S\"\n"},
         {"\x1B[2J\x01\xFF\n", "s:1: unknown command \"\\x1B[2J\\x01\\xFF\"\n"},
         {longWord + "\n", "s:1: unknown command \"" + std::string(60, 'x') + "...\" (10000000 bytes)\n"},
+        {"load " + longWord + ".json\n", "s:1: " + std::string(200, 'x') + "... (10000005 bytes): cannot open: "},
         {"fail Frobnicate 1\n", "s:1: the host has no operation \"Frobnicate\"; fail knows AddGroupToWorld, "},
         {"load $\n", "s:1: " + folder.string() + ": is a folder, not a world file\n"},
     };
