@@ -1,4 +1,5 @@
-// How the world file readers and writers word their errors.
+// How the world file readers and writers word their errors, and how any text
+// from outside (a name from a file, a line of a script) is shown in a message.
 #pragma once
 
 #include <cstddef>
@@ -7,16 +8,30 @@
 
 namespace host {
 
-// Throws WorldFileError "file:line:column: fault"; a line or column of 0 is left out.
+// Throws WorldFileError "file:line:column: fault" (the file Printable, cut
+// after 200 bytes); a line or column of 0 is left out.
 [[noreturn]] void ThrowFileError(std::string_view file, std::size_t line, std::size_t column,
                                  std::string_view fault);
 
-// `text` in double quotes, for names in messages; control characters, quotes
-// and backslashes escaped as in C (a line break as \n), so that a message
-// stays one line.
+// The length of the well-formed UTF-8 character of two bytes or more that
+// starts `text`, or 0.
+std::size_t Utf8CharacterLength(std::string_view text);
+
+// `text` safe for a terminal and one line of a message: quotes and
+// backslashes escaped as in C, control characters too (a line break as \n,
+// ESC as \x1B, a C1 control as \u0085), and bytes that are not UTF-8 as \xFF;
+// well-formed UTF-8 passes unchanged.
+std::string Escaped(std::string_view text);
+
+// Only what Escaped does to control characters and bytes that are not
+// UTF-8: for paths, whose backslashes (on Windows) stay as they are.
+std::string Printable(std::string_view text);
+
+// Escaped(text) in double quotes, for names in messages.
 std::string Quoted(std::string_view text);
 
-// What Quoted puts between the quotes.
-std::string Escaped(std::string_view text);
+// Quoted(text), cut after `limit` bytes of `text` (never inside a UTF-8
+// character) with the length noted: "aaaa..." (10485760 bytes).
+std::string QuotedShort(std::string_view text, std::size_t limit = 60);
 
 }  // namespace host

@@ -1,16 +1,21 @@
 #include "host/session.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <istream>
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "host/file_error.hpp"
 #include "host/host_application.hpp"
 #include "host/output_files.hpp"
+#include "host/track_names.hpp"
 #include "host/world_io.hpp"
+#include "host/world_reading.hpp"
 
 namespace host {
 
@@ -47,6 +52,37 @@ void PrintError(std::ostream& out, const ReportedError& error) {
     PrintTrail(out, error.Source);
 }
 
+// What `fail` can make fail: every operation the host counts.
+constexpr std::array<std::string_view, 36> kHostOperations = {
+    "AddGroupToWorld", "AddPolygonToGroup", "AddPolygonVertex", "AddToVector", "AttachHost", "CompletePolygon",
+    "CopyVector", "CreateGroup", "CreateHostServices", "CreatePolygon", "CreateUndoStack", "GetAngleBetweenVectors",
+    "GetApplicationLCID", "GetCrossProduct", "GetDistanceBetweenPoints", "GetFirstPolygonVertex",
+    "GetNextPolygonVertex", "GetPolygonVector4", "GetRedoAction", "GetSelectedEntity", "GetTrackName",
+    "GetTrackPoint", "GetTrackPointCount", "GetUndoAction", "GetVectorBetweenPoints", "IsTrackCyclic",
+    "NormalizeVector", "NotifyWorldChanged", "PushAction", "RegisterUndoStep", "RemoveGroupFromWorld",
+    "ReportErrorInfo", "ReportMessage", "RestoreGroupToWorld", "ScaleVector", "SetVertexVector4"};
+
+}  // namespace
+
+std::span<const std::string_view> FailableOperations() { return kHostOperations; }
+
+namespace {
+
+std::string KnownOperations() {
+    std::string known;
+    for (std::string_view operation : kHostOperations)
+        known += (known.empty() ? "" : ", ") + std::string(operation);
+    return known;
+}
+
+// A name as a script would write it: in quotes when it has white space or
+// quotes in it, starts a comment, or is empty.
+std::string AsScriptWord(const std::string& name) {
+    const bool plain = !name.empty() && name[0] != '#' && name[0] != '"' &&
+                       std::none_of(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+    return plain ? Escaped(name) : Quoted(name);
+}
+
 std::int32_t ParseInt(const std::string& word) {
     std::size_t used = 0;
     long value = 0;
@@ -56,13 +92,14 @@ std::int32_t ParseInt(const std::string& word) {
         used = 0;
     }
     if (used != word.size() || value < INT32_MIN || value > INT32_MAX)
-        throw SessionError("'" + word + "' is not a 32-bit number");
+        throw SessionError(QuotedShort(word) + " is not a 32-bit number");
     return static_cast<std::int32_t>(value);
 }
 
 class Session {
 public:
-    Session(std::ostream& out, std::string_view scriptName) : out_(out), script_(scriptName) {
+    Session(std::ostream& out, std::string_view scriptName, ReadingWatch watch)
+        : out_(out), script_(scriptName), watch_(std::move(watch)) {
         world_->SetReportListener({[this](const ReportedMessage& m) { PrintMessage(out_, m); },
                                    [this](const ReportedError& e) { PrintError(out_, e); }});
         application_.Plugin().WatchMessageBoxes(
@@ -72,18 +109,18 @@ public:
     void Run(const std::vector<std::string>& words) {
         const std::string& command = words[0];
         const auto argument = [&](std::size_t i) -> const std::string& {
-            if (words.size() <= i) throw SessionError("'" + command + "' needs more arguments");
+            if (words.size() <= i) throw SessionError(QuotedShort(command) + " needs more arguments");
             return words[i];
         };
         const auto noMoreThan = [&](std::size_t n) {
-            if (words.size() > n + 1) throw SessionError("too many arguments for '" + command + "'");
+            if (words.size() > n + 1) throw SessionError("too many arguments for " + QuotedShort(command));
         };
         if (command == "load") {
             noMoreThan(1);
-            const auto tracks = LoadWorldFile(argument(1), World());
+            const auto tracks = LoadWorldFile(argument(1), World(), watch_);
             loaded_.push_back(words[1]);
-            out_ << "loaded " << tracks.size() << (tracks.size() == 1 ? " track" : " tracks") << " from " << words[1]
-                 << '\n';
+            out_ << "loaded " << tracks.size() << (tracks.size() == 1 ? " track" : " tracks") << " from "
+                 << AsScriptWord(words[1]) << '\n';
         } else if (command == "lcid") {
             noMoreThan(1);
             const std::int32_t lcid = ParseInt(argument(1));
@@ -116,9 +153,12 @@ public:
             noMoreThan(2);
             const std::int32_t k = ParseInt(argument(2));
             if (k < 1) throw SessionError("the call to fail is counted from 1");
-            World().Calls().FailOn(argument(1), k);
+            if (std::find(kHostOperations.begin(), kHostOperations.end(), words[1]) == kHostOperations.end())
+                throw SessionError("the host has no operation " + QuotedShort(words[1]) + "; fail knows " +
+                                   KnownOperations());
+            World().Calls().FailOn(words[1], k);
         } else {
-            throw SessionError("unknown command '" + command + "'");
+            throw SessionError("unknown command " + QuotedShort(command));
         }
     }
 
@@ -134,8 +174,8 @@ private:
         if (words.size() != 3 || (words[1] != "track" && words[1] != "group"))
             throw SessionError("select takes 'track NAME', 'group NAME' or 'none'");
         if (words[1] == "track") {
-            const EntityHandle track = World().FindTrack(words[2]);
-            if (track == 0) throw SessionError("no track named '" + words[2] + "'");
+            const EntityHandle track = FindTrackNamed(World(), words[2]);
+            if (track == 0) throw SessionError("no track " + QuotedShort(words[2]));
             World().Select(kSelectionTrack, track);
             return;
         }
@@ -145,20 +185,20 @@ private:
                 return;
             }
         }
-        throw SessionError("no group named '" + words[2] + "' in the world");
+        throw SessionError("no group " + QuotedShort(words[2]) + " in the world");
     }
 
     // As `meshpatch convert` keeps its input, a session keeps what it reads.
     void Save(const std::string& file) {
         if (WouldReplace(file, script_))
-            throw SessionError("'" + file + "' is the running script; save elsewhere");
+            throw SessionError(AsScriptWord(file) + " is the running script; save elsewhere");
         for (const auto& loaded : loaded_)
             if (WouldReplace(file, loaded))
-                throw SessionError("'" + file + "' is a loaded world file; save elsewhere");
+                throw SessionError(AsScriptWord(file) + " is a loaded world file; save elsewhere");
         OutputFiles output;
         output.Add(file, WorldToObj(World()));
         output.Commit();
-        out_ << "saved " << file << '\n';
+        out_ << "saved " << AsScriptWord(file) << '\n';
     }
 
     void UndoOrRedo(bool undo) {
@@ -172,9 +212,14 @@ private:
 
     void Show(const std::string& what) {
         if (what == "world") {
+            for (EntityHandle track : World().Tracks()) {
+                const Track& t = World().GetTrack(track);
+                out_ << "track " << AsScriptWord(PickingName(World(), track)) << ' ' << t.Points.size()
+                     << (t.Points.size() == 1 ? " point" : " points") << (t.Cyclic ? "" : ", open") << '\n';
+            }
             for (EntityHandle group : World().GroupsInWorld()) {
                 const Group& g = World().GetGroup(group);
-                out_ << "group " << g.Name << ' ' << g.Polygons.size() << '\n';
+                out_ << "group " << AsScriptWord(g.Name) << ' ' << g.Polygons.size() << '\n';
             }
         } else if (what == "messages") {
             for (const auto& message : World().Messages()) PrintMessage(out_, message);
@@ -195,31 +240,63 @@ private:
     std::ostream& out_;
     std::filesystem::path script_;
     std::vector<std::filesystem::path> loaded_;
+    ReadingWatch watch_;
     std::shared_ptr<host::World> world_ = std::make_shared<host::World>();
     HostApplication application_{world_};
 };
 
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
+// The words of a script line. White space separates them; a word that
+// starts with '"' runs to the next '"' that no backslash escapes (a
+// backslash before a quote or a backslash stands for that character, other
+// backslashes for themselves); a '#' that starts a word starts a comment.
+std::vector<std::string> Words(std::string_view line) {
     std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
+    std::size_t i = 0;
+    const auto space = [&] { return std::isspace(static_cast<unsigned char>(line[i])) != 0; };
+    while (true) {
+        while (i < line.size() && space())
+            ++i;
+        if (i == line.size() || line[i] == '#')
+            return words;
+        std::string& word = words.emplace_back();
+        if (line[i] != '"') {
+            while (i < line.size() && !space())
+                word += line[i++];
+            continue;
+        }
+        for (++i;; ++i) {
+            if (i == line.size())
+                throw SessionError("the quoted word " + QuotedShort(word) + " has no closing '\"'");
+            if (line[i] == '"')
+                break;
+            if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\'))
+                ++i;
+            word += line[i];
+        }
+        if (++i < line.size() && !space())
+            throw SessionError("a quoted word ends at white space, not at " + QuotedShort(line.substr(i, 1)));
+    }
 }
 
 }  // namespace
 
-int RunSession(std::istream& script, std::string_view scriptName, std::ostream& out, std::ostream& errors) {
-    Session session(out, scriptName);
+int RunSession(std::istream& script, std::string_view scriptName, std::ostream& out, std::ostream& errors,
+               const ReadingProgress& progress) {
+    Session session(out, scriptName, {progress, [&](const std::string& warning) {
+                                          out.flush();
+                                          errors << warning << '\n';
+                                      }});
     std::string line;
     for (int number = 1; std::getline(script, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto words = Words(line);
-        if (words.empty() || words[0].starts_with('#')) continue;
+        const std::string_view text = number == 1 ? WithoutByteOrderMark(line) : std::string_view(line);
         try {
-            session.Run(words);
+            const auto words = Words(text);
+            if (!words.empty())
+                session.Run(words);
         } catch (const std::exception& e) {
             out.flush();
-            errors << scriptName << ':' << number << ": " << e.what() << '\n';
+            errors << Printable(scriptName) << ':' << number << ": " << e.what() << '\n';
             return 1;
         }
     }

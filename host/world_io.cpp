@@ -4,50 +4,47 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <unordered_map>
+#include <utility>
 
 #include "host/file_error.hpp"
 #include "host/number_text.hpp"
+#include "host/world_reading.hpp"
 
 namespace host {
 
-void ThrowFileError(std::string_view file, std::size_t line, std::size_t column, std::string_view fault) {
-    std::string message(file);
-    if (line != 0)
-        message += ':' + std::to_string(line);
-    if (line != 0 && column != 0)
-        message += ':' + std::to_string(column);
-    throw WorldFileError(message + ": " + std::string(fault));
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return text.starts_with(mark) ? text.substr(mark.size()) : text;
 }
 
-// Control characters, quotes and backslashes escaped as in C, so that a name
-// read from a file cannot break the message's one line.
-std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (c == '\n') {
-            quoted += "\\n";
-        } else if (c == '\t') {
-            quoted += "\\t";
-        } else if (c == '\r') {
-            quoted += "\\r";
-        } else if (code < 0x20 || code == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", code);
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
+double CoordinateCheck::Take(double value, std::string_view text, const TextPlace& place) {
+    if (!std::isfinite(value))
+        ThrowFileError(fileName_, place.Line, place.Column, QuotedShort(text) + " is not a finite number");
+    const double magnitude = std::fabs(value);
+    if (value != 0.0 && (magnitude < kTiny || magnitude > kHuge) && outOfRange_++ == 0) {
+        first_ = text;
+        firstTiny_ = magnitude < kTiny;
+        firstPlace_ = place;
     }
-    return quoted + '"';
+    return value;
+}
+
+std::vector<std::string> CoordinateCheck::Warnings() const {
+    if (outOfRange_ == 0)
+        return {};
+    const std::string place = std::string(fileName_) + ':' + std::to_string(firstPlace_.Line) + ':' +
+                              std::to_string(firstPlace_.Column);
+    const std::string others = outOfRange_ == 1 ? "" : " (and " + std::to_string(outOfRange_ - 1) + " more)";
+    return {place + ": warning: coordinate " + QuotedShort(first_) + others +
+            (firstTiny_ ? " is nonzero and below 1e-150 in magnitude: the host's squared lengths underflow"
+                        : " is above 1e150 in magnitude: the host's squared lengths overflow") +
+            ", and the angles it computes from them are meaningless"};
 }
 
 namespace {
@@ -77,9 +74,13 @@ std::vector<Word> WordsOf(std::string_view line) {
 }
 
 // Runs `onLine(words, lineNumber)` for each line of `text` that has words.
-template <class OnLine> void ForEachLine(std::string_view text, OnLine&& onLine) {
+template <class OnLine>
+void ForEachLine(std::string_view text, const ReadingProgress& progress, OnLine&& onLine) {
+    ProgressTicker ticker(progress, text.size());
+    const std::size_t size = text.size();
     std::size_t number = 0;
     while (!text.empty() || number == 0) {
+        ticker.At(size - text.size());
         const std::size_t end = std::min(text.find('\n'), text.size());
         ++number;
         const auto words = WordsOf(text.substr(0, end));
@@ -87,19 +88,21 @@ template <class OnLine> void ForEachLine(std::string_view text, OnLine&& onLine)
             onLine(words, number);
         text.remove_prefix(std::min(end + 1, text.size()));
     }
+    ticker.Done();
 }
 
 class LineReader {
 public:
-    LineReader(std::string_view fileName, std::size_t line) : fileName_(fileName), line_(line) {}
+    LineReader(std::string_view fileName, std::size_t line, CoordinateCheck& check)
+        : fileName_(fileName), line_(line), check_(check) {}
 
     [[noreturn]] void Fail(std::size_t column, std::string_view fault) const {
         ThrowFileError(fileName_, line_, column, fault);
     }
     double Number(const Word& word) const {
         if (auto value = ParseDouble(word.Text))
-            return *value;
-        Fail(word.Column, Quoted(word.Text) + " is not a number");
+            return check_.Take(*value, word.Text, {line_, word.Column});
+        Fail(word.Column, QuotedShort(word.Text) + " is not a number");
     }
     zan::Vector3 Point(const std::vector<Word>& words, std::size_t first) const {
         return {Number(words[first]), Number(words[first + 1]), Number(words[first + 2])};
@@ -108,20 +111,22 @@ public:
 private:
     std::string_view fileName_;
     std::size_t line_;
+    CoordinateCheck& check_;
 };
 
 class ObjTrackReader {
 public:
-    explicit ObjTrackReader(std::string_view fileName) : fileName_(fileName) {}
+    explicit ObjTrackReader(std::string_view fileName) : fileName_(fileName), check_(fileName) {}
 
     void Line(const std::vector<Word>& words, std::size_t number) {
-        const LineReader line(fileName_, number);
+        const LineReader line(fileName_, number, check_);
         const std::string_view statement = words[0].Text;
         if (statement == "v") {
             if (words.size() < 4)
                 line.Fail(words[0].Column, "a vertex needs x, y and z");
             vertices_.push_back(line.Point(words, 1));
         } else if (statement == "o" || statement == "g") {
+            EndChain(false);
             pendingName_ = NameOf(words);
         } else if (statement == "l") {
             Polyline(words, line);
@@ -129,12 +134,19 @@ public:
     }
 
     WorldFile Finish() {
+        EndChain(false);
         if (tracks_.empty())
             ThrowFileError(fileName_, 0, 0, "no polyline (\"l\" line) to read a track from");
-        return {std::move(tracks_), std::nullopt};
+        return {std::move(tracks_), std::nullopt, check_.Warnings()};
     }
 
 private:
+    // `l` elements joined end to start, not yet a track.
+    struct Chain {
+        std::string Name;
+        std::vector<std::size_t> Indices;
+    };
+
     static std::string NameOf(const std::vector<Word>& words) {
         if (words.size() < 2)
             return {};
@@ -148,7 +160,7 @@ private:
         long long index = 0;
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
         if (ec != std::errc{} || end != digits.data() + digits.size() || digits.empty())
-            line.Fail(word.Column, Quoted(word.Text) + " is not a vertex index");
+            line.Fail(word.Column, QuotedShort(word.Text) + " is not a vertex index");
         const auto count = static_cast<long long>(vertices_.size());
         if (index == 0 || index > count || -index > count)
             line.Fail(word.Column, "vertex " + std::string(digits) + " is not defined (" +
@@ -162,19 +174,33 @@ private:
         std::vector<std::size_t> indices;
         for (std::size_t i = 1; i < words.size(); ++i)
             indices.push_back(Index(words[i], line));
-        const bool closed = indices.front() == indices.back();
-        if (closed)
-            indices.pop_back();
-        Track track{pendingName_.empty() ? "track" + std::to_string(tracks_.size() + 1) : pendingName_, {}, closed};
-        for (std::size_t index : indices)
+        if (chain_ && chain_->Indices.back() == indices.front()) {
+            chain_->Indices.insert(chain_->Indices.end(), indices.begin() + 1, indices.end());
+        } else {
+            EndChain(false);
+            chain_ = Chain{std::exchange(pendingName_, {}), std::move(indices)};
+        }
+        if (chain_->Indices.front() == chain_->Indices.back()) {
+            chain_->Indices.pop_back();
+            EndChain(true);
+        }
+    }
+
+    void EndChain(bool closed) {
+        if (!chain_)
+            return;
+        Track track{chain_->Name.empty() ? "track" + std::to_string(tracks_.size() + 1) : chain_->Name, {}, closed};
+        for (std::size_t index : chain_->Indices)
             track.Points.push_back(vertices_[index]);
         tracks_.push_back(std::move(track));
-        pendingName_.clear();
+        chain_.reset();
     }
 
     std::string_view fileName_;
+    CoordinateCheck check_;
     std::vector<zan::Vector3> vertices_;
     std::vector<Track> tracks_;
+    std::optional<Chain> chain_;
     std::string pendingName_;
 };
 
@@ -184,15 +210,21 @@ std::string LowerCase(std::string text) {
     return text;
 }
 
+// In pieces, so that a pipe reads as well as a file.
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         ThrowFileError(file.string(), 0, 0, std::string("cannot open: ") + std::strerror(errno));
-    std::ostringstream contents;
-    contents << in.rdbuf();
+    std::string contents;
+    std::error_code unknownSize;
+    if (const auto size = std::filesystem::file_size(file, unknownSize); !unknownSize)
+        contents.reserve(static_cast<std::size_t>(size));
+    std::vector<char> piece(std::size_t{1} << 16);
+    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
+        contents.append(piece.data(), static_cast<std::size_t>(in.gcount()));
     if (in.bad())
         ThrowFileError(file.string(), 0, 0, "cannot read");
-    return std::move(contents).str();
+    return contents;
 }
 
 std::string ObjName(const std::string& name) {
@@ -205,36 +237,50 @@ std::string ObjName(const std::string& name) {
 
 }  // namespace
 
-WorldFile ParseObjWorld(std::string_view text, std::string_view fileName) {
+WorldFile ParseObjWorld(std::string_view text, std::string_view fileName, const ReadingProgress& progress) {
     ObjTrackReader reader(fileName);
-    ForEachLine(text, [&](const std::vector<Word>& words, std::size_t line) { reader.Line(words, line); });
+    ForEachLine(WithoutByteOrderMark(text), progress,
+                [&](const std::vector<Word>& words, std::size_t line) { reader.Line(words, line); });
     return reader.Finish();
 }
 
-WorldFile ParsePointList(std::string_view text, std::string_view fileName, std::string trackName) {
+WorldFile ParsePointList(std::string_view text, std::string_view fileName, std::string trackName,
+                         const ReadingProgress& progress) {
     Track track{std::move(trackName), {}, true};
-    ForEachLine(text, [&](const std::vector<Word>& words, std::size_t number) {
-        const LineReader line(fileName, number);
+    CoordinateCheck check(fileName);
+    ForEachLine(WithoutByteOrderMark(text), progress, [&](const std::vector<Word>& words, std::size_t number) {
+        const LineReader line(fileName, number, check);
         if (words.size() != 3)
             line.Fail(0, "expected \"x y z\", found " + std::to_string(words.size()) + " values");
         track.Points.push_back(line.Point(words, 0));
     });
     if (track.Points.empty())
         ThrowFileError(fileName, 0, 0, "no points");
-    return {{std::move(track)}, std::nullopt};
+    return {{std::move(track)}, std::nullopt, check.Warnings()};
 }
 
-WorldFile ReadWorldFile(const std::filesystem::path& file) {
+WorldFile ReadWorldFile(const std::filesystem::path& file, const ReadingProgress& progress) {
     const std::string extension = LowerCase(file.extension().string());
     const std::string name = file.string();
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored))
+        ThrowFileError(name, 0, 0, "is a folder, not a world file");
     if (extension == ".json")
-        return ParseJsonWorld(ReadText(file), name);
+        return ParseJsonWorld(ReadText(file), name, progress);
     if (extension == ".obj")
-        return ParseObjWorld(ReadText(file), name);
+        return ParseObjWorld(ReadText(file), name, progress);
     if (extension == ".txt" || extension == ".xyz")
-        return ParsePointList(ReadText(file), name, file.stem().string());
+        return ParsePointList(ReadText(file), name, file.stem().string(), progress);
     ThrowFileError(name, 0, 0, "unknown kind of world file " + Quoted(extension) +
                                    " (expected .json, .obj, .txt or .xyz)");
+}
+
+std::vector<EntityHandle> LoadWorldFile(const std::filesystem::path& file, World& world, const ReadingWatch& watch) {
+    WorldFile contents = ReadWorldFile(file, watch.Progress);
+    if (watch.Warning)
+        for (const auto& warning : contents.Warnings)
+            watch.Warning(warning);
+    return AddToWorld(std::move(contents), world);
 }
 
 std::vector<EntityHandle> AddToWorld(WorldFile contents, World& world) {
@@ -244,10 +290,6 @@ std::vector<EntityHandle> AddToWorld(WorldFile contents, World& world) {
     if (contents.Lcid)
         world.SetLcid(*contents.Lcid);
     return added;
-}
-
-std::vector<EntityHandle> LoadWorldFile(const std::filesystem::path& file, World& world) {
-    return AddToWorld(ReadWorldFile(file), world);
 }
 
 std::string WorldToObj(const World& world) {
@@ -279,12 +321,6 @@ std::string WorldToObj(const World& world) {
     }
     return "# Meshpatch world: " + CountOf(groups.size(), "group") + ", " + CountOf(numbers.size(), "position") +
            '\n' + positions + faces;
-}
-
-// The file errors' escapes without their quotes, for names written into files.
-std::string Escaped(std::string_view text) {
-    const std::string quoted = Quoted(text);
-    return quoted.substr(1, quoted.size() - 2);
 }
 
 }  // namespace host

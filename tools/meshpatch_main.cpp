@@ -25,6 +25,7 @@
 #include "host/world_io.hpp"
 #include "tools/demo_outlines.hpp"
 #include "tools/plugin_conversion.hpp"
+#include "tools/reading_line.hpp"
 #include "tools/terminal.hpp"
 
 namespace {
@@ -72,13 +73,22 @@ void RefuseToReplace(const std::vector<Job>& jobs, const std::vector<Output>& ou
     }
 }
 
+// The world file's warnings on the error stream, and how far a long one has been read on a terminal.
+host::ReadingWatch WatchReading(meshpatch::ReadingLine& line) {
+    return {line.Progress(), [&line](const std::string& warning) {
+                line.Wipe();
+                std::cerr << "meshpatch: " << warning << '\n';
+            }};
+}
+
 std::vector<Job> LoadJobs(const ConvertOptions& options) {
     std::vector<Job> jobs;
     for (const fs::path& input : options.Inputs) {
         Job& job = jobs.emplace_back();
         job.Input = input;
         job.Obj = options.Obj.value_or(DefaultObj(input));
-        const auto tracks = host::LoadWorldFile(input, *job.World);
+        meshpatch::ReadingLine reading(meshpatch::ErrorStreamIsTerminal());
+        const auto tracks = host::LoadWorldFile(input, *job.World, WatchReading(reading));
         job.Tracks = options.All ? tracks
                                  : std::vector{meshpatch::ChooseTrack(*job.World, options.Track, input.string())};
     }
@@ -147,12 +157,16 @@ int Demo(const fs::path& folder) {
 }
 
 int Session(const std::string& script) {
+    meshpatch::ReadingLine reading(meshpatch::ErrorStreamIsTerminal());
     if (script == "-")
-        return host::RunSession(std::cin, "<stdin>", std::cout, std::cerr);
-    std::ifstream in(script);
+        return host::RunSession(std::cin, "<stdin>", std::cout, std::cerr, reading.Progress());
+    std::error_code ignored;
+    if (fs::is_directory(script, ignored))
+        throw ConversionError(host::Printable(script) + ": is a folder, not a session script");
+    std::ifstream in(script, std::ios::binary);
     if (!in)
         throw ConversionError(script + ": cannot open the session script");
-    return host::RunSession(in, script, std::cout, std::cerr);
+    return host::RunSession(in, script, std::cout, std::cerr, reading.Progress());
 }
 
 constexpr std::array<std::string_view, 3> kSubcommands = {"convert", "demo", "session"};

@@ -6,6 +6,7 @@
 #include "host/file_error.hpp"
 #include "host/host_application.hpp"
 #include "host/number_text.hpp"
+#include "host/track_names.hpp"
 #include "tools/progress_line.hpp"
 #include "tools/svg_picture.hpp"
 
@@ -18,7 +19,7 @@ using host::Quoted;
 std::string TrackNames(const host::World& world) {
     std::string names;
     for (host::EntityHandle track : world.Tracks())
-        names += (names.empty() ? "" : ", ") + Quoted(world.GetTrack(track).Name);
+        names += (names.empty() ? "" : ", ") + Quoted(host::PickingName(world, track));
     return names;
 }
 
@@ -60,7 +61,12 @@ host::EntityHandle ChooseTrack(const host::World& world, const std::optional<std
     if (tracks.empty())
         throw ConversionError(source + " holds no track");
     if (name) {
-        const host::EntityHandle track = world.FindTrack(*name);
+        host::EntityHandle track = 0;
+        try {
+            track = host::FindTrackNamed(world, *name);
+        } catch (const host::AmbiguousTrackName& ambiguous) {
+            throw ConversionError(source + ": " + ambiguous.what());
+        }
         if (track == 0)
             throw ConversionError(source + " has no track " + Quoted(*name) + "; its tracks: " + TrackNames(world));
         return track;
@@ -73,6 +79,10 @@ host::EntityHandle ChooseTrack(const host::World& world, const std::optional<std
 
 Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::EntityHandle track, bool showProgress) {
     const std::string name = world->GetTrack(track).Name;
+    // The plug-in makes an empty group of a track of two points, and fails on one.
+    if (const std::size_t points = world->GetTrack(track).Points.size(); points < 3)
+        throw ConversionError("track " + Quoted(name) + " has " + std::to_string(points) +
+                              (points == 1 ? " point" : " points") + ": a closed track needs at least 3 points");
     std::vector<host::ShownMessageBox> boxes;
     host::HostApplication editor(world);
     editor.Plugin().WatchMessageBoxes([&boxes](const host::ShownMessageBox& box) { boxes.push_back(box); });
@@ -87,7 +97,7 @@ Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::En
         // Counting calls costs time on every call: only for a line someone sees.
         std::optional<ProgressLine> progress;
         if (showProgress)
-            progress.emplace(host::Escaped(name), conversion.Points < 3 ? 0L : static_cast<long>(conversion.Points) - 2,
+            progress.emplace(host::Escaped(name), static_cast<long>(conversion.Points) - 2,
                              world->Calls().Watch("AddPolygonToGroup"), world->Calls().Watch("GetAngleBetweenVectors"));
         const auto start = std::chrono::steady_clock::now();
         try {

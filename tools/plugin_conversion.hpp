@@ -30,14 +30,17 @@ struct Conversion {
     std::chrono::duration<double> Time{};
 };
 
-// The track to convert among the world's tracks: the one named `name`, or the
-// only one. Throws ConversionError naming the tracks there are otherwise;
-// `source` names where the tracks came from.
+// The track to convert among the world's tracks: the one `name` picks
+// (host/track_names.hpp: NAME, or NAME#K among several of that name), or the
+// only one. Throws ConversionError naming the tracks there are otherwise, or
+// saying how to pick among tracks that share the name; `source` names where
+// the tracks came from.
 host::EntityHandle ChooseTrack(const host::World& world, const std::optional<std::string>& name,
                                const std::string& source);
 
 // Loads the plug-in into an editor over `world` and has it convert `track`.
-// With `showProgress`, a long conversion reports on the error stream.
+// With `showProgress`, a long conversion reports on the error stream. A track
+// of fewer than 3 points is refused before the plug-in sees it.
 Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::EntityHandle track, bool showProgress);
 
 // The picture of the conversion, an SVG document.

@@ -26,23 +26,6 @@ constexpr double kLabelSize = 13.0;
 // A longer title is squeezed into the width the widest drawing has.
 constexpr double kMostTextWidth = kDrawingSize;
 
-// The length of the UTF-8 sequence `text` starts with; 0 when it is none.
-std::size_t Utf8Length(std::string_view text) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0 || text.size() < length) return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((byte(k) & 0xC0) != 0x80) return 0;
-    // No overlong forms, no surrogates, nothing above U+10FFFF.
-    if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) > 0x9F) || (lead == 0xF0 && byte(1) < 0x90) ||
-        (lead == 0xF4 && byte(1) > 0x8F))
-        return 0;
-    return length;
-}
-
 // About how wide a line of sans-serif text is drawn: the average glyph is
 // some 0.6 of the font size.
 double TextWidth(std::string_view text, double fontSize) {
@@ -80,27 +63,19 @@ std::string PlaneAxes(std::int32_t axis, const std::vector<zan::Vector3>& outlin
     return text;
 }
 
-// Text as XML takes it: control characters escaped as in file errors (XML
-// has no way to hold most of them), markup as entities, and a byte that is no
-// part of UTF-8 as U+FFFD.
+// Text as XML takes it: control characters and bytes that are no part of
+// UTF-8 escaped as in file errors (XML has no way to hold most of them),
+// markup as entities.
 std::string XmlText(std::string_view raw) {
-    const std::string text = host::Escaped(raw);
     std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8Length(std::string_view(text).substr(i));
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        switch (text[i]) {
+    for (const char c : host::Escaped(raw)) {
+        switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            default: out.append(text, i, length);
+            default: out += c;
         }
-        i += length;
     }
     return out;
 }

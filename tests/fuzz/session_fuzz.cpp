@@ -100,7 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream errors;
     const int status = host::RunSession(script, "fuzz.session", out, errors);
     fuzz::Require(status == 0 || status == 1, "a session ends with 0 or 1");
-    fuzz::Require((status == 1) == errors.str().starts_with("fuzz.session:"), "a failed session names its line");
+    // Each line of the errors is a loaded world's warning, or the one line that ended the session.
+    bool named = false;
+    std::istringstream lines(errors.str());
+    for (std::string line; std::getline(lines, line);) {
+        fuzz::Require(!named, "nothing follows the line that ended the session");
+        named = line.starts_with("fuzz.session:");
+        fuzz::Require(named || line.find(": warning: ") != std::string::npos, "errors are warnings or name the line");
+    }
+    fuzz::Require((status == 1) == named, "a failed session names its line");
     zan::ResetApartmentState();
     return 0;
 }

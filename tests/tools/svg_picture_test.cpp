@@ -33,8 +33,8 @@ TEST(SvgPicture, TitleIsValidXmlWhateverItHolds) {
         {std::string("nul\0", 4), "nul\\x00"},
         {"<&>\"", "&lt;&amp;&gt;\\&quot;"},
         {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},  // UTF-8 stays
-        {"\xFF\xC0\x80 \xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD"},  // no UTF-8: U+FFFD
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+        {"\xFF\xC0\x80 \xE2\x82", "\\xFF\\xC0\\x80 \\xE2\\x82"},  // no UTF-8: escaped
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
     };
     for (const auto& c : cases)
         EXPECT_THAT(SvgPicture(Square(c.title)), HasSubstr("<title>" + c.written + "</title>")) << c.written;
