@@ -52,25 +52,24 @@ void PrintError(std::ostream& out, const ReportedError& error) {
     PrintTrail(out, error.Source);
 }
 
-// What `fail` can make fail: every operation the host counts.
-constexpr std::array<std::string_view, 36> kHostOperations = {
-    "AddGroupToWorld", "AddPolygonToGroup", "AddPolygonVertex", "AddToVector", "AttachHost", "CompletePolygon",
-    "CopyVector", "CreateGroup", "CreateHostServices", "CreatePolygon", "CreateUndoStack", "GetAngleBetweenVectors",
-    "GetApplicationLCID", "GetCrossProduct", "GetDistanceBetweenPoints", "GetFirstPolygonVertex",
-    "GetNextPolygonVertex", "GetPolygonVector4", "GetRedoAction", "GetSelectedEntity", "GetTrackName",
-    "GetTrackPoint", "GetTrackPointCount", "GetUndoAction", "GetVectorBetweenPoints", "IsTrackCyclic",
-    "NormalizeVector", "NotifyWorldChanged", "PushAction", "RegisterUndoStep", "RemoveGroupFromWorld",
-    "ReportErrorInfo", "ReportMessage", "RestoreGroupToWorld", "ScaleVector", "SetVertexVector4"};
-
 }  // namespace
 
-std::span<const std::string_view> FailableOperations() { return kHostOperations; }
+// What `fail` can make fail: every operation the host counts, by name.
+std::span<const std::string_view> FailableOperations() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> sorted;
+        for (const auto& operation : kHostOperations) sorted.push_back(operation.second);
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }();
+    return names;
+}
 
 namespace {
 
 std::string KnownOperations() {
     std::string known;
-    for (std::string_view operation : kHostOperations)
+    for (std::string_view operation : FailableOperations())
         known += (known.empty() ? "" : ", ") + std::string(operation);
     return known;
 }
@@ -153,7 +152,7 @@ public:
             noMoreThan(2);
             const std::int32_t k = ParseInt(argument(2));
             if (k < 1) throw SessionError("the call to fail is counted from 1");
-            if (std::find(kHostOperations.begin(), kHostOperations.end(), words[1]) == kHostOperations.end())
+            if (!HostOperationNamed(words[1]))
                 throw SessionError("the host has no operation " + QuotedShort(words[1]) + "; fail knows " +
                                    KnownOperations());
             World().Calls().FailOn(words[1], k);

@@ -2,7 +2,7 @@
 // loaded into a host application over a world read from a file, the track is
 // selected and the button pressed, as a user of the editor would.
 //
-//   meshpatch convert INPUT... [--track NAME | --all] [-o OUT.obj] [--svg OUT.svg]
+//   meshpatch convert INPUT... [--track NAME | --all] [-o OUT.obj] [--svg OUT.svg] [--stats]
 //   meshpatch demo [--out DIR]
 //   meshpatch session SCRIPT|-
 //   meshpatch --version
@@ -39,6 +39,7 @@ struct ConvertOptions {
     bool All = false;
     std::optional<fs::path> Obj;
     std::optional<fs::path> Svg;
+    bool Stats = false;
 };
 
 // One input: its world, the tracks to convert in it and where its OBJ goes.
@@ -126,7 +127,8 @@ int Convert(const ConvertOptions& options) {
             written.push_back(*options.Svg);
         }
         for (const auto& conversion : conversions)
-            summaries.push_back(meshpatch::Summary(*job.World, conversion, written));
+            summaries.push_back(meshpatch::Summary(*job.World, conversion, written) +
+                                (options.Stats ? meshpatch::Statistics(conversion) : ""));
     }
     files.Commit();
     std::ostream& out = WritesStandardOutput(outputs) ? std::cerr : std::cout;
@@ -224,6 +226,7 @@ int main(int argc, char** argv) {
     convertCommand->add_option("--svg", convert.Svg,
                                "Also draw the outline and its triangles into this SVG file, - for the standard "
                                "output (one INPUT and one track only)");
+    convertCommand->add_flag("--stats", convert.Stats, "Also print the host calls and the conversion's own time");
 
     fs::path demoFolder = "meshpatch-demo";
     auto* demoCommand = app.add_subcommand("demo", "Convert the built-in example outlines into OBJ and SVG files");

@@ -99,6 +99,7 @@ Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::En
         if (showProgress)
             progress.emplace(host::Escaped(name), static_cast<long>(conversion.Points) - 2,
                              world->Calls().Watch("AddPolygonToGroup"), world->Calls().Watch("GetAngleBetweenVectors"));
+        const std::int64_t callsBefore = world->Calls().TotalCount();
         const auto start = std::chrono::steady_clock::now();
         try {
             editor.Plugin().ClickButton();
@@ -106,6 +107,7 @@ Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::En
             throw ConversionError("converting track " + Quoted(name) + " failed: " + failure.what());
         }
         conversion.Time = std::chrono::steady_clock::now() - start;
+        conversion.HostCalls = world->Calls().TotalCount() - callsBefore;
     }
 
     if (!boxes.empty())
@@ -136,6 +138,13 @@ std::string Summary(const host::World& world, const Conversion& conversion,
     for (std::size_t k = 0; k < files.size(); ++k)
         summary += (k == 0 ? "" : ", ") + files[k].generic_string();
     return summary;
+}
+
+std::string Statistics(const Conversion& conversion) {
+    char milliseconds[32];
+    std::snprintf(milliseconds, sizeof milliseconds, "%.3f",
+                  std::chrono::duration<double, std::milli>(conversion.Time).count());
+    return "\nhost calls: " + std::to_string(conversion.HostCalls) + "\nconversion ms: " + milliseconds;
 }
 
 }  // namespace meshpatch

@@ -28,6 +28,7 @@ struct Conversion {
     std::size_t Polygons = 0;
     std::size_t Triangles() const { return Polygons / 2; }  // each triangle is two polygons
     std::chrono::duration<double> Time{};
+    std::int64_t HostCalls = 0;  // the host's calls while the button was pressed
 };
 
 // The track to convert among the world's tracks: the one `name` picks
@@ -50,5 +51,10 @@ std::string ConversionSvg(const host::World& world, const Conversion& conversion
 //   Star: 10 points -> 8 triangles (16 polygons in Star_2_Pols), 1.20 ms; wrote star.mesh.obj, star.svg
 std::string Summary(const host::World& world, const Conversion& conversion,
                     const std::vector<std::filesystem::path>& files);
+
+// For --stats, after the summary line:
+//   host calls: 1234
+//   conversion ms: 1.204
+std::string Statistics(const Conversion& conversion);
 
 }  // namespace meshpatch

@@ -12,8 +12,8 @@ double ShareOfWorkDone(long triangles, long trianglesMade, double pointTests) {
     return triangles > 0 ? static_cast<double>(trianglesMade) / static_cast<double>(triangles) : 1.0;
 }
 
-ProgressLine::ProgressLine(std::string label, long triangles, const std::atomic<int>& polygonsAdded,
-                           const std::atomic<int>& angles)
+ProgressLine::ProgressLine(std::string label, long triangles, const std::atomic<std::int64_t>& polygonsAdded,
+                           const std::atomic<std::int64_t>& angles)
     : label_(std::move(label)), triangles_(triangles), polygonsAdded_(polygonsAdded), angles_(angles),
       thread_([this] { Run(); }) {}
 
@@ -41,10 +41,8 @@ void ProgressLine::Run() {
 
 void ProgressLine::Draw(std::chrono::steady_clock::duration elapsed) {
     const long done = polygonsAdded_.load(std::memory_order_relaxed) / 2;
-    const auto angles = static_cast<std::uint32_t>(angles_.load(std::memory_order_relaxed));
-    anglesTotal_ += static_cast<std::uint32_t>(angles - anglesSeen_);
-    anglesSeen_ = angles;
-    const double share = ShareOfWorkDone(triangles_, done, anglesTotal_ / 3);
+    const double pointTests = static_cast<double>(angles_.load(std::memory_order_relaxed)) / 3;
+    const double share = ShareOfWorkDone(triangles_, done, pointTests);
     const double seconds = std::chrono::duration<double>(elapsed).count();
     char line[256];
     const int width = std::snprintf(line, sizeof line, "%s: %.0f%% (%ld of %ld triangles), %.1f s", label_.c_str(),

@@ -26,8 +26,8 @@ class ProgressLine {
 public:
     // `polygonsAdded` counts two polygons per triangle, of `triangles` in all;
     // `angles` the angles measured, three for each point test.
-    ProgressLine(std::string label, long triangles, const std::atomic<int>& polygonsAdded,
-                 const std::atomic<int>& angles);
+    ProgressLine(std::string label, long triangles, const std::atomic<std::int64_t>& polygonsAdded,
+                 const std::atomic<std::int64_t>& angles);
     ~ProgressLine();  // stops and wipes the line
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -41,11 +41,8 @@ private:
 
     std::string label_;
     long triangles_;
-    const std::atomic<int>& polygonsAdded_;
-    const std::atomic<int>& angles_;
-    // The host's counter wraps after 2^32 calls; read often, its steps add up here.
-    std::uint32_t anglesSeen_ = 0;
-    double anglesTotal_ = 0.0;
+    const std::atomic<std::int64_t>& polygonsAdded_;
+    const std::atomic<std::int64_t>& angles_;
     std::size_t drawnWidth_ = 0;
     std::mutex mutex_;
     std::condition_variable stop_;
