@@ -9,6 +9,7 @@
 
 #include "host/output_files.hpp"
 #include "host/world_io.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace {
 
@@ -16,29 +17,8 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class OutputFilesOnDisk : public ::testing::Test {
+class OutputFilesOnDisk : public zan::testing::ScratchFolder {
 protected:
-    fs::path folder = fs::temp_directory_path() / ("meshpatch-output-" + std::to_string(std::random_device{}()));
-    void SetUp() override { fs::create_directories(folder); }
-    void TearDown() override { fs::remove_all(folder); }
-
-    fs::path Write(const std::string& name, const std::string& text) {
-        std::ofstream(folder / name, std::ios::binary) << text;
-        return folder / name;
-    }
-    static std::string Read(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::vector<std::string> FolderContents() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            names.push_back(fs::relative(entry.path(), folder).generic_string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     static std::string FailureOf(const std::function<void()>& write) {
         try {
             write();

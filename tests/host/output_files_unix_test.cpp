@@ -11,28 +11,15 @@
 
 #include "host/output_files.hpp"
 #include "host/world_io.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-class UnixOutputs : public ::testing::Test {
+class UnixOutputs : public zan::testing::ScratchFolder {
 protected:
-    fs::path folder = fs::temp_directory_path() / ("meshpatch-unix-output-" + std::to_string(std::random_device{}()));
-    void SetUp() override { fs::create_directories(folder); }
-    void TearDown() override { fs::remove_all(folder); }
-
-    fs::path Write(const std::string& name, const std::string& text) {
-        std::ofstream(folder / name, std::ios::binary) << text;
-        return folder / name;
-    }
-    static std::string Read(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     static void WriteOne(const fs::path& file, const std::string& contents) {
         host::OutputFiles files;
         files.Add(file, contents);

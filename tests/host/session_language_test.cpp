@@ -11,6 +11,7 @@
 #include "host/host_application.hpp"
 #include "host/session.hpp"
 #include "plugin/plugin_state.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace {
 
@@ -24,11 +25,10 @@ struct Ran {
     std::string errors;
 };
 
-class SessionLanguage : public ::testing::Test {
+class SessionLanguage : public zan::testing::ScratchFolder {
 protected:
-    fs::path folder = fs::temp_directory_path() / ("meshpatch-session-" + std::to_string(std::random_device{}()));
     void SetUp() override {
-        fs::create_directories(folder);
+        ScratchFolder::SetUp();
         // Two tracks share a name, one has white space, one control characters.
         Write("names.json", R"({"tracks": [
             {"name": "Back Side", "points": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]]},
@@ -37,11 +37,8 @@ protected:
             {"name": "red\u001b[31m\r\n", "points": [[0, 0, 0], [1, 0, 0], [0, 1, 0]]}]})");
     }
     void TearDown() override {
-        fs::remove_all(folder);
+        ScratchFolder::TearDown();
         zan::ResetApartmentState();
-    }
-    void Write(const std::string& name, const std::string& text) {
-        std::ofstream(folder / name, std::ios::binary) << text;
     }
     // `$` in the script stands for the folder.
     Ran Run(std::string script) {

@@ -14,6 +14,7 @@
 #include "host/number_text.hpp"
 #include "host/world_io.hpp"
 #include "tests/support/reference_worlds.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace {
 
@@ -322,26 +323,7 @@ TEST(MessageText, OutsideTextIsSafeForATerminal) {
         EXPECT_EQ(c.shown, c.expected);
 }
 
-// A folder of its own for each test, removed afterwards.
-class WorldFileOnDisk : public ::testing::Test {
-protected:
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("meshpatch-host-" + std::to_string(std::random_device{}()));
-    void SetUp() override { std::filesystem::create_directories(folder); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::filesystem::path Write(const std::string& name, const std::string& text) {
-        std::ofstream(folder / name, std::ios::binary) << text;
-        return folder / name;
-    }
-    std::vector<std::string> FolderContents() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
+using WorldFileOnDisk = zan::testing::ScratchFolder;
 
 TEST_F(WorldFileOnDisk, FormatFollowsTheExtension) {
     host::World world;
