@@ -3,6 +3,7 @@
 // kind and per earcut fixture, overlap, spill and gap seen along the axis the
 // conversion uses. The tables print with the test's output.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -156,6 +157,64 @@ TEST(ConversionQuality, GeneratedOutlinesKeepSoundTrianglesWhereTheAxisStays) {
         if (KeepsItsAxisAndWasSound(j) && !IsBent(j)) {
             EXPECT_TRUE(j.sameTriangles) << Describe(j);
         }
+}
+
+// ---- Earcut's fixtures, outer rings in the plane Z = 0.
+
+// Which kind of ring: one that crosses itself, one whose points repeat or lie
+// on another edge, or a simple one.
+std::string RingKind(const std::vector<Vector3>& points) {
+    const auto ring = ProjectedRing(points, 2);
+    if (FirstProperCrossing(ring)) return "crossing";
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 0; k < n; ++k) {
+            const PlanePoint& p = ring[k];
+            const PlanePoint& q = ring[(k + 1) % n];
+            const PlanePoint& r = ring[i];
+            const bool between = std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+                                 r.y <= std::max(p.y, q.y);
+            if (i != k && i != (k + 1) % n && Orient(p, q, r) == 0 && between) return "touching";
+        }
+    return "simple";
+}
+
+double Deviation(const std::vector<testing::Corners>& triangles, const std::vector<Vector3>& points) {
+    const double area = testing::OutlineArea(points);
+    return area > 0 ? std::fabs(testing::CoveredArea(triangles) - area) / area : 0.0;
+}
+
+constexpr std::size_t kLargestFixture = 2000;  // larger ones take minutes in a debug build
+
+TEST(ConversionQuality, EarcutFixturesMeetTheTargets) {
+    std::printf("%-22s %6s %-9s %18s %18s %18s %18s\n", "fixture", "points", "ring", "overlap %", "spill %", "gap %",
+                "deviation %");
+    for (const auto& name : testing::EarcutFixtureNames()) {
+        Outline outline = testing::EarcutFixture(name);
+        if (outline.points.size() > kLargestFixture) continue;
+        const std::string kind = RingKind(outline.points);
+        const Judged j = Judge(kind, outline);
+        host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+        const auto reference = testing::CornersOf(
+            testing::UnmendedTriangulation(outline.points, 2, arithmetic, testing::Checks::Splits), outline.points);
+        testing::InstalledHost host(outline.points);
+        const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(host.Track()));
+        std::printf("%-22s %6zu %-9s %8s -> %-6s %8s -> %-6s %8s -> %-6s %8s -> %-6s\n", name.c_str(),
+                    outline.points.size(), kind.c_str(), Percent(j.before.overlap, j.before.outline).c_str(),
+                    Percent(j.after.overlap, j.after.outline).c_str(), Percent(j.before.spill, j.before.outline).c_str(),
+                    Percent(j.after.spill, j.after.outline).c_str(), Percent(j.before.gap, j.before.outline).c_str(),
+                    Percent(j.after.gap, j.after.outline).c_str(), Percent(Deviation(reference, outline.points), 1).c_str(),
+                    Percent(Deviation(converted, outline.points), 1).c_str());
+        if (kind == "simple") {
+            EXPECT_TRUE(j.after.IsSound()) << name;
+        }
+        if (kind == "crossing") {
+            EXPECT_LE(j.after.overlap, j.before.overlap + 1e-9 * j.before.outline) << name << " gets no worse";
+        }
+        if (j.before.IsSound()) {
+            EXPECT_TRUE(j.sameTriangles) << name;
+        }
+    }
 }
 
 }  // namespace
