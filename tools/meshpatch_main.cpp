@@ -51,6 +51,7 @@ int Convert(const ConvertOptions& options) {
     if (options.Svg) RefuseToOverwrite(options.Input, *options.Svg);
     const auto conversion = meshpatch::ConvertWithPlugin(world, track, meshpatch::ErrorStreamIsTerminal());
     std::cout << meshpatch::WriteConversion(*world, conversion, obj, options.Svg) << '\n';
+    if (const auto warning = meshpatch::CrossingWarning(*world, conversion)) std::cerr << "meshpatch: warning: " << *warning << '\n';
     return 0;
 }
 
