@@ -101,7 +101,8 @@ Neighbours NeighboursOf(BiLinkList& outline, std::int32_t a) {
 // The search axis for the tip: Y when the outline faces X, X otherwise.
 std::int32_t SearchAxis(std::int32_t axis) { return axis == 0 ? 1 : 0; }
 
-// ---- The mends: a split never cuts across the outline, an ear never covers a point.
+// ---- The mends: a split never cuts across the outline, an ear never covers
+// it, and where the outline touches itself both are judged at every copy.
 
 // Where the outline touches itself: for each point number, the first point
 // number with the same coordinates in space.

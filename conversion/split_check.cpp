@@ -116,7 +116,8 @@ std::optional<std::size_t> CopyShuttingTheEar(std::span<const PlanePoint> ring, 
     const PlanePoint& c = ring[tip.c];
     const int turn = s * Orient(b, ring[tip.a], c);
     for (std::size_t j = 0; j < n; ++j) {
-        if (j == tip.a || sites[j] != sites[tip.a]) continue;
+        // A copy next to the tip would split off no triangle.
+        if (j == tip.a || j == tip.b || j == tip.c || sites[j] != sites[tip.a]) continue;
         // A tip reflex by its own neighbours has no ear at all.
         if (turn < 0) return j;
         if (turn == 0) continue;

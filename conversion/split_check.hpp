@@ -36,8 +36,9 @@ bool OutlineEntersEar(std::span<const PlanePoint> ring, const TipCorner& tip);
 // reflex by its own neighbours pinches the lobes that meet there, so that the
 // inside at that place is what every such copy's angle holds.
 
-// A copy of the tip, reflex by its own neighbours, whose outside holds the
-// whole ear: the ear lies outside the outline there.
+// A copy of the tip, not its neighbour, where the ear lies outside the
+// outline: any copy of a tip reflex by its own neighbours, or a copy reflex
+// by its own whose outside holds the whole ear.
 std::optional<std::size_t> CopyShuttingTheEar(std::span<const PlanePoint> ring, std::span<const std::int32_t> sites,
                                               const TipCorner& tip);
 

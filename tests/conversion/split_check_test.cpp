@@ -157,6 +157,9 @@ TEST(SplitCheck, ReflexTipWithACopySplitsThere) {
     const std::vector<std::int32_t> sites{0, 1, 0, 3};
     EXPECT_TRUE(IsReflexTip(ring, {0, 3, 1}));
     EXPECT_EQ(CopyShuttingTheEar(ring, sites, {0, 3, 1}), 2u);
+    // A copy next to the tip is no split.
+    const std::vector<PlanePoint> repeated{{0, 0}, {0, 0}, {-1, 1}, {1, 1}};
+    EXPECT_EQ(CopyShuttingTheEar(repeated, std::vector<std::int32_t>{0, 0, 2, 3}, {0, 3, 1}), std::nullopt);
 }
 
 TEST(SplitCheck, DiagonalToACopyArrivesInsideItsOwnAngle) {
