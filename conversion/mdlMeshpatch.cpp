@@ -6,11 +6,14 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "conversion/exact_orient.hpp"
+#include "conversion/facing_axis.hpp"
 #include "conversion/split_check.hpp"
 #include "errors/error_record.hpp"
 #include "plugin/plugin_state.hpp"
@@ -65,6 +68,14 @@ const Vector3& PointAt(std::int32_t number) {
     return trackPoints[static_cast<std::size_t>(number)].Coord;
 }
 
+// Entries 1..n of the point table, as the coordinates alone.
+std::vector<Vector3> TrackPointCoordinates() {
+    std::vector<Vector3> points;
+    if (!trackPoints.empty()) points.reserve(trackPoints.size() - 1);
+    for (std::size_t k = 1; k < trackPoints.size(); ++k) points.push_back(trackPoints[k].Coord);
+    return points;
+}
+
 // ---- Walking the outline as a cycle.
 
 void StepOnCyclic(BiLinkList& outline) {
@@ -90,34 +101,104 @@ Neighbours NeighboursOf(BiLinkList& outline, std::int32_t a) {
 // The search axis for the tip: Y when the outline faces X, X otherwise.
 std::int32_t SearchAxis(std::int32_t axis) { return axis == 0 ? 1 : 0; }
 
-// ---- The mend: a split never cuts across the outline.
+// ---- The mends: a split never cuts across the outline, an ear never covers
+// it, and where the outline touches itself both are judged at every copy.
 
-// The angle-sum test takes points outside long thin triangles and the nearest
-// point need not be visible from the tip. w stays when its diagonal lies
-// inside the outline; otherwise the split goes to the point of the tip
-// triangle deepest towards the tip, which is always visible, and with no such
-// point the tip is an ear after all.
-std::int32_t SplitPointInside(BiLinkList& outline, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t w,
-                              std::int32_t axis) {
-    const std::int32_t count = outline.Count();
+// Where the outline touches itself: for each point number, the first point
+// number with the same coordinates in space.
+std::vector<std::int32_t> CoincidentPoints() {
+    const auto at = [](std::int32_t d) -> const Vector3& { return trackPoints[static_cast<std::size_t>(d)].Coord; };
+    std::vector<std::int32_t> site(trackPoints.size());
+    std::iota(site.begin(), site.end(), 0);
+    // NaN equals nothing, and would break the order: such points coincide with none.
+    std::vector<std::int32_t> byPlace;
+    for (std::int32_t d = 1; static_cast<std::size_t>(d) < trackPoints.size(); ++d)
+        if (std::none_of(at(d).begin(), at(d).end(), [](double x) { return std::isnan(x); })) byPlace.push_back(d);
+    std::sort(byPlace.begin(), byPlace.end(), [&at](std::int32_t d, std::int32_t e) {
+        return std::tie(at(d)[0], at(d)[1], at(d)[2], d) < std::tie(at(e)[0], at(e)[1], at(e)[2], e);
+    });
+    for (std::size_t k = 1; k < byPlace.size(); ++k)
+        if (at(byPlace[k]) == at(byPlace[k - 1]))
+            site[static_cast<std::size_t>(byPlace[k])] = site[static_cast<std::size_t>(byPlace[k - 1])];
+    return site;
+}
+
+// The current outline seen along the axis, with the point number and the
+// site in space at each position.
+struct ProjectedOutline {
     std::vector<std::int32_t> numbers;
     std::vector<PlanePoint> ring;
-    numbers.reserve(static_cast<std::size_t>(count));
-    ring.reserve(static_cast<std::size_t>(count));
+    std::vector<std::int32_t> sites;
+
+    std::size_t At(std::int32_t number) const {
+        return static_cast<std::size_t>(std::distance(numbers.begin(), std::find(numbers.begin(), numbers.end(), number)));
+    }
+};
+
+ProjectedOutline Project(BiLinkList& outline, std::int32_t axis, const std::vector<std::int32_t>& sites) {
+    const std::int32_t count = outline.Count();
+    ProjectedOutline projected;
+    projected.numbers.reserve(static_cast<std::size_t>(count));
+    projected.ring.reserve(static_cast<std::size_t>(count));
+    projected.sites.reserve(static_cast<std::size_t>(count));
     outline.SetCurrToFirst();
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t d = outline.CurrItemData();
-        numbers.push_back(d);
-        ring.push_back(DropAxis(PointAt(d), axis));
+        projected.numbers.push_back(d);
+        projected.ring.push_back(DropAxis(PointAt(d), axis));
+        projected.sites.push_back(sites[static_cast<std::size_t>(d)]);
         outline.SetCurrToNext();
     }
-    const auto at = [&numbers](std::int32_t number) {
-        return static_cast<std::size_t>(std::distance(numbers.begin(), std::find(numbers.begin(), numbers.end(), number)));
-    };
-    const TipCorner tip{at(a), at(b), at(c)};
-    if (IsDiagonalInside(ring, tip, at(w))) return w;
-    const auto deepest = DeepestPointInTip(ring, tip);
-    return deepest ? numbers[*deepest] : kNoInsidePoint;
+    return projected;
+}
+
+// The point of the tip triangle deepest towards the tip is always visible
+// from it; with no such point the tip is an ear.
+std::int32_t DeepestPointNumber(const ProjectedOutline& outline, const TipCorner& tip) {
+    const auto deepest = DeepestPointInTip(outline.ring, tip);
+    return deepest ? outline.numbers[*deepest] : kNoInsidePoint;
+}
+
+// The angle-sum test takes points outside long thin triangles and the nearest
+// point need not be visible from the tip: w stays when its diagonal lies
+// inside the outline, at the points that pinch its ends too, otherwise the
+// split goes to the deepest point.
+std::int32_t SplitPointInside(const ProjectedOutline& outline, const TipCorner& tip, std::int32_t w) {
+    const std::size_t at = outline.At(w);
+    if (IsDiagonalInside(outline.ring, tip, at) && IsDiagonalInsideAtPinches(outline.ring, outline.sites, tip, at)) return w;
+    return DeepestPointNumber(outline, tip);
+}
+
+// A point off a bent outline's plane sees the corners under less than 360
+// degrees even where, seen along the axis, it lies inside the ear: cutting
+// the ear would fold the surface over it, so the outline splits there.
+std::int32_t SplitPointUnderEar(const ProjectedOutline& outline, const TipCorner& tip) {
+    if (!OutlineEntersEar(outline.ring, tip)) return kNoInsidePoint;
+    return DeepestPointNumber(outline, tip);
+}
+
+// Where two lobes pinch at the tip, the ear may lie outside the other lobe's
+// copy of the tip: the zero-length split between the copies separates them.
+std::int32_t SplitPointAtPinch(const ProjectedOutline& outline, const TipCorner& tip) {
+    const auto copy = CopyShuttingTheEar(outline.ring, outline.sites, tip);
+    return copy ? outline.numbers[*copy] : kNoInsidePoint;
+}
+
+// A tip reflex by its own neighbours that lies on another edge of the outline
+// joins two lobes there: the split along that edge, to its end that is no
+// neighbour of the tip, cuts one of them off.
+std::int32_t SplitPointAlongEdge(const ProjectedOutline& outline, const TipCorner& tip) {
+    if (!IsReflexTip(outline.ring, tip)) return kNoInsidePoint;
+    const std::size_t n = outline.numbers.size();
+    const Vector3& a = PointAt(outline.numbers[tip.a]);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        if (i == tip.a || j == tip.a) continue;
+        if (!LiesOnSegmentInSpace(a, PointAt(outline.numbers[i]), PointAt(outline.numbers[j]))) continue;
+        const std::size_t end = i != tip.b ? i : j;
+        if (end != tip.b && end != tip.c) return outline.numbers[end];
+    }
+    return kNoInsidePoint;
 }
 
 // ---- One step of the triangulation.
@@ -149,14 +230,23 @@ std::unique_ptr<BiLinkList> SplitOff(BiLinkList& outline, std::int32_t a, std::i
 
 // Cuts the ear at the tip (and returns nothing) or splits the outline along a
 // diagonal from the tip (and returns the part split off).
-std::unique_ptr<BiLinkList> CutAtTip(BiLinkList& outline, EntityHandle group, std::int32_t axis) {
+std::unique_ptr<BiLinkList> CutAtTip(BiLinkList& outline, EntityHandle group, std::int32_t axis,
+                                     const std::vector<std::int32_t>& sites) {
     const std::int32_t a = FindMinCoordPoint(outline, SearchAxis(axis));
     // Without a tip neither cut would shrink the outline.
     if (a == kNoPoint)
         RaiseRuntimeError(rt::InvalidCall, "Track point coordinates are not finite numbers below 1e31");
     const auto [b, c] = NeighboursOf(outline, a);
     std::int32_t w = FindPointInsideTriangle(a, b, c, outline);
-    if (w != kNoInsidePoint) w = SplitPointInside(outline, a, b, c, w, axis);
+    const ProjectedOutline projected = Project(outline, axis, sites);
+    const TipCorner tip{projected.At(a), projected.At(b), projected.At(c)};
+    if (const std::int32_t copy = SplitPointAtPinch(projected, tip); copy != kNoInsidePoint)
+        w = copy;
+    else if (const std::int32_t end = SplitPointAlongEdge(projected, tip); end != kNoInsidePoint)
+        w = end;
+    else if (w != kNoInsidePoint)
+        w = SplitPointInside(projected, tip, w);
+    if (w == kNoInsidePoint) w = SplitPointUnderEar(projected, tip);
     if (w != kNoInsidePoint) return SplitOff(outline, a, w);
     AddTriangle(b, a, c, group);
     outline.FindAndDelete(a);
@@ -209,11 +299,13 @@ EntityHandle ConvertTrackToPolygons(const EntityHandle& track) {
     }
     // The divisor is n - 1, not the n - 2 normals summed: only its failure at
     // n = 1 shows, the direction stays.
+    const Vector3 unitNormalSum = normalSum;
     Services().ScaleVector(normalSum, Reciprocal(last));
     Services().CopyVector(pointNormal, normalSum);
     Services().NormalizeVector(pointNormal, pointNormal);
 
-    TriangulatePolygon(outline, group, GetDominantAxis(pointNormal));
+    const auto points = TrackPointCoordinates();
+    TriangulatePolygon(outline, group, ChooseFacingAxis(points, unitNormalSum, GetDominantAxis(pointNormal)));
     return group;
 }
 
@@ -233,6 +325,7 @@ void TriangulatePolygon(BiLinkList& list, EntityHandle group, std::int32_t axis)
         BiLinkList* outline;
         std::unique_ptr<BiLinkList> owned;
     };
+    const std::vector<std::int32_t> sites = CoincidentPoints();
     std::vector<Job> jobs;
     jobs.push_back({&list, nullptr});
     while (!jobs.empty()) {
@@ -242,7 +335,7 @@ void TriangulatePolygon(BiLinkList& list, EntityHandle group, std::int32_t axis)
             jobs.pop_back();
             continue;
         }
-        std::unique_ptr<BiLinkList> part = CutAtTip(outline, group, axis);
+        std::unique_ptr<BiLinkList> part = CutAtTip(outline, group, axis, sites);
         if (!part) continue;
         Job split{part.get(), std::move(part)};
         if (outline.Count() > split.outline->Count()) {

@@ -118,8 +118,11 @@ int Convert(const ConvertOptions& options) {
     std::vector<std::string> summaries;
     for (const Job& job : jobs) {
         std::vector<meshpatch::Conversion> conversions;
-        for (host::EntityHandle track : job.Tracks)
+        for (host::EntityHandle track : job.Tracks) {
             conversions.push_back(meshpatch::ConvertWithPlugin(job.World, track, meshpatch::ErrorStreamIsTerminal()));
+            if (const auto warning = meshpatch::CrossingWarning(*job.World, conversions.back()))
+                std::cerr << "meshpatch: warning: " << *warning << '\n';
+        }
         files.Add(job.Obj, host::WorldToObj(*job.World));
         std::vector<fs::path> written{job.Obj};
         if (options.Svg) {

@@ -44,6 +44,11 @@ host::EntityHandle ChooseTrack(const host::World& world, const std::optional<std
 // of fewer than 3 points is refused before the plug-in sees it.
 Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::EntityHandle track, bool showProgress);
 
+// For a track whose edges cross, seen along the axis the conversion used, a
+// warning naming the first crossing by point numbers: such an outline has no
+// right filling, and its triangles overlap or spill.
+std::optional<std::string> CrossingWarning(const host::World& world, const Conversion& conversion);
+
 // The picture of the conversion, an SVG document.
 std::string ConversionSvg(const host::World& world, const Conversion& conversion);
 

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <numeric>
 
+#include "conversion/split_check.hpp"
+
 namespace zan::testing {
 
 namespace {
 
 class Model {
 public:
-    Model(const std::vector<Vector3>& points, std::int32_t axis, HostServices& arithmetic)
-        : points_(points), u_(axis == 0 ? 1 : 0), host_(arithmetic) {}
+    Model(const std::vector<Vector3>& points, std::int32_t axis, HostServices& arithmetic, Checks checks)
+        : points_(points), axis_(axis), u_(axis == 0 ? 1 : 0), host_(arithmetic), checks_(checks) {}
 
     void Triangulate(std::vector<std::int32_t> outline) {
         if (outline.size() < 3) return;
@@ -23,7 +25,8 @@ public:
         const std::int32_t a = outline[ia];
         const std::int32_t b = outline[(ia + n - 1) % n];
         const std::int32_t c = outline[(ia + 1) % n];
-        const std::int32_t w = NearestInside(a, b, c, outline);
+        std::int32_t w = NearestInside(a, b, c, outline);
+        if (w >= 0 && checks_ == Checks::Splits) w = CheckedSplit(outline, {ia, (ia + n - 1) % n, (ia + 1) % n}, w);
         if (w < 0) {
             triangles.push_back({b, a, c});
             outline.erase(outline.begin() + static_cast<std::ptrdiff_t>(ia));
@@ -67,6 +70,17 @@ private:
         return tip;
     }
 
+    // The diagonal to w when it lies inside the outline, else to the tip
+    // triangle's deepest point; with neither the tip is an ear.
+    std::int32_t CheckedSplit(const std::vector<std::int32_t>& outline, const TipCorner& tip, std::int32_t w) const {
+        std::vector<PlanePoint> ring;
+        for (const std::int32_t d : outline) ring.push_back(DropAxis(At(d), axis_));
+        const auto iw = static_cast<std::size_t>(std::find(outline.begin(), outline.end(), w) - outline.begin());
+        if (IsDiagonalInside(ring, tip, iw)) return w;
+        const auto deepest = DeepestPointInTip(ring, tip);
+        return deepest ? outline[*deepest] : -1;
+    }
+
     std::int32_t NearestInside(std::int32_t a, std::int32_t b, std::int32_t c, const std::vector<std::int32_t>& outline) {
         double best = 1e31;
         std::int32_t nearest = -1;
@@ -91,15 +105,17 @@ private:
     }
 
     const std::vector<Vector3>& points_;
+    std::int32_t axis_;
     std::int32_t u_;
     HostServices& host_;
+    Checks checks_;
 };
 
 }  // namespace
 
 std::vector<PointTriangle> UnmendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
-                                                 HostServices& arithmetic) {
-    Model model(points, axis, arithmetic);
+                                                 HostServices& arithmetic, Checks checks) {
+    Model model(points, axis, arithmetic, checks);
     std::vector<std::int32_t> outline(points.size());
     std::iota(outline.begin(), outline.end(), 1);
     model.Triangulate(std::move(outline));

@@ -1,7 +1,9 @@
-// The outline triangulation without the check of its splits, written as
-// plainly as it reads: nested calls on vectors of point numbers, angle sums
-// and distances through a host's arithmetic. What the conversion must equal
-// wherever that check finds every split sound.
+// The outline triangulation as first written, and with the check of its
+// splits as that came next, written as plainly as they read: nested calls on
+// vectors of point numbers, angle sums and distances through a host's
+// arithmetic, on the axis of the sum of unit corner normals alone
+// (SumCornerNormals). What the
+// conversion must equal wherever the earlier rules give a sound surface.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +14,12 @@
 
 namespace zan::testing {
 
+// The checks the model makes: none, or the split check (a split never cuts
+// across the outline), the state before the projected ear and axis checks.
+enum class Checks { None, Splits };
+
 // Point k of the outline is points[k - 1]; `axis` is the driver's dominant axis.
 std::vector<PointTriangle> UnmendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
-                                                 HostServices& arithmetic);
+                                                 HostServices& arithmetic, Checks checks = Checks::None);
 
 }  // namespace zan::testing
