@@ -12,6 +12,7 @@
 
 #include "conversion/exact_orient.hpp"
 #include "conversion/split_check.hpp"
+#include "conversion/tip_sphere.hpp"
 #include "errors/error_record.hpp"
 #include "plugin/plugin_state.hpp"
 
@@ -278,6 +279,7 @@ std::int32_t FindPointInsideTriangle(std::int32_t a, std::int32_t b, std::int32_
     const Vector3 A = PointAt(a);
     const Vector3 B = PointAt(b);
     const Vector3 C = PointAt(c);
+    const TipSphere sphere(A, B, C);
     double best = kSearchStart;
     std::int32_t result = kNoInsidePoint;
     list.SetCurrToFirst();
@@ -287,6 +289,7 @@ std::int32_t FindPointInsideTriangle(std::int32_t a, std::int32_t b, std::int32_
         list.SetCurrToNext();
         if (d == a || d == b || d == c) continue;
         const Vector3 P = PointAt(d);
+        if (sphere.CannotHold(P)) continue;
         Vector3 toA{};
         Vector3 toB{};
         Vector3 toC{};

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
+
+#include "conversion/split_check.hpp"
 
 namespace zan::testing {
 
@@ -9,8 +12,10 @@ namespace {
 
 class Model {
 public:
-    Model(const std::vector<Vector3>& points, std::int32_t axis, HostServices& arithmetic)
-        : points_(points), u_(axis == 0 ? 1 : 0), host_(arithmetic) {}
+    Model(const std::vector<Vector3>& points, std::int32_t axis, HostServices& arithmetic, bool mended,
+          SkippedPoint skipped)
+        : points_(points), axis_(axis), u_(axis == 0 ? 1 : 0), host_(arithmetic), mended_(mended),
+          skipped_(std::move(skipped)) {}
 
     void Triangulate(std::vector<std::int32_t> outline) {
         if (outline.size() < 3) return;
@@ -23,7 +28,8 @@ public:
         const std::int32_t a = outline[ia];
         const std::int32_t b = outline[(ia + n - 1) % n];
         const std::int32_t c = outline[(ia + 1) % n];
-        const std::int32_t w = NearestInside(a, b, c, outline);
+        std::int32_t w = NearestInside(a, b, c, outline);
+        if (w >= 0 && mended_) w = SoundSplitPoint(outline, {ia, (ia + n - 1) % n, (ia + 1) % n}, w);
         if (w < 0) {
             triangles.push_back({b, a, c});
             outline.erase(outline.begin() + static_cast<std::ptrdiff_t>(ia));
@@ -58,13 +64,28 @@ private:
 
     std::size_t Tip(const std::vector<std::int32_t>& outline) const {
         double best = 1e31;
-        std::size_t tip = 0;
+        std::size_t tip = outline.size();
         for (std::size_t k = 0; k < outline.size(); ++k)
             if (At(outline[k])[static_cast<std::size_t>(u_)] < best) {
                 best = At(outline[k])[static_cast<std::size_t>(u_)];
                 tip = k;
             }
+        if (tip == outline.size()) {
+            if (mended_) throw std::domain_error("no point fit for a tip");
+            tip = 0;
+        }
         return tip;
+    }
+
+    // w when its diagonal stays inside, else the deepest point of the tip
+    // triangle, else none (-1).
+    std::int32_t SoundSplitPoint(const std::vector<std::int32_t>& outline, const TipCorner& tip, std::int32_t w) const {
+        std::vector<PlanePoint> ring;
+        for (const std::int32_t d : outline) ring.push_back(DropAxis(At(d), axis_));
+        const auto iw = static_cast<std::size_t>(std::find(outline.begin(), outline.end(), w) - outline.begin());
+        if (IsDiagonalInside(ring, tip, iw)) return w;
+        const auto deepest = DeepestPointInTip(ring, tip);
+        return deepest ? outline[*deepest] : -1;
     }
 
     std::int32_t NearestInside(std::int32_t a, std::int32_t b, std::int32_t c, const std::vector<std::int32_t>& outline) {
@@ -72,6 +93,7 @@ private:
         std::int32_t nearest = -1;
         for (const std::int32_t d : outline) {
             if (d == a || d == b || d == c) continue;
+            if (skipped_ && skipped_(At(a), At(b), At(c), At(d))) continue;
             Vector3 toA{}, toB{}, toC{};
             host_.GetVectorBetweenPoints(At(d), At(a), toA);
             host_.GetVectorBetweenPoints(At(d), At(b), toB);
@@ -91,19 +113,30 @@ private:
     }
 
     const std::vector<Vector3>& points_;
+    std::int32_t axis_;
     std::int32_t u_;
     HostServices& host_;
+    bool mended_;
+    SkippedPoint skipped_;
 };
+
+std::vector<PointTriangle> Triangulation(Model model, std::size_t n) {
+    std::vector<std::int32_t> outline(n);
+    std::iota(outline.begin(), outline.end(), 1);
+    model.Triangulate(std::move(outline));
+    return std::move(model.triangles);
+}
 
 }  // namespace
 
 std::vector<PointTriangle> UnmendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
                                                  HostServices& arithmetic) {
-    Model model(points, axis, arithmetic);
-    std::vector<std::int32_t> outline(points.size());
-    std::iota(outline.begin(), outline.end(), 1);
-    model.Triangulate(std::move(outline));
-    return std::move(model.triangles);
+    return Triangulation(Model(points, axis, arithmetic, false, {}), points.size());
+}
+
+std::vector<PointTriangle> MendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
+                                               HostServices& arithmetic, const SkippedPoint& skipped) {
+    return Triangulation(Model(points, axis, arithmetic, true, skipped), points.size());
 }
 
 }  // namespace zan::testing

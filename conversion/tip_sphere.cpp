@@ -1,0 +1,63 @@
+#include "conversion/tip_sphere.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zan {
+
+namespace {
+
+constexpr double kReach = 1.2;
+// Below this the squares of the corners' distances lose digits to underflow.
+constexpr double kSmallestSquare = 1e-280;
+
+Vector3 Minus(const Vector3& p, const Vector3& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
+double Dot(const Vector3& u, const Vector3& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
+Vector3 Cross(const Vector3& u, const Vector3& v) {
+    return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+double SquaredDistance(const Vector3& p, const Vector3& q) {
+    const Vector3 d = Minus(p, q);
+    return Dot(d, d);
+}
+Vector3 Midpoint(const Vector3& p, const Vector3& q) {
+    return {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
+}
+
+// Centre of the circle through the corners: c + ((|u|² v - |v|² u) x (u x v)) / (2 |u x v|²).
+Vector3 Circumcentre(const Vector3& a, const Vector3& b, const Vector3& c) {
+    const Vector3 u = Minus(a, c);
+    const Vector3 v = Minus(b, c);
+    const Vector3 normal = Cross(u, v);
+    const double uu = Dot(u, u);
+    const double vv = Dot(v, v);
+    const Vector3 toCentre = Cross({uu * v[0] - vv * u[0], uu * v[1] - vv * u[1], uu * v[2] - vv * u[2]}, normal);
+    const double scale = 2 * Dot(normal, normal);
+    return {c[0] + toCentre[0] / scale, c[1] + toCentre[1] / scale, c[2] + toCentre[2] / scale};
+}
+
+// A corner whose angle is right or obtuse leaves the longest edge as the
+// smallest sphere's diameter.
+Vector3 SmallestSphereCentre(const Vector3& a, const Vector3& b, const Vector3& c) {
+    if (Dot(Minus(b, a), Minus(c, a)) <= 0) return Midpoint(b, c);
+    if (Dot(Minus(a, b), Minus(c, b)) <= 0) return Midpoint(a, c);
+    if (Dot(Minus(a, c), Minus(b, c)) <= 0) return Midpoint(a, b);
+    return Circumcentre(a, b, c);
+}
+
+}  // namespace
+
+TipSphere::TipSphere(const Vector3& a, const Vector3& b, const Vector3& c) : centre_(SmallestSphereCentre(a, b, c)) {
+    const double radiusSquared =
+        std::max({SquaredDistance(centre_, a), SquaredDistance(centre_, b), SquaredDistance(centre_, c)});
+    reachSquared_ = kReach * kReach * radiusSquared;
+    if (!std::isfinite(reachSquared_) || !(radiusSquared >= kSmallestSquare)) reachSquared_ = 0.0;
+}
+
+bool TipSphere::CannotHold(const Vector3& p) const {
+    if (reachSquared_ == 0.0) return false;
+    const double d = SquaredDistance(centre_, p);
+    return std::isfinite(d) && d > reachSquared_;
+}
+
+}  // namespace zan
