@@ -27,6 +27,11 @@ int CrossSign(const PlanePoint& u0, const PlanePoint& u1, const PlanePoint& v0, 
 // Sign of (q - p) x (r - p): +1 when p, q, r turn counter-clockwise.
 inline int Orient(const PlanePoint& p, const PlanePoint& q, const PlanePoint& r) { return CrossSign(p, q, p, r); }
 
+// Whether segments p0-p1 and q0-q1 cross at a point inside both.
+inline bool ProperlyCross(const PlanePoint& p0, const PlanePoint& p1, const PlanePoint& q0, const PlanePoint& q1) {
+    return Orient(p0, p1, q0) * Orient(p0, p1, q1) < 0 && Orient(q0, q1, p0) * Orient(q0, q1, p1) < 0;
+}
+
 // Sign of the signed area of the closed ring.
 int RingAreaSign(std::span<const PlanePoint> ring);
 

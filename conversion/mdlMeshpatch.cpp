@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "conversion/exact_orient.hpp"
+#include "conversion/facing_axis.hpp"
 #include "conversion/split_check.hpp"
 #include "conversion/tip_sphere.hpp"
 #include "errors/error_record.hpp"
@@ -66,6 +67,14 @@ const Vector3& PointAt(std::int32_t number) {
     return trackPoints[static_cast<std::size_t>(number)].Coord;
 }
 
+// Entries 1..n of the point table, as the coordinates alone.
+std::vector<Vector3> TrackPointCoordinates() {
+    std::vector<Vector3> points;
+    if (!trackPoints.empty()) points.reserve(trackPoints.size() - 1);
+    for (std::size_t k = 1; k < trackPoints.size(); ++k) points.push_back(trackPoints[k].Coord);
+    return points;
+}
+
 // ---- Walking the outline as a cycle.
 
 void StepOnCyclic(BiLinkList& outline) {
@@ -91,34 +100,59 @@ Neighbours NeighboursOf(BiLinkList& outline, std::int32_t a) {
 // The search axis for the tip: Y when the outline faces X, X otherwise.
 std::int32_t SearchAxis(std::int32_t axis) { return axis == 0 ? 1 : 0; }
 
-// ---- The mend: a split never cuts across the outline.
+// ---- The mends: a split never cuts across the outline, an ear never covers a point.
 
-// The angle-sum test takes points outside long thin triangles and the nearest
-// point need not be visible from the tip. w stays when its diagonal lies
-// inside the outline; otherwise the split goes to the point of the tip
-// triangle deepest towards the tip, which is always visible, and with no such
-// point the tip is an ear after all.
-std::int32_t SplitPointInside(BiLinkList& outline, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t w,
-                              std::int32_t axis) {
-    const std::int32_t count = outline.Count();
+// The current outline seen along the axis, with the point number at each position.
+struct ProjectedOutline {
     std::vector<std::int32_t> numbers;
     std::vector<PlanePoint> ring;
-    numbers.reserve(static_cast<std::size_t>(count));
-    ring.reserve(static_cast<std::size_t>(count));
+
+    std::size_t At(std::int32_t number) const {
+        return static_cast<std::size_t>(std::distance(numbers.begin(), std::find(numbers.begin(), numbers.end(), number)));
+    }
+};
+
+ProjectedOutline Project(BiLinkList& outline, std::int32_t axis) {
+    const std::int32_t count = outline.Count();
+    ProjectedOutline projected;
+    projected.numbers.reserve(static_cast<std::size_t>(count));
+    projected.ring.reserve(static_cast<std::size_t>(count));
     outline.SetCurrToFirst();
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t d = outline.CurrItemData();
-        numbers.push_back(d);
-        ring.push_back(DropAxis(PointAt(d), axis));
+        projected.numbers.push_back(d);
+        projected.ring.push_back(DropAxis(PointAt(d), axis));
         outline.SetCurrToNext();
     }
-    const auto at = [&numbers](std::int32_t number) {
-        return static_cast<std::size_t>(std::distance(numbers.begin(), std::find(numbers.begin(), numbers.end(), number)));
-    };
-    const TipCorner tip{at(a), at(b), at(c)};
-    if (IsDiagonalInside(ring, tip, at(w))) return w;
-    const auto deepest = DeepestPointInTip(ring, tip);
-    return deepest ? numbers[*deepest] : kNoInsidePoint;
+    return projected;
+}
+
+// The point of the tip triangle deepest towards the tip is always visible
+// from it; with no such point the tip is an ear.
+std::int32_t DeepestPointNumber(const ProjectedOutline& outline, const TipCorner& tip) {
+    const auto deepest = DeepestPointInTip(outline.ring, tip);
+    return deepest ? outline.numbers[*deepest] : kNoInsidePoint;
+}
+
+// The angle-sum test takes points outside long thin triangles and the nearest
+// point need not be visible from the tip: w stays when its diagonal lies
+// inside the outline, otherwise the split goes to the deepest point.
+std::int32_t SplitPointInside(BiLinkList& list, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t w,
+                              std::int32_t axis) {
+    const ProjectedOutline outline = Project(list, axis);
+    const TipCorner tip{outline.At(a), outline.At(b), outline.At(c)};
+    if (IsDiagonalInside(outline.ring, tip, outline.At(w))) return w;
+    return DeepestPointNumber(outline, tip);
+}
+
+// A point off a bent outline's plane sees the corners under less than 360
+// degrees even where, seen along the axis, it lies inside the ear: cutting
+// the ear would fold the surface over it, so the outline splits there.
+std::int32_t SplitPointUnderEar(BiLinkList& list, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t axis) {
+    const ProjectedOutline outline = Project(list, axis);
+    const TipCorner tip{outline.At(a), outline.At(b), outline.At(c)};
+    if (!HoldsPointStrictlyInside(outline.ring, tip)) return kNoInsidePoint;
+    return DeepestPointNumber(outline, tip);
 }
 
 // ---- One step of the triangulation.
@@ -158,6 +192,7 @@ std::unique_ptr<BiLinkList> CutAtTip(BiLinkList& outline, EntityHandle group, st
     const auto [b, c] = NeighboursOf(outline, a);
     std::int32_t w = FindPointInsideTriangle(a, b, c, outline);
     if (w != kNoInsidePoint) w = SplitPointInside(outline, a, b, c, w, axis);
+    if (w == kNoInsidePoint) w = SplitPointUnderEar(outline, a, b, c, axis);
     if (w != kNoInsidePoint) return SplitOff(outline, a, w);
     AddTriangle(b, a, c, group);
     outline.FindAndDelete(a);
@@ -210,11 +245,13 @@ EntityHandle ConvertTrackToPolygons(const EntityHandle& track) {
     }
     // The divisor is n - 1, not the n - 2 normals summed: only its failure at
     // n = 1 shows, the direction stays.
+    const Vector3 unitNormalSum = normalSum;
     Services().ScaleVector(normalSum, Reciprocal(last));
     Services().CopyVector(pointNormal, normalSum);
     Services().NormalizeVector(pointNormal, pointNormal);
 
-    TriangulatePolygon(outline, group, GetDominantAxis(pointNormal));
+    const auto points = TrackPointCoordinates();
+    TriangulatePolygon(outline, group, ChooseFacingAxis(points, unitNormalSum, GetDominantAxis(pointNormal)));
     return group;
 }
 

@@ -6,10 +6,6 @@ namespace zan {
 
 namespace {
 
-bool ProperlyCross(const PlanePoint& a, const PlanePoint& w, const PlanePoint& p, const PlanePoint& q) {
-    return Orient(a, w, p) * Orient(a, w, q) < 0 && Orient(p, q, a) * Orient(p, q, w) < 0;
-}
-
 bool CrossesAnEdge(std::span<const PlanePoint> ring, std::size_t a, std::size_t w) {
     const std::size_t n = ring.size();
     for (std::size_t p = 0; p < n; ++p) {
@@ -38,6 +34,11 @@ bool InClosedTriangle(const PlanePoint& b, const PlanePoint& a, const PlanePoint
     if (o == 0) return OnClosedSegment(b, a, p) || OnClosedSegment(a, c, p) || OnClosedSegment(c, b, p);
     const auto onInnerSide = [o](int side) { return side == 0 || side == o; };
     return onInnerSide(Orient(b, a, p)) && onInnerSide(Orient(a, c, p)) && onInnerSide(Orient(c, b, p));
+}
+
+bool InOpenTriangle(const PlanePoint& b, const PlanePoint& a, const PlanePoint& c, const PlanePoint& p) {
+    const int o = Orient(b, a, c);
+    return o != 0 && Orient(b, a, p) == o && Orient(a, c, p) == o && Orient(c, b, p) == o;
 }
 
 double SquaredDistance(const PlanePoint& p, const PlanePoint& q) {
@@ -70,6 +71,14 @@ std::optional<std::size_t> DeepestPointInTip(std::span<const PlanePoint> ring, c
         if (deeper > 0 || (deeper == 0 && SquaredDistance(ring[i], a) < SquaredDistance(ring[*best], a))) best = i;
     }
     return best;
+}
+
+bool HoldsPointStrictlyInside(std::span<const PlanePoint> ring, const TipCorner& tip) {
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        if (i == tip.a || i == tip.b || i == tip.c) continue;
+        if (InOpenTriangle(ring[tip.b], ring[tip.a], ring[tip.c], ring[i])) return true;
+    }
+    return false;
 }
 
 }  // namespace zan

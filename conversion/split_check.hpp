@@ -26,4 +26,8 @@ bool IsDiagonalInside(std::span<const PlanePoint> ring, const TipCorner& tip, st
 // first of those; none when the triangle holds no other point.
 std::optional<std::size_t> DeepestPointInTip(std::span<const PlanePoint> ring, const TipCorner& tip);
 
+// Whether a ring point lies strictly inside the triangle (b, a, c), off its
+// border; a triangle without area holds none.
+bool HoldsPointStrictlyInside(std::span<const PlanePoint> ring, const TipCorner& tip);
+
 }  // namespace zan

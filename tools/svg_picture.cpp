@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 #include "conversion/exact_orient.hpp"
-#include "conversion/mdlMeshpatch.hpp"
+#include "conversion/facing_axis.hpp"
+#include "host/reference_host.hpp"
 
 namespace meshpatch {
 
@@ -17,18 +19,6 @@ constexpr double kDrawingSize = 720.0;  // the longer side of the drawing, in pi
 constexpr double kMargin = 24.0;
 constexpr double kHeaderHeight = 52.0;
 constexpr double kLeastWidth = 480.0;  // room for the title
-
-zan::Vector3 Minus(const zan::Vector3& p, const zan::Vector3& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
-
-zan::Vector3 Cross(const zan::Vector3& a, const zan::Vector3& b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-zan::Vector3 UnitOrZero(const zan::Vector3& v) {
-    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length == 0.0) return v;
-    return {v[0] / length, v[1] / length, v[2] / length};
-}
 
 // Which world axes run right and up in the plane that drops `axis`, and how
 // far the outline reaches along the dropped one when it is not flat.
@@ -104,12 +94,9 @@ std::string PointList(const Frame& frame, const std::vector<zan::PlanePoint>& po
 }  // namespace
 
 std::int32_t FacingAxis(const std::vector<zan::Vector3>& outline) {
-    zan::Vector3 sum{};
-    for (std::size_t i = 1; i + 1 < outline.size(); ++i) {
-        const auto normal = UnitOrZero(Cross(Minus(outline[i], outline[i - 1]), Minus(outline[i + 1], outline[i])));
-        for (int k = 0; k < 3; ++k) sum[k] += normal[k];
-    }
-    return zan::GetDominantAxis(UnitOrZero(sum));
+    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    const auto summed = zan::SumCornerNormals(outline, arithmetic);
+    return zan::ChooseFacingAxis(outline, summed.unitNormalSum, summed.axis);
 }
 
 std::string SvgPicture(const Picture& picture) {

@@ -17,9 +17,8 @@ struct Picture {
     std::vector<std::array<zan::Vector3, 3>> Triangles;
 };
 
-// The axis the conversion drops: the dominant one of the outline's facing
-// direction, the sum of the unit normals at its inner points, as the
-// conversion sums them.
+// The axis the conversion drops, chosen as the conversion chooses it, with the
+// reference host's arithmetic.
 std::int32_t FacingAxis(const std::vector<zan::Vector3>& outline);
 
 // A standalone SVG document: translucent triangles with thin edges, the

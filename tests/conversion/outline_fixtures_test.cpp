@@ -124,5 +124,21 @@ TEST(Conversion, PointOutsideTheTipTriangleWithASoundDiagonalIsKept) {
     EXPECT_EQ(std::count_if(surfaces.converted.begin(), surfaces.converted.end(), usesDiagonal), 2);
 }
 
+// Bent out of its plane, this outline has an ear that holds a point seen
+// along Z, while that point, off the ear's plane, sees its corners under less
+// than 359 degrees.
+TEST(Conversion, EarOverAPointOffThePlaneIsSplitInstead) {
+    const std::vector<Vector3> bent{{1.4, 5, 0.3}, {1.4, 1.8, 0.6}, {3.1, -5, 0.7},
+                                    {0.4, -5, 0.1}, {-3.1, 1.8, -1.1}, {-3.1, 5, -0.7}};
+    testing::InstalledHost host(bent);
+    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(host.Track()));
+    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    const auto unmended =
+        testing::CornersOf(testing::UnmendedTriangulation(bent, 2, arithmetic, testing::Checks::Splits), bent);
+
+    EXPECT_GT(testing::CountOverlappingPairs(unmended), 0u) << "the ear folds over point 2";
+    EXPECT_TRUE(testing::MeasureSurface(converted, bent, 2).IsSound());
+}
+
 }  // namespace
 }  // namespace zan

@@ -238,7 +238,7 @@ Run Modelled(const std::vector<Vector3>& points, std::int32_t axis, bool traced,
     world->Calls().SetTracing(traced);
     Run run;
     try {
-        run.triangles = testing::CornersOf(testing::MendedTriangulation(points, axis, arithmetic, skipped), points);
+        run.triangles = testing::CornersOf(testing::UnmendedTriangulation(points, axis, arithmetic, testing::Checks::All, skipped), points);
     } catch (const std::domain_error&) {
         run.failed = true;
     }

@@ -99,5 +99,31 @@ TEST(SplitCheck, FlatTipTriangleHoldsOnlyPointsOnItsSegments) {
     EXPECT_EQ(DeepestPointInTip(offLine, {0, 3, 1}), std::nullopt);
 }
 
+struct EarCase {
+    const char* name;
+    std::vector<PlanePoint> inner;
+    bool holdsPoint;
+};
+
+class EarHolds : public ::testing::TestWithParam<EarCase> {};
+
+TEST_P(EarHolds, OnlyPointsOffItsBorder) {
+    const auto ring = TipAndInner(GetParam().inner);
+    EXPECT_EQ(HoldsPointStrictlyInside(ring, {0, ring.size() - 1, 1}), GetParam().holdsPoint);
+}
+
+INSTANTIATE_TEST_SUITE_P(SplitCheck, EarHolds,
+                         ::testing::Values(EarCase{"none", {{20, -10}, {20, 10}}, false},
+                                           EarCase{"inside", {{20, -10}, {5, 1}, {20, 10}}, true},
+                                           EarCase{"on_the_far_edge", {{20, -10}, {10, 0}, {20, 10}}, false},
+                                           EarCase{"at_a_corner", {{20, -10}, {10, -10}, {20, 10}}, false},
+                                           EarCase{"just_outside", {{20, -10}, {3, 3.001}, {20, 10}}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SplitCheck, FlatEarHoldsNoPoint) {
+    const std::vector<PlanePoint> ring{{0, 0}, {5, 0}, {3, 0}, {3, 1}, {-5, 0}};
+    EXPECT_FALSE(HoldsPointStrictlyInside(ring, {0, 4, 1}));
+}
+
 }  // namespace
 }  // namespace zan

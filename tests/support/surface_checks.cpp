@@ -54,6 +54,43 @@ double TwiceSignedArea(const PlanePoint& p, const PlanePoint& q, const PlanePoin
     return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
 }
 
+// An edge that is not vertical, left end first. Crossing it upwards changes
+// the outline's winding number, or the count of triangles over a point, by `step`.
+struct Edge {
+    PlanePoint left, right;
+    bool ofOutline;
+    int step;
+
+    double YAt(double x) const { return left.y + (right.y - left.y) * ((x - left.x) / (right.x - left.x)); }
+};
+
+void AddEdge(std::vector<Edge>& edges, const PlanePoint& from, const PlanePoint& to, bool ofOutline) {
+    if (from.x == to.x) return;
+    if (from.x < to.x)
+        edges.push_back({from, to, ofOutline, 1});
+    else
+        edges.push_back({to, from, ofOutline, -1});
+}
+
+// Where two edges cross inside both: their x, so that no slab holds a crossing.
+void AddCrossings(const std::vector<Edge>& edges, std::vector<double>& xs) {
+    std::vector<std::size_t> byLeft(edges.size());
+    std::iota(byLeft.begin(), byLeft.end(), 0);
+    std::sort(byLeft.begin(), byLeft.end(), [&](std::size_t i, std::size_t j) { return edges[i].left.x < edges[j].left.x; });
+    for (std::size_t k = 0; k < byLeft.size(); ++k) {
+        const Edge& e = edges[byLeft[k]];
+        for (std::size_t m = k + 1; m < byLeft.size() && edges[byLeft[m]].left.x < e.right.x; ++m) {
+            const Edge& f = edges[byLeft[m]];
+            if (!ProperlyCross(e.left, e.right, f.left, f.right)) continue;
+            const double d = TwiceSignedArea({0, 0}, {e.right.x - e.left.x, e.right.y - e.left.y},
+                                             {f.right.x - f.left.x, f.right.y - f.left.y});
+            const double t = TwiceSignedArea({0, 0}, {f.left.x - e.left.x, f.left.y - e.left.y},
+                                             {f.right.x - f.left.x, f.right.y - f.left.y}) / d;
+            xs.push_back(e.left.x + t * (e.right.x - e.left.x));
+        }
+    }
+}
+
 }  // namespace
 
 bool SameCorners(const Corners& t, const Corners& u) {
@@ -134,6 +171,58 @@ double OutlineArea(const std::vector<Vector3>& points, std::int32_t axis) {
         twice += p.x * q.y - q.x * p.y;
     }
     return std::fabs(twice) / 2.0;
+}
+
+bool SurfaceQuality::IsSound() const {
+    const double tolerance = 1e-9 * outline;
+    return overlappingPairs == 0 && overlap <= tolerance && spill <= tolerance && gap <= tolerance;
+}
+
+// Slabs between the x of every corner and crossing hold edges that do not
+// cross: ordered by their height in the middle of the slab, they bound
+// trapezoids whose winding and cover counts are constant.
+SurfaceQuality MeasureSurface(const std::vector<Corners>& triangles, const std::vector<Vector3>& points,
+                              std::int32_t axis) {
+    std::vector<Edge> edges;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        AddEdge(edges, DropAxis(points[i], axis), DropAxis(points[(i + 1) % points.size()], axis), true);
+    for (const auto& t : triangles) {
+        auto p = Projected(t, axis);
+        const int turn = Orient(p[0], p[1], p[2]);
+        if (turn == 0) continue;
+        if (turn < 0) std::swap(p[1], p[2]);
+        for (int i = 0; i < 3; ++i) AddEdge(edges, p[i], p[(i + 1) % 3], false);
+    }
+    std::vector<double> xs;
+    for (const Edge& e : edges) xs.insert(xs.end(), {e.left.x, e.right.x});
+    AddCrossings(edges, xs);
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+
+    std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.left.x < f.left.x; });
+    SurfaceQuality quality;
+    std::vector<const Edge*> active;
+    std::size_t next = 0;
+    for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
+        const double x0 = xs[k], x1 = xs[k + 1], middle = x0 + (x1 - x0) / 2;
+        std::erase_if(active, [x0](const Edge* e) { return e->right.x <= x0; });
+        for (; next < edges.size() && edges[next].left.x <= x0; ++next)
+            if (edges[next].right.x > x0) active.push_back(&edges[next]);
+        std::vector<std::pair<double, const Edge*>> column;
+        for (const Edge* e : active) column.emplace_back(e->YAt(middle), e);
+        std::sort(column.begin(), column.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+        int winding = 0, cover = 0;
+        for (std::size_t i = 0; i + 1 < column.size(); ++i) {
+            (column[i].second->ofOutline ? winding : cover) += column[i].second->step;
+            const double area = (x1 - x0) * (column[i + 1].first - column[i].first);
+            if (winding != 0) quality.outline += area;
+            if (cover > 1) quality.overlap += (cover - 1) * area;
+            if (cover > 0 && winding == 0) quality.spill += area;
+            if (cover == 0 && winding != 0) quality.gap += area;
+        }
+    }
+    quality.overlappingPairs = CountOverlappingPairs(triangles, axis);
+    return quality;
 }
 
 }  // namespace zan::testing

@@ -33,4 +33,20 @@ std::size_t CountOverlappingPairs(const std::vector<Corners>& triangles, std::in
 double CoveredArea(const std::vector<Corners>& triangles, std::int32_t axis = 2);
 double OutlineArea(const std::vector<Vector3>& points, std::int32_t axis = 2);
 
+// How triangles fill an outline in the plane that drops `axis`, as areas: the
+// outline's region is where its winding number is not 0.
+struct SurfaceQuality {
+    double outline = 0.0;  // the region's area
+    double overlap = 0.0;  // covered by two triangles or more, once for each one beyond the first
+    double spill = 0.0;    // covered, outside the region
+    double gap = 0.0;      // inside the region, not covered
+    std::size_t overlappingPairs = 0;
+
+    // Judged to a relative 1e-9 of the region's area; pairs exactly.
+    bool IsSound() const;
+};
+
+SurfaceQuality MeasureSurface(const std::vector<Corners>& triangles, const std::vector<Vector3>& points,
+                              std::int32_t axis);
+
 }  // namespace zan::testing

@@ -12,9 +12,9 @@ namespace {
 
 class Model {
 public:
-    Model(const std::vector<Vector3>& points, std::int32_t axis, HostServices& arithmetic, bool mended,
+    Model(const std::vector<Vector3>& points, std::int32_t axis, HostServices& arithmetic, Checks checks,
           SkippedPoint skipped)
-        : points_(points), axis_(axis), u_(axis == 0 ? 1 : 0), host_(arithmetic), mended_(mended),
+        : points_(points), axis_(axis), u_(axis == 0 ? 1 : 0), host_(arithmetic), checks_(checks),
           skipped_(std::move(skipped)) {}
 
     void Triangulate(std::vector<std::int32_t> outline) {
@@ -29,7 +29,9 @@ public:
         const std::int32_t b = outline[(ia + n - 1) % n];
         const std::int32_t c = outline[(ia + 1) % n];
         std::int32_t w = NearestInside(a, b, c, outline);
-        if (w >= 0 && mended_) w = SoundSplitPoint(outline, {ia, (ia + n - 1) % n, (ia + 1) % n}, w);
+        const TipCorner tip{ia, (ia + n - 1) % n, (ia + 1) % n};
+        if (w >= 0 && checks_ != Checks::None) w = CheckedSplit(outline, tip, w);
+        if (w < 0 && checks_ == Checks::All) w = SplitUnderEar(outline, tip);
         if (w < 0) {
             triangles.push_back({b, a, c});
             outline.erase(outline.begin() + static_cast<std::ptrdiff_t>(ia));
@@ -70,20 +72,34 @@ private:
                 best = At(outline[k])[static_cast<std::size_t>(u_)];
                 tip = k;
             }
-        if (tip == outline.size()) {
-            if (mended_) throw std::domain_error("no point fit for a tip");
-            tip = 0;
-        }
-        return tip;
+        if (tip < outline.size()) return tip;
+        if (checks_ == Checks::All) throw std::domain_error("no point fit for a tip");
+        return 0;
     }
 
-    // w when its diagonal stays inside, else the deepest point of the tip
-    // triangle, else none (-1).
-    std::int32_t SoundSplitPoint(const std::vector<std::int32_t>& outline, const TipCorner& tip, std::int32_t w) const {
-        std::vector<PlanePoint> ring;
-        for (const std::int32_t d : outline) ring.push_back(DropAxis(At(d), axis_));
+    // The diagonal to w when it lies inside the outline, else to the tip
+    // triangle's deepest point; with neither the tip is an ear.
+    std::int32_t CheckedSplit(const std::vector<std::int32_t>& outline, const TipCorner& tip, std::int32_t w) const {
+        const std::vector<PlanePoint> ring = Ring(outline);
         const auto iw = static_cast<std::size_t>(std::find(outline.begin(), outline.end(), w) - outline.begin());
         if (IsDiagonalInside(ring, tip, iw)) return w;
+        return Deepest(outline, ring, tip);
+    }
+
+    // An ear that, seen along the axis, holds a point splits at the deepest one.
+    std::int32_t SplitUnderEar(const std::vector<std::int32_t>& outline, const TipCorner& tip) const {
+        const std::vector<PlanePoint> ring = Ring(outline);
+        return HoldsPointStrictlyInside(ring, tip) ? Deepest(outline, ring, tip) : -1;
+    }
+
+    std::vector<PlanePoint> Ring(const std::vector<std::int32_t>& outline) const {
+        std::vector<PlanePoint> ring;
+        for (const std::int32_t d : outline) ring.push_back(DropAxis(At(d), axis_));
+        return ring;
+    }
+
+    static std::int32_t Deepest(const std::vector<std::int32_t>& outline, const std::vector<PlanePoint>& ring,
+                                const TipCorner& tip) {
         const auto deepest = DeepestPointInTip(ring, tip);
         return deepest ? outline[*deepest] : -1;
     }
@@ -116,27 +132,19 @@ private:
     std::int32_t axis_;
     std::int32_t u_;
     HostServices& host_;
-    bool mended_;
+    Checks checks_;
     SkippedPoint skipped_;
 };
-
-std::vector<PointTriangle> Triangulation(Model model, std::size_t n) {
-    std::vector<std::int32_t> outline(n);
-    std::iota(outline.begin(), outline.end(), 1);
-    model.Triangulate(std::move(outline));
-    return std::move(model.triangles);
-}
 
 }  // namespace
 
 std::vector<PointTriangle> UnmendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
-                                                 HostServices& arithmetic) {
-    return Triangulation(Model(points, axis, arithmetic, false, {}), points.size());
-}
-
-std::vector<PointTriangle> MendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
-                                               HostServices& arithmetic, const SkippedPoint& skipped) {
-    return Triangulation(Model(points, axis, arithmetic, true, skipped), points.size());
+                                                 HostServices& arithmetic, Checks checks, const SkippedPoint& skipped) {
+    Model model(points, axis, arithmetic, checks, skipped);
+    std::vector<std::int32_t> outline(points.size());
+    std::iota(outline.begin(), outline.end(), 1);
+    model.Triangulate(std::move(outline));
+    return std::move(model.triangles);
 }
 
 }  // namespace zan::testing

@@ -1,8 +1,10 @@
-// The outline triangulation written as plainly as it reads: nested calls on
-// vectors of point numbers, every tip test asking the host about every other
-// point. Without the check of its splits it is what the conversion must equal
-// wherever that check finds every split sound; with it, the definition of the
-// conversion's triangles.
+// The outline triangulation as first written, with the check of its splits
+// as that came next, and with every check the conversion makes, written as
+// plainly as they read: nested calls on vectors of point numbers, every tip
+// test asking the host about every other point (unless told to leave some
+// out). The earlier rules, on the axis of the sum of unit corner normals
+// alone (SumCornerNormals), are what the conversion must equal wherever they
+// give a sound surface; the last is the definition of its triangles.
 #pragma once
 
 #include <cstdint>
@@ -14,16 +16,20 @@
 
 namespace zan::testing {
 
-// Point k of the outline is points[k - 1]; `axis` is the driver's dominant axis.
-std::vector<PointTriangle> UnmendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
-                                                 HostServices& arithmetic);
+// The checks the model makes: none; the split check (a split never cuts
+// across the outline), the state before the projected ear and axis checks;
+// or all the conversion makes, the split check and the projected ear check.
+enum class Checks { None, Splits, All };
 
 // Whether the tip test (tip a, neighbours b and c) leaves point p out.
 using SkippedPoint = std::function<bool(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& p)>;
 
-// With the check of the splits as the conversion makes it; `skipped` points
-// get no host calls. Throws std::domain_error where no point is fit for a tip.
-std::vector<PointTriangle> MendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
-                                               HostServices& arithmetic, const SkippedPoint& skipped = {});
+// Point k of the outline is points[k - 1]; `axis` is the axis the driver
+// hands on. `skipped` points get no host calls. With all checks, an outline
+// without a point fit for a tip throws std::domain_error, as the conversion
+// fails there.
+std::vector<PointTriangle> UnmendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
+                                                 HostServices& arithmetic, Checks checks = Checks::None,
+                                                 const SkippedPoint& skipped = {});
 
 }  // namespace zan::testing

@@ -1,0 +1,109 @@
+#include "conversion/facing_axis.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "conversion/mdlMeshpatch.hpp"
+
+namespace zan {
+
+namespace {
+
+constexpr double kLeastSquaredSum = 0.25;  // the sum of unit normals is at least 0.5 long
+
+struct EdgeBox {
+    double minX, maxX, minY, maxY;
+};
+
+EdgeBox BoxOf(const PlanePoint& p, const PlanePoint& q) {
+    return {std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.y, q.y), std::max(p.y, q.y)};
+}
+
+bool IsLongFiniteSum(const Vector3& v) {
+    const bool finite = std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+    return finite && v[0] * v[0] + v[1] * v[1] + v[2] * v[2] >= kLeastSquaredSum;
+}
+
+bool IsCleanAlong(std::span<const Vector3> points, std::int32_t axis) {
+    return IsCleanRing(ProjectedRing(points, axis));
+}
+
+}  // namespace
+
+std::vector<PlanePoint> ProjectedRing(std::span<const Vector3> points, std::int32_t axis) {
+    std::vector<PlanePoint> ring;
+    ring.reserve(points.size());
+    for (const auto& p : points) ring.push_back(DropAxis(p, axis));
+    return ring;
+}
+
+std::optional<EdgeCrossing> FirstProperCrossing(std::span<const PlanePoint> ring) {
+    const std::size_t n = ring.size();
+    std::vector<EdgeBox> boxes;
+    boxes.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) boxes.push_back(BoxOf(ring[i], ring[(i + 1) % n]));
+    std::vector<std::size_t> byLeft(n);
+    std::iota(byLeft.begin(), byLeft.end(), 0);
+    std::stable_sort(byLeft.begin(), byLeft.end(),
+                     [&boxes](std::size_t i, std::size_t j) { return boxes[i].minX < boxes[j].minX; });
+
+    // Sweep along x: only edges whose boxes meet can cross; every crossing
+    // pair is met once, and the first in edge order is kept.
+    std::optional<EdgeCrossing> first;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = byLeft[k];
+        for (std::size_t m = k + 1; m < n && boxes[byLeft[m]].minX <= boxes[i].maxX; ++m) {
+            const std::size_t j = byLeft[m];
+            if (boxes[j].minY > boxes[i].maxY || boxes[i].minY > boxes[j].maxY) continue;
+            if (!ProperlyCross(ring[i], ring[(i + 1) % n], ring[j], ring[(j + 1) % n])) continue;
+            const EdgeCrossing crossing{std::min(i, j), std::max(i, j)};
+            if (!first || crossing.first < first->first ||
+                (crossing.first == first->first && crossing.second < first->second))
+                first = crossing;
+        }
+    }
+    return first;
+}
+
+bool IsCleanRing(std::span<const PlanePoint> ring) { return RingAreaSign(ring) != 0 && !FirstProperCrossing(ring); }
+
+std::int32_t NewellAxis(std::span<const Vector3> points) {
+    Vector3 normal{};
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+        const Vector3& o = points[0];
+        const Vector3 p{points[i][0] - o[0], points[i][1] - o[1], points[i][2] - o[2]};
+        const Vector3 q{points[i + 1][0] - o[0], points[i + 1][1] - o[1], points[i + 1][2] - o[2]};
+        normal[0] += p[1] * q[2] - p[2] * q[1];
+        normal[1] += p[2] * q[0] - p[0] * q[2];
+        normal[2] += p[0] * q[1] - p[1] * q[0];
+    }
+    return GetDominantAxis(normal);
+}
+
+SummedNormals SumCornerNormals(std::span<const Vector3> points, HostServices& arithmetic) {
+    SummedNormals summed;
+    for (std::size_t i = 2; i < points.size(); ++i) {
+        Vector3 previousEdge{}, edge{}, normal{};
+        arithmetic.GetVectorBetweenPoints(points[i - 2], points[i - 1], previousEdge);
+        arithmetic.GetVectorBetweenPoints(points[i - 1], points[i], edge);
+        arithmetic.GetCrossProduct(previousEdge, edge, normal);
+        arithmetic.NormalizeVector(normal, normal);
+        arithmetic.AddToVector(summed.unitNormalSum, normal);
+    }
+    if (points.size() < 2) return summed;
+    Vector3 facing = summed.unitNormalSum;
+    arithmetic.ScaleVector(facing, 1.0 / static_cast<double>(points.size() - 1));
+    arithmetic.NormalizeVector(facing, facing);
+    summed.axis = GetDominantAxis(facing);
+    return summed;
+}
+
+std::int32_t ChooseFacingAxis(std::span<const Vector3> points, const Vector3& unitNormalSum, std::int32_t sumAxis) {
+    if (IsLongFiniteSum(unitNormalSum) && IsCleanAlong(points, sumAxis)) return sumAxis;
+    const std::int32_t areaAxis = NewellAxis(points);
+    if (areaAxis != sumAxis && IsCleanAlong(points, areaAxis)) return areaAxis;
+    return sumAxis;
+}
+
+}  // namespace zan

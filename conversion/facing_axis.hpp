@@ -1,0 +1,57 @@
+// Which axis the triangulation looks along. The driver's sum of unit corner
+// normals serves a flat outline whose corners mostly turn one way; where the
+// turns balance, or a bent outline's nearly straight corners point their
+// normals anywhere, the sum is short or points along the outline, and the
+// outline seen along its axis crosses itself. The outline's own area vector
+// then gives the axis.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "conversion/exact_orient.hpp"
+#include "plugin/host_services.hpp"
+
+namespace zan {
+
+// Edge i joins ring point i to point i + 1 (the last edge back to point 0).
+struct EdgeCrossing {
+    std::size_t first;
+    std::size_t second;  // first < second
+};
+
+// The outline seen along `axis`: its points in the plane that drops it.
+std::vector<PlanePoint> ProjectedRing(std::span<const Vector3> points, std::int32_t axis);
+
+// Of the pairs of edges that cross at a point inside both, the one with the
+// smallest first edge, then the smallest second; none for a ring that at most
+// touches itself.
+std::optional<EdgeCrossing> FirstProperCrossing(std::span<const PlanePoint> ring);
+
+// A ring with area whose edges cross nowhere.
+bool IsCleanRing(std::span<const PlanePoint> ring);
+
+// The dominant axis of Newell's normal, the fan of cross products
+// (p_i - p_0) x (p_{i+1} - p_0) summed in point order.
+std::int32_t NewellAxis(std::span<const Vector3> points);
+
+// The sum of the unit normals at the inner points and the dominant axis of
+// the facing direction, formed as the driver forms them but by `arithmetic`:
+// for pictures and checks of a conversion made elsewhere.
+struct SummedNormals {
+    Vector3 unitNormalSum{};
+    std::int32_t axis = 2;
+};
+SummedNormals SumCornerNormals(std::span<const Vector3> points, HostServices& arithmetic);
+
+// The axis to triangulate against, from the driver's `sumAxis` and the sum of
+// unit corner normals it came from (before any scaling): that axis while the
+// sum is finite and at least 0.5 long and the outline seen along it is a
+// clean ring; else Newell's axis where the outline seen along that is clean;
+// else `sumAxis` all the same.
+std::int32_t ChooseFacingAxis(std::span<const Vector3> points, const Vector3& unitNormalSum, std::int32_t sumAxis);
+
+}  // namespace zan

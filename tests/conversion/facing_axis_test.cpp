@@ -1,0 +1,102 @@
+#include "conversion/facing_axis.hpp"
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conversion/mdlMeshpatch.hpp"
+#include "host/reference_host.hpp"
+#include "tests/support/installed_host.hpp"
+#include "tests/support/surface_checks.hpp"
+#include "tests/support/unmended_triangulation.hpp"
+
+namespace zan {
+namespace {
+
+// Three corners turn one way and three the other: the unit normals cancel.
+const std::vector<Vector3> kNotchInPlaneX{{0, 1281, 270}, {0, 1281, 495}, {0, 1100, 420},
+                                          {0, 737, 420},  {0, 554, 481},  {0, 554, 270}};
+
+TEST(FirstProperCrossing, NamesTheFirstPairOfEdgesInEdgeOrder) {
+    // A bow tie crossing at (1, 1), then a square; edges 0 and 2 cross.
+    const std::vector<PlanePoint> bow{{0, 0}, {2, 2}, {2, 0}, {0, 2}};
+    const auto crossing = FirstProperCrossing(bow);
+    ASSERT_TRUE(crossing);
+    EXPECT_EQ(crossing->first, 0u);
+    EXPECT_EQ(crossing->second, 2u);
+    // Seven crossings; the sweep meets others first, edge order picks (1, 3).
+    const std::vector<PlanePoint> twice{{10, 0}, {10, 4}, {0, 0}, {5, 1}, {0, 3}, {9, 3}, {9, -1}, {1, 2}};
+    const auto first = FirstProperCrossing(twice);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->first, 1u);
+    EXPECT_EQ(first->second, 3u);
+}
+
+TEST(FirstProperCrossing, TouchingIsNoCrossing) {
+    // Two lobes meeting at a repeated point; a point on another edge.
+    EXPECT_FALSE(FirstProperCrossing(std::vector<PlanePoint>{{0, 0}, {2, -1}, {2, 1}, {0, 0}, {-2, 1}, {-2, -1}}));
+    EXPECT_FALSE(FirstProperCrossing(std::vector<PlanePoint>{{0, 0}, {4, 0}, {4, 4}, {3, 4}, {2, 0}, {1, 4}, {0, 4}}));
+    EXPECT_TRUE(IsCleanRing(std::vector<PlanePoint>{{0, 0}, {4, 0}, {4, 4}, {3, 4}, {2, 0}, {1, 4}, {0, 4}}));
+}
+
+TEST(FirstProperCrossing, RingWithoutAreaIsNotClean) {
+    EXPECT_FALSE(IsCleanRing(std::vector<PlanePoint>{{0, 0}, {1, 1}, {2, 2}}));
+    EXPECT_FALSE(IsCleanRing(std::vector<PlanePoint>{}));
+}
+
+TEST(FacingAxis, NewellNormalFacesThePlaneOfAnyFlatOutline) {
+    EXPECT_EQ(NewellAxis(kNotchInPlaneX), 0);
+    EXPECT_EQ(NewellAxis(std::vector<Vector3>{{0, 0, 0}, {0, 0, 2}, {2, 0, 2}, {2, 0, 0}}), 1);
+    EXPECT_EQ(NewellAxis(std::vector<Vector3>{{5, 5, 0}, {6, 5, 0}, {6, 6, 0}}), 2);
+}
+
+struct ChoiceCase {
+    const char* name;
+    Vector3 unitNormalSum;
+    std::int32_t sumAxis;
+    std::int32_t chosen;
+};
+
+class AxisChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(AxisChoice, KeepsTheSummedAxisWhereItServes) {
+    EXPECT_EQ(ChooseFacingAxis(kNotchInPlaneX, GetParam().unitNormalSum, GetParam().sumAxis), GetParam().chosen);
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    FacingAxis, AxisChoice,
+    ::testing::Values(ChoiceCase{"long_and_clean_stays", {1, 0, 0}, 0, 0},
+                      ChoiceCase{"half_long_stays", {0.5, 0, 0}, 0, 0},
+                      ChoiceCase{"short_sum_takes_the_area_axis", {0.49, 0, 0}, 2, 0},
+                      ChoiceCase{"cancelled_sum_takes_the_area_axis", {0, 0, 0}, 2, 0},
+                      ChoiceCase{"not_finite_takes_the_area_axis", {kNaN, 0, 0}, 2, 0},
+                      ChoiceCase{"long_but_seen_edge_on_takes_the_area_axis", {0, 0, 3}, 2, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FacingAxis, NoCleanViewKeepsTheSummedAxis) {
+    // A bow tie crossing itself in the plane Z = 0 looks no better along X or Y.
+    const std::vector<Vector3> bow{{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}};
+    EXPECT_EQ(ChooseFacingAxis(bow, {0, 0, 0}, 1), 1);
+}
+
+// The notch seen along X gets no triangle across its mouth; the host's calls
+// are those the driver made before.
+TEST(FacingAxis, BalancedOutlineInPlaneXIsFilledSeenAlongX) {
+    testing::InstalledHost host(kNotchInPlaneX);
+    const EntityHandle group = ConvertTrackToPolygons(host.Track());
+    const auto triangles = testing::GroupTriangles(host.World(), group);
+    EXPECT_TRUE(testing::MeasureSurface(triangles, kNotchInPlaneX, 0).IsSound());
+
+    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    const auto before = SumCornerNormals(kNotchInPlaneX, arithmetic);
+    EXPECT_EQ(before.axis, 2) << "the cancelled sum looked along Z";
+    const auto unmended = testing::CornersOf(
+        testing::UnmendedTriangulation(kNotchInPlaneX, before.axis, arithmetic, testing::Checks::Splits), kNotchInPlaneX);
+    EXPECT_FALSE(testing::MeasureSurface(unmended, kNotchInPlaneX, 0).IsSound());
+}
+
+}  // namespace
+}  // namespace zan
