@@ -42,14 +42,32 @@ void CombCoverage(benchmark::State& state) {
 }
 BENCHMARK(CombCoverage)->Iterations(1)->Unit(benchmark::kSecond);
 
+// What one call through the reference host costs beside its arithmetic: the
+// counting, and tracing and injected failures when they are off. A first
+// conversion has the host know every operation a conversion uses, as it does
+// in the middle of one.
+void HostCall(benchmark::State& state) {
+    zan::testing::InstalledHost host(zan::testing::Square().points);
+    zan::ConvertTrackToPolygons(host.Track());
+    host::ReferenceHostServices services(host.SharedWorld());
+    const zan::Vector3 p{1, 2, 3}, q{4, 6, 8};
+    zan::Vector3 between{};
+    for (auto _ : state) {
+        services.GetVectorBetweenPoints(p, q, between);
+        benchmark::DoNotOptimize(between);
+    }
+}
+BENCHMARK(HostCall);
+
 // 20,000 points on a thread with a 512 KB stack, as a host's thread may have.
+// The work runs on that thread, so only the wall clock sees it.
 void ConvexOnSmallStack(benchmark::State& state) {
     const Outline outline = zan::testing::ConvexOutline(20000);
     zan::testing::InstalledHost host(outline.points);
     for (auto _ : state)
         zan::testing::RunOnStackOf(512 * 1024, [&] { benchmark::DoNotOptimize(zan::ConvertTrackToPolygons(host.Track())); });
 }
-BENCHMARK(ConvexOnSmallStack)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(ConvexOnSmallStack)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -7,59 +7,51 @@
 
 namespace host {
 
-namespace {
-
-template <class Map>
-auto CountersIn(Map& counters, std::string_view operation) {
-    auto found = counters.find(operation);
-    return found == counters.end() ? decltype(found->second){} : found->second;
+std::optional<HostOperation> HostOperationNamed(std::string_view name) {
+    for (const auto& [operation, operationName] : kHostOperations)
+        if (operationName == name) return operation;
+    return std::nullopt;
 }
 
-}  // namespace
-
-CallMonitor::Counters& CallMonitor::CountersOf(std::string_view operation) {
-    auto found = counters_.find(operation);
-    if (found == counters_.end())
-        found = counters_.emplace(std::string(operation), Counters{}).first;
-    return found->second;
+std::int64_t CallMonitor::Count(std::string_view operation) const {
+    const auto named = HostOperationNamed(operation);
+    return named ? Count(*named) : 0;
 }
 
-int CallMonitor::Count(std::string_view operation) const { return CountersIn(counters_, operation).SinceReset; }
-
-int CallMonitor::TotalCount() const {
-    int total = 0;
-    for (const auto& [operation, counters] : counters_)
+std::int64_t CallMonitor::TotalCount() const {
+    std::int64_t total = 0;
+    for (const Counters& counters : counters_)
         total += counters.SinceReset;
     return total;
 }
 
 void CallMonitor::ResetCounts() {
-    for (auto& [operation, counters] : counters_)
+    for (Counters& counters : counters_)
         counters.SinceReset = 0;
 }
 
 void CallMonitor::FailOn(std::string_view operation, int k, InjectedFailure failure) {
     if (k < 1)
         throw std::invalid_argument("FailOn: k counts calls from 1");
+    const auto named = HostOperationNamed(operation);
+    if (!named)
+        return;
     if (failure.Description.empty())
         failure.Description = "Injected failure in " + std::string(operation);
-    faults_.push_back({std::string(operation), CountersIn(counters_, operation).Lifetime + k, std::move(failure)});
+    faults_.push_back({*named, counters_[IndexOf(*named)].Lifetime + k, std::move(failure)});
 }
 
-const std::atomic<int>& CallMonitor::Watch(std::string_view operation) {
-    auto& counter = watched_[std::string(operation)];
-    if (!counter)
-        counter = std::make_shared<std::atomic<int>>(0);
-    return *counter;
+const std::atomic<std::int64_t>& CallMonitor::Watch(std::string_view operation) {
+    const auto named = HostOperationNamed(operation);
+    if (!named)
+        throw std::invalid_argument("Watch: the host has no operation " + std::string(operation));
+    auto& watched = counters_[IndexOf(*named)].Watched;
+    if (!watched)
+        watched = std::make_unique<std::atomic<std::int64_t>>(0);
+    return *watched;
 }
 
-void CallMonitor::BumpWatched(std::string_view operation) {
-    auto found = watched_.find(operation);
-    if (found != watched_.end())
-        found->second->fetch_add(1, std::memory_order_relaxed);
-}
-
-void CallMonitor::ThrowIfDue(std::string_view operation, int call) {
+void CallMonitor::ThrowIfDue(HostOperation operation, std::int64_t call) {
     auto due = std::find_if(faults_.begin(), faults_.end(),
                             [&](const Fault& fault) { return fault.Operation == operation && fault.Call == call; });
     if (due == faults_.end())

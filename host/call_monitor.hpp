@@ -5,12 +5,15 @@
 // services object created afresh by the plug-in keeps counting.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -20,6 +23,72 @@ inline constexpr std::int32_t kInvalidArgHResult = static_cast<std::int32_t>(0x8
 inline constexpr std::int32_t kNullPointerHResult = static_cast<std::int32_t>(0x80004003u);  // E_POINTER
 // The host's own name, the source of every error it raises.
 inline constexpr std::string_view kHostSource = "Vantor";
+
+// Every operation of the host's services, undo stacks and framework. The
+// host names the one it runs by this index, so that counting a call is an
+// array access; tests and sessions name operations by kHostOperations' names.
+enum class HostOperation : std::uint8_t {
+    AttachHost, CompletePolygon, GetPolygonVector4, GetFirstPolygonVertex, CreatePolygon, AddPolygonVertex,
+    AddPolygonToGroup, GetNextPolygonVertex, CreateGroup, IsTrackCyclic, GetTrackPointCount, GetTrackPoint,
+    SetVertexVector4, GetDistanceBetweenPoints, CopyVector, NormalizeVector, GetTrackName, GetCrossProduct,
+    GetAngleBetweenVectors, AddToVector, GetVectorBetweenPoints, ScaleVector, GetSelectedEntity, NotifyWorldChanged,
+    RegisterUndoStep, AddGroupToWorld, ReportMessage, ReportErrorInfo, GetApplicationLCID, RemoveGroupFromWorld,
+    RestoreGroupToWorld, PushAction, GetUndoAction, GetRedoAction, CreateHostServices, CreateUndoStack,
+};
+
+inline constexpr std::pair<HostOperation, std::string_view> kHostOperations[] = {
+    {HostOperation::AttachHost, "AttachHost"},
+    {HostOperation::CompletePolygon, "CompletePolygon"},
+    {HostOperation::GetPolygonVector4, "GetPolygonVector4"},
+    {HostOperation::GetFirstPolygonVertex, "GetFirstPolygonVertex"},
+    {HostOperation::CreatePolygon, "CreatePolygon"},
+    {HostOperation::AddPolygonVertex, "AddPolygonVertex"},
+    {HostOperation::AddPolygonToGroup, "AddPolygonToGroup"},
+    {HostOperation::GetNextPolygonVertex, "GetNextPolygonVertex"},
+    {HostOperation::CreateGroup, "CreateGroup"},
+    {HostOperation::IsTrackCyclic, "IsTrackCyclic"},
+    {HostOperation::GetTrackPointCount, "GetTrackPointCount"},
+    {HostOperation::GetTrackPoint, "GetTrackPoint"},
+    {HostOperation::SetVertexVector4, "SetVertexVector4"},
+    {HostOperation::GetDistanceBetweenPoints, "GetDistanceBetweenPoints"},
+    {HostOperation::CopyVector, "CopyVector"},
+    {HostOperation::NormalizeVector, "NormalizeVector"},
+    {HostOperation::GetTrackName, "GetTrackName"},
+    {HostOperation::GetCrossProduct, "GetCrossProduct"},
+    {HostOperation::GetAngleBetweenVectors, "GetAngleBetweenVectors"},
+    {HostOperation::AddToVector, "AddToVector"},
+    {HostOperation::GetVectorBetweenPoints, "GetVectorBetweenPoints"},
+    {HostOperation::ScaleVector, "ScaleVector"},
+    {HostOperation::GetSelectedEntity, "GetSelectedEntity"},
+    {HostOperation::NotifyWorldChanged, "NotifyWorldChanged"},
+    {HostOperation::RegisterUndoStep, "RegisterUndoStep"},
+    {HostOperation::AddGroupToWorld, "AddGroupToWorld"},
+    {HostOperation::ReportMessage, "ReportMessage"},
+    {HostOperation::ReportErrorInfo, "ReportErrorInfo"},
+    {HostOperation::GetApplicationLCID, "GetApplicationLCID"},
+    {HostOperation::RemoveGroupFromWorld, "RemoveGroupFromWorld"},
+    {HostOperation::RestoreGroupToWorld, "RestoreGroupToWorld"},
+    {HostOperation::PushAction, "PushAction"},
+    {HostOperation::GetUndoAction, "GetUndoAction"},
+    {HostOperation::GetRedoAction, "GetRedoAction"},
+    {HostOperation::CreateHostServices, "CreateHostServices"},
+    {HostOperation::CreateUndoStack, "CreateUndoStack"},
+};
+inline constexpr std::size_t kHostOperationCount = std::size(kHostOperations);
+
+constexpr std::size_t IndexOf(HostOperation operation) { return static_cast<std::size_t>(operation); }
+
+// The table lists every operation once, in the enumeration's order.
+constexpr bool HostOperationsInOrder() {
+    for (std::size_t i = 0; i < kHostOperationCount; ++i)
+        if (IndexOf(kHostOperations[i].first) != i) return false;
+    return IndexOf(HostOperation::CreateUndoStack) + 1 == kHostOperationCount;
+}
+static_assert(HostOperationsInOrder());
+
+constexpr std::string_view NameOf(HostOperation operation) { return kHostOperations[IndexOf(operation)].second; }
+// The operation called `name`, if the host has one.
+std::optional<HostOperation> HostOperationNamed(std::string_view name);
 
 // How an injected call fails. An empty description becomes
 // "Injected failure in <operation>".
@@ -31,10 +100,12 @@ struct InjectedFailure {
 
 class CallMonitor {
 public:
-    // Calls of `operation` ("GetTrackPoint", "PushAction") since the last ResetCounts.
-    int Count(std::string_view operation) const;
+    // Calls of `operation` ("GetTrackPoint", "PushAction") since the last
+    // ResetCounts; 0 for a name the host has no operation for.
+    std::int64_t Count(std::string_view operation) const;
+    std::int64_t Count(HostOperation operation) const { return counters_[IndexOf(operation)].SinceReset; }
     // Calls of all operations.
-    int TotalCount() const;
+    std::int64_t TotalCount() const;
     void ResetCounts();
 
     // While tracing, every call is appended as "GetTrackPoint(7, 0)": the
@@ -46,24 +117,26 @@ public:
 
     // The k-th call of `operation` from now on (k = 1: the next one) throws
     // zan::ZanError with `failure` before it does anything. The call is still
-    // counted and traced. Several faults may wait on one operation.
+    // counted and traced. Several faults may wait on one operation; one on a
+    // name the host has no operation for never comes due.
     void FailOn(std::string_view operation, int k, InjectedFailure failure = {});
     void ClearFailures() { faults_.clear(); }
 
     // A count of `operation`'s calls from now on that another thread may read
     // while the host runs (a progress line). Ask for it before the calls start;
-    // it lives as long as the monitor.
-    const std::atomic<int>& Watch(std::string_view operation);
+    // it lives as long as the monitor. Throws std::invalid_argument for a
+    // name the host has no operation for.
+    const std::atomic<std::int64_t>& Watch(std::string_view operation);
 
     // Called by the host at the start of every operation; throws an injected
     // failure that is due. `describe` runs only while tracing.
     template <class Describe>
-    void Enter(std::string_view operation, Describe&& describe) {
-        Counters& counters = CountersOf(operation);
+    void Enter(HostOperation operation, Describe&& describe) {
+        Counters& counters = counters_[IndexOf(operation)];
         ++counters.SinceReset;
-        const int call = ++counters.Lifetime;
-        if (!watched_.empty())
-            BumpWatched(operation);
+        const std::int64_t call = ++counters.Lifetime;
+        if (counters.Watched)
+            counters.Watched->fetch_add(1, std::memory_order_relaxed);
         if (tracing_)
             trace_.push_back(describe());
         if (!faults_.empty())
@@ -72,24 +145,20 @@ public:
 
 private:
     struct Fault {
-        std::string Operation;
-        int Call = 0;  // counted in Counters::Lifetime
+        HostOperation Operation{};
+        std::int64_t Call = 0;  // counted in Counters::Lifetime
         InjectedFailure Failure;
     };
-    void ThrowIfDue(std::string_view operation, int call);
-    void BumpWatched(std::string_view operation);
+    void ThrowIfDue(HostOperation operation, std::int64_t call);
 
-    // Every call passes here: found without building a string, which only the
-    // first call of an operation does.
     struct Counters {
-        int SinceReset = 0;
-        int Lifetime = 0;  // ResetCounts leaves it alone, so injected faults stay due
+        std::int64_t SinceReset = 0;
+        std::int64_t Lifetime = 0;  // ResetCounts leaves it alone, so injected faults stay due
+        std::unique_ptr<std::atomic<std::int64_t>> Watched;  // made by Watch
     };
-    Counters& CountersOf(std::string_view operation);
-    std::map<std::string, Counters, std::less<>> counters_;
+    std::array<Counters, kHostOperationCount> counters_{};
     std::vector<Fault> faults_;
     std::vector<std::string> trace_;
-    std::map<std::string, std::shared_ptr<std::atomic<int>>, std::less<>> watched_;
     bool tracing_ = false;
 };
 

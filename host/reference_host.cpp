@@ -35,8 +35,8 @@ template <std::size_t N> std::string TraceText(const std::array<double, N>& valu
     return text + ')';
 }
 
-template <class... Args> std::string TraceCall(const char* operation, const Args&... args) {
-    std::string text = std::string(operation) + '(';
+template <class... Args> std::string TraceCall(HostOperation operation, const Args&... args) {
+    std::string text = std::string(NameOf(operation)) + '(';
     [[maybe_unused]] const char* separator = "";
     ((text += std::exchange(separator, ", ") + TraceText(args)), ...);
     return text + ')';
@@ -45,7 +45,7 @@ template <class... Args> std::string TraceCall(const char* operation, const Args
 double Dot(const zan::Vector3& a, const zan::Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 double Length(const zan::Vector3& v) { return std::hypot(v[0], v[1], v[2]); }
 
-void Enter(World* world, const char* operation) {
+void Enter(World* world, HostOperation operation) {
     if (world)
         world->Calls().Enter(operation, [&] { return TraceCall(operation); });
 }
@@ -57,66 +57,64 @@ ReferenceHostServices::ReferenceHostServices(std::shared_ptr<World> world) : wor
 // Counts, traces and maybe fails the call, then runs it; the host's own
 // errors name the operation they come from.
 template <class Body, class... Args>
-decltype(auto) ReferenceHostServices::Call(const char* operation, Body&& body, const Args&... args) {
+decltype(auto) ReferenceHostServices::Call(HostOperation operation, Body&& body, const Args&... args) {
     world_->Calls().Enter(operation, [&] { return TraceCall(operation, args...); });
     try {
         return body();
     } catch (const zan::ZanError& error) {
         zan::ErrorRecord record = error.Record();
-        record.Description = std::string(operation) + ": " + record.Description;
+        record.Description = std::string(NameOf(operation)) + ": " + record.Description;
         throw zan::ZanError(std::move(record));
     }
 }
 
 void ReferenceHostServices::AttachHost(zan::ObjectRef host) {
-    Call("AttachHost", [&] { world_->RecordAttachedHost(host); }, host);
+    Call(HostOperation::AttachHost, [&] { world_->RecordAttachedHost(host); }, host);
 }
 
 void ReferenceHostServices::CompletePolygon(EntityHandle polygon) {
-    Call("CompletePolygon", [&] { world_->CompletePolygon(polygon); }, polygon);
+    Call(HostOperation::CompletePolygon, [&] { world_->CompletePolygon(polygon); }, polygon);
 }
 
 void ReferenceHostServices::GetPolygonVector4(EntityHandle polygon, zan::Vector4& record) {
-    Call("GetPolygonVector4", [&] { record = world_->GetPolygon(polygon).Plane; }, polygon);
+    Call(HostOperation::GetPolygonVector4, [&] { record = world_->GetPolygon(polygon).Plane; }, polygon);
 }
 
 VertexHandle ReferenceHostServices::GetFirstPolygonVertex(EntityHandle polygon) {
-    return Call("GetFirstPolygonVertex", [&] { return world_->FirstVertex(polygon); }, polygon);
+    return Call(HostOperation::GetFirstPolygonVertex, [&] { return world_->FirstVertex(polygon); }, polygon);
 }
 
 EntityHandle ReferenceHostServices::CreatePolygon() {
-    return Call("CreatePolygon", [&] { return world_->CreatePolygon(); });
+    return Call(HostOperation::CreatePolygon, [&] { return world_->CreatePolygon(); });
 }
 
 void ReferenceHostServices::AddPolygonVertex(EntityHandle polygon, const zan::VertexRecord& vertex) {
-    Call("AddPolygonVertex", [&] { world_->AddPolygonVertex(polygon, vertex); }, polygon, vertex);
+    Call(HostOperation::AddPolygonVertex, [&] { world_->AddPolygonVertex(polygon, vertex); }, polygon, vertex);
 }
 
 void ReferenceHostServices::AddPolygonToGroup(EntityHandle polygon, EntityHandle group) {
-    Call("AddPolygonToGroup", [&] { world_->AddPolygonToGroup(polygon, group); }, polygon, group);
+    Call(HostOperation::AddPolygonToGroup, [&] { world_->AddPolygonToGroup(polygon, group); }, polygon, group);
 }
 
 VertexHandle ReferenceHostServices::GetNextPolygonVertex(VertexHandle vertex) {
-    return Call("GetNextPolygonVertex", [&] { return world_->NextVertex(vertex); }, vertex);
+    return Call(HostOperation::GetNextPolygonVertex, [&] { return world_->NextVertex(vertex); }, vertex);
 }
 
 EntityHandle ReferenceHostServices::CreateGroup(const std::string& name) {
-    return Call("CreateGroup", [&] { return world_->CreateGroup(name); }, name);
+    return Call(HostOperation::CreateGroup, [&] { return world_->CreateGroup(name); }, name);
 }
 
 std::int32_t ReferenceHostServices::IsTrackCyclic(EntityHandle track) {
-    return Call("IsTrackCyclic", [&] { return world_->GetTrack(track).Cyclic ? -1 : 0; }, track);
+    return Call(HostOperation::IsTrackCyclic, [&] { return world_->GetTrack(track).Cyclic ? -1 : 0; }, track);
 }
 
 std::int32_t ReferenceHostServices::GetTrackPointCount(EntityHandle track) {
-    return Call(
-        "GetTrackPointCount",
+    return Call(HostOperation::GetTrackPointCount,
         [&] { return static_cast<std::int32_t>(world_->GetTrack(track).Points.size()); }, track);
 }
 
 void ReferenceHostServices::GetTrackPoint(EntityHandle track, std::int32_t index, zan::Vector3& point) {
-    Call(
-        "GetTrackPoint",
+    Call(HostOperation::GetTrackPoint,
         [&] {
             const auto& points = world_->GetTrack(track).Points;
             if (index < 0 || static_cast<std::size_t>(index) >= points.size())
@@ -128,20 +126,19 @@ void ReferenceHostServices::GetTrackPoint(EntityHandle track, std::int32_t index
 }
 
 void ReferenceHostServices::SetVertexVector4(VertexHandle vertex, const zan::Vector4& record) {
-    Call("SetVertexVector4", [&] { world_->SetVertexVector4(vertex, record); }, vertex, record);
+    Call(HostOperation::SetVertexVector4, [&] { world_->SetVertexVector4(vertex, record); }, vertex, record);
 }
 
 double ReferenceHostServices::GetDistanceBetweenPoints(const zan::Vector3& p, const zan::Vector3& q) {
-    return Call("GetDistanceBetweenPoints", [&] { return std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]); }, p, q);
+    return Call(HostOperation::GetDistanceBetweenPoints, [&] { return std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]); }, p, q);
 }
 
 void ReferenceHostServices::CopyVector(zan::Vector3& destination, const zan::Vector3& source) {
-    Call("CopyVector", [&] { destination = source; }, source);
+    Call(HostOperation::CopyVector, [&] { destination = source; }, source);
 }
 
 void ReferenceHostServices::NormalizeVector(const zan::Vector3& source, zan::Vector3& result) {
-    Call(
-        "NormalizeVector",
+    Call(HostOperation::NormalizeVector,
         [&] {
             const zan::Vector3 v = source;  // source and result may be one array
             const double length = Length(v);
@@ -151,12 +148,11 @@ void ReferenceHostServices::NormalizeVector(const zan::Vector3& source, zan::Vec
 }
 
 std::string ReferenceHostServices::GetTrackName(EntityHandle track) {
-    return Call("GetTrackName", [&] { return world_->GetTrack(track).Name; }, track);
+    return Call(HostOperation::GetTrackName, [&] { return world_->GetTrack(track).Name; }, track);
 }
 
 void ReferenceHostServices::GetCrossProduct(const zan::Vector3& a, const zan::Vector3& b, zan::Vector3& result) {
-    Call(
-        "GetCrossProduct",
+    Call(HostOperation::GetCrossProduct,
         [&] {
             result = zan::Vector3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
         },
@@ -164,8 +160,7 @@ void ReferenceHostServices::GetCrossProduct(const zan::Vector3& a, const zan::Ve
 }
 
 double ReferenceHostServices::GetAngleBetweenVectors(const zan::Vector3& u, const zan::Vector3& v) {
-    return Call(
-        "GetAngleBetweenVectors",
+    return Call(HostOperation::GetAngleBetweenVectors,
         [&] {
             const double lengths = Length(u) * Length(v);
             if (lengths == 0.0)
@@ -177,8 +172,7 @@ double ReferenceHostServices::GetAngleBetweenVectors(const zan::Vector3& u, cons
 }
 
 void ReferenceHostServices::AddToVector(zan::Vector3& sum, const zan::Vector3& addend) {
-    Call(
-        "AddToVector",
+    Call(HostOperation::AddToVector,
         [&] {
             const zan::Vector3 a = addend;  // sum and addend may be one array
             for (int i = 0; i < 3; ++i)
@@ -189,12 +183,11 @@ void ReferenceHostServices::AddToVector(zan::Vector3& sum, const zan::Vector3& a
 
 void ReferenceHostServices::GetVectorBetweenPoints(const zan::Vector3& p, const zan::Vector3& q,
                                                    zan::Vector3& result) {
-    Call("GetVectorBetweenPoints", [&] { result = zan::Vector3{q[0] - p[0], q[1] - p[1], q[2] - p[2]}; }, p, q);
+    Call(HostOperation::GetVectorBetweenPoints, [&] { result = zan::Vector3{q[0] - p[0], q[1] - p[1], q[2] - p[2]}; }, p, q);
 }
 
 void ReferenceHostServices::ScaleVector(zan::Vector3& v, double factor) {
-    Call(
-        "ScaleVector",
+    Call(HostOperation::ScaleVector,
         [&] {
             for (double& component : v)
                 component *= factor;
@@ -203,7 +196,7 @@ void ReferenceHostServices::ScaleVector(zan::Vector3& v, double factor) {
 }
 
 void ReferenceHostServices::GetSelectedEntity(std::int32_t& type, EntityHandle& entity) {
-    Call("GetSelectedEntity", [&] {
+    Call(HostOperation::GetSelectedEntity, [&] {
         const Selection selection = world_->CurrentSelection();
         type = selection.Type;
         entity = selection.Entity;
@@ -211,42 +204,42 @@ void ReferenceHostServices::GetSelectedEntity(std::int32_t& type, EntityHandle& 
 }
 
 void ReferenceHostServices::NotifyWorldChanged() {
-    Call("NotifyWorldChanged", [&] { world_->RecordWorldChanged(); });
+    Call(HostOperation::NotifyWorldChanged, [&] { world_->RecordWorldChanged(); });
 }
 
 void ReferenceHostServices::RegisterUndoStep(std::int32_t pluginIndex) {
-    Call("RegisterUndoStep", [&] { world_->RecordUndoStep(pluginIndex); }, pluginIndex);
+    Call(HostOperation::RegisterUndoStep, [&] { world_->RecordUndoStep(pluginIndex); }, pluginIndex);
 }
 
 void ReferenceHostServices::AddGroupToWorld(EntityHandle group, std::int32_t parent) {
-    Call("AddGroupToWorld", [&] { world_->AddGroupToWorld(group, parent); }, group, parent);
+    Call(HostOperation::AddGroupToWorld, [&] { world_->AddGroupToWorld(group, parent); }, group, parent);
 }
 
 void ReferenceHostServices::ReportMessage(const std::string& text, std::int32_t& kind) {
-    Call("ReportMessage", [&] { world_->RecordMessage({text, kind}); }, text, kind);
+    Call(HostOperation::ReportMessage, [&] { world_->RecordMessage({text, kind}); }, text, kind);
 }
 
 void ReferenceHostServices::ReportErrorInfo(std::int32_t number, const std::string& description,
                                             const std::string& source) {
-    Call("ReportErrorInfo", [&] { world_->RecordError({number, description, source}); }, number, description, source);
+    Call(HostOperation::ReportErrorInfo, [&] { world_->RecordError({number, description, source}); }, number, description, source);
 }
 
 std::int32_t ReferenceHostServices::GetApplicationLCID() {
-    return Call("GetApplicationLCID", [&] { return world_->Lcid(); });
+    return Call(HostOperation::GetApplicationLCID, [&] { return world_->Lcid(); });
 }
 
 void ReferenceHostServices::RemoveGroupFromWorld(EntityHandle group) {
-    Call("RemoveGroupFromWorld", [&] { world_->RemoveGroupFromWorld(group); }, group);
+    Call(HostOperation::RemoveGroupFromWorld, [&] { world_->RemoveGroupFromWorld(group); }, group);
 }
 
 void ReferenceHostServices::RestoreGroupToWorld(EntityHandle group, EntityHandle rootGroup) {
-    Call("RestoreGroupToWorld", [&] { world_->RestoreGroupToWorld(group, rootGroup); }, group, rootGroup);
+    Call(HostOperation::RestoreGroupToWorld, [&] { world_->RestoreGroupToWorld(group, rootGroup); }, group, rootGroup);
 }
 
 ReferenceUndoStack::ReferenceUndoStack(std::shared_ptr<World> world) : world_(std::move(world)) {}
 
 void ReferenceUndoStack::PushAction(std::shared_ptr<zan::ActionUndoRedo> action) {
-    Enter(world_.get(), "PushAction");
+    Enter(world_.get(), HostOperation::PushAction);
     if (!action)
         ThrowHostError("PushAction: no action given", kNullPointerHResult);
     undo_.push_back(std::move(action));
@@ -263,24 +256,24 @@ zan::ObjectRef ReferenceUndoStack::MoveTop(std::vector<std::shared_ptr<zan::Acti
 }
 
 zan::ObjectRef ReferenceUndoStack::GetUndoAction() {
-    Enter(world_.get(), "GetUndoAction");
+    Enter(world_.get(), HostOperation::GetUndoAction);
     return MoveTop(undo_, redo_);
 }
 
 zan::ObjectRef ReferenceUndoStack::GetRedoAction() {
-    Enter(world_.get(), "GetRedoAction");
+    Enter(world_.get(), HostOperation::GetRedoAction);
     return MoveTop(redo_, undo_);
 }
 
 ReferenceFramework::ReferenceFramework(std::shared_ptr<World> world) : world_(std::move(world)) {}
 
 std::shared_ptr<zan::HostServices> ReferenceFramework::CreateHostServices() {
-    Enter(world_.get(), "CreateHostServices");
+    Enter(world_.get(), HostOperation::CreateHostServices);
     return std::make_shared<ReferenceHostServices>(world_);
 }
 
 std::shared_ptr<zan::UndoStack> ReferenceFramework::CreateUndoStack() {
-    Enter(world_.get(), "CreateUndoStack");
+    Enter(world_.get(), HostOperation::CreateUndoStack);
     undoStacks_.push_back(std::make_shared<ReferenceUndoStack>(world_));
     return undoStacks_.back();
 }

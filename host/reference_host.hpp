@@ -70,7 +70,7 @@ public:
 
 private:
     template <class Body, class... Args>
-    decltype(auto) Call(const char* operation, Body&& body, const Args&... args);
+    decltype(auto) Call(HostOperation operation, Body&& body, const Args&... args);
 
     std::shared_ptr<World> world_;
 };

@@ -2,11 +2,12 @@
 // loaded into a host application over a world read from a file, the track is
 // selected and the button pressed, as a user of the editor would.
 //
-//   meshpatch convert INPUT [--track NAME] [-o OUT.obj] [--svg OUT.svg]
+//   meshpatch convert INPUT [--track NAME] [-o OUT.obj] [--svg OUT.svg] [--stats]
 //   meshpatch demo [--out DIR]
 //   meshpatch session SCRIPT|-
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@ struct ConvertOptions {
     std::optional<std::string> Track;
     std::optional<fs::path> Obj;
     std::optional<fs::path> Svg;
+    bool Stats = false;
 };
 
 // Outputs go to the current folder; ".mesh" keeps an OBJ input from being
@@ -51,6 +53,9 @@ int Convert(const ConvertOptions& options) {
     if (options.Svg) RefuseToOverwrite(options.Input, *options.Svg);
     const auto conversion = meshpatch::ConvertWithPlugin(world, track, meshpatch::ErrorStreamIsTerminal());
     std::cout << meshpatch::WriteConversion(*world, conversion, obj, options.Svg) << '\n';
+    if (options.Stats)
+        std::cout << "host calls: " << world->Calls().TotalCount() << "\nconversion ms: " << std::fixed
+                  << std::setprecision(3) << std::chrono::duration<double, std::milli>(conversion.Time).count() << '\n';
     return 0;
 }
 
@@ -92,6 +97,7 @@ int main(int argc, char** argv) {
     convertCommand->add_option("--track", convert.Track, "The track to convert (needed when the file holds several)");
     convertCommand->add_option("-o,--output", convert.Obj, "OBJ file to write (default: INPUT's stem + .mesh.obj here)");
     convertCommand->add_option("--svg", convert.Svg, "Also draw the outline and its triangles into this SVG file");
+    convertCommand->add_flag("--stats", convert.Stats, "Also print the host calls and the conversion's own time");
 
     fs::path demoFolder = "meshpatch-demo";
     auto* demoCommand = app.add_subcommand("demo", "Convert the built-in example outlines into OBJ and SVG files");

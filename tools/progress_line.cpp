@@ -5,7 +5,7 @@
 
 namespace meshpatch {
 
-ProgressLine::ProgressLine(std::string label, long triangles, const std::atomic<int>& polygonsAdded)
+ProgressLine::ProgressLine(std::string label, long triangles, const std::atomic<std::int64_t>& polygonsAdded)
     : label_(std::move(label)), triangles_(triangles), polygonsAdded_(polygonsAdded), thread_([this] { Run(); }) {}
 
 ProgressLine::~ProgressLine() {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,7 +17,7 @@ namespace meshpatch {
 class ProgressLine {
 public:
     // `polygonsAdded` counts two polygons per triangle, of `triangles` in all.
-    ProgressLine(std::string label, long triangles, const std::atomic<int>& polygonsAdded);
+    ProgressLine(std::string label, long triangles, const std::atomic<std::int64_t>& polygonsAdded);
     ~ProgressLine();  // stops and wipes the line
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -30,7 +31,7 @@ private:
 
     std::string label_;
     long triangles_;
-    const std::atomic<int>& polygonsAdded_;
+    const std::atomic<std::int64_t>& polygonsAdded_;
     std::size_t drawnWidth_ = 0;
     std::mutex mutex_;
     std::condition_variable stop_;

@@ -99,6 +99,16 @@ TEST_F(CallMonitoring, InjectedFailureHitsTheKthCallFromNow) {
     EXPECT_EQ(calls.Count("CreatePolygon"), 4);
 }
 
+// A session may name any operation; the host has none by these names.
+TEST_F(CallMonitoring, NamesTheHostDoesNotHaveAreNeverCountedNorFailed) {
+    calls.FailOn("GetTrackNames", 1);
+    calls.FailOn("getTrackName", 1);
+    EXPECT_NO_THROW(services->GetTrackName(fixture.track));
+    EXPECT_EQ(calls.Count("GetTrackNames"), 0);
+    EXPECT_EQ(calls.Count("GetTrackName"), 1);
+    EXPECT_THROW(calls.Watch("GetTrackNames"), std::invalid_argument);
+}
+
 TEST_F(CallMonitoring, InjectedFailureCarriesTheGivenRecordAndChangesNothing) {
     const auto group = services->CreateGroup("G");
     calls.FailOn("AddGroupToWorld", 1, {static_cast<std::int32_t>(0x8007000Eu), "Elsewhere", "No room"});

@@ -1,0 +1,33 @@
+// earcut in JavaScript on outline files, for bench/compare.py:
+//   node earcut_timing.mjs EARCUT_MODULE FILE...
+// Each FILE holds "x y z" lines; prints a JSON list of the best time in ms
+// of a few triangulate calls per file (null for a file that is not there).
+import { readFileSync, existsSync } from 'node:fs';
+import { pathToFileURL } from 'node:url';
+
+const [modulePath, ...files] = process.argv.slice(2);
+const earcut = (await import(pathToFileURL(modulePath).href)).default;
+
+function flatCoordinates(file) {
+    const coordinates = [];
+    for (const line of readFileSync(file, 'utf8').split('\n')) {
+        const [x, y] = line.trim().split(/\s+/).map(Number);
+        if (line.trim()) coordinates.push(x, y);
+    }
+    return coordinates;
+}
+
+// Again until 0.3 s is spent (at most 50 runs): the JIT warms up on the first.
+function bestMs(coordinates) {
+    let best = Infinity, spent = 0;
+    for (let run = 0; run < 50 && (run === 0 || spent < 300); ++run) {
+        const start = performance.now();
+        earcut(coordinates);
+        const elapsed = performance.now() - start;
+        best = Math.min(best, elapsed);
+        spent += elapsed;
+    }
+    return best;
+}
+
+console.log(JSON.stringify(files.map(file => (existsSync(file) ? bestMs(flatCoordinates(file)) : null))));
