@@ -13,7 +13,7 @@
 #include "conversion/exact_orient.hpp"
 #include "conversion/facing_axis.hpp"
 #include "conversion/split_check.hpp"
-#include "conversion/tip_sphere.hpp"
+#include "conversion/tip_filter.hpp"
 #include "errors/error_record.hpp"
 #include "plugin/plugin_state.hpp"
 
@@ -316,7 +316,7 @@ std::int32_t FindPointInsideTriangle(std::int32_t a, std::int32_t b, std::int32_
     const Vector3 A = PointAt(a);
     const Vector3 B = PointAt(b);
     const Vector3 C = PointAt(c);
-    const TipSphere sphere(A, B, C);
+    const TipFilter filter(A, B, C);
     double best = kSearchStart;
     std::int32_t result = kNoInsidePoint;
     list.SetCurrToFirst();
@@ -326,7 +326,7 @@ std::int32_t FindPointInsideTriangle(std::int32_t a, std::int32_t b, std::int32_
         list.SetCurrToNext();
         if (d == a || d == b || d == c) continue;
         const Vector3 P = PointAt(d);
-        if (sphere.CannotHold(P)) continue;
+        if (filter.Skips(P)) continue;
         Vector3 toA{};
         Vector3 toB{};
         Vector3 toC{};

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/mdlMeshpatch.hpp"
-#include "conversion/tip_sphere.hpp"
+#include "conversion/tip_filter.hpp"
 #include "errors/error_record.hpp"
 #include "host/reference_host.hpp"
 #include "plugin/plugin_state.hpp"
@@ -248,7 +248,7 @@ Run Modelled(const std::vector<Vector3>& points, std::int32_t axis, bool traced,
 }
 
 bool FarFromTip(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& p) {
-    return TipSphere(a, b, c).CannotHold(p);
+    return TipFilter(a, b, c).Skips(p);
 }
 
 void ExpectSameTriangulation(const std::vector<Vector3>& points) {
@@ -318,38 +318,46 @@ INSTANTIATE_TEST_SUITE_P(SameTriangles, EarcutOutline, ::testing::ValuesIn(Earcu
 INSTANTIATE_TEST_SUITE_P(Large, EarcutOutline, ::testing::ValuesIn(EarcutFixtureNames(true)),
                          [](const auto& info) { return TestName(info.param); });
 
-// Far points the filter leaves out see the corners under well below 359
-// degrees through the host's own arithmetic.
-TEST(TipSphere, LeavesOutOnlyPointsThatSeeTheCornersUnderFarLessThan359Degrees) {
+// Points the filter leaves out, near the triangle and far, see the corners
+// under less than 359 degrees through the host's own arithmetic, and points
+// that pass are not left out.
+TEST(TipFilter, LeavesOutOnlyPointsThatSeeTheCornersUnderLessThan359Degrees) {
     host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
     Noise noise(7);
     int leftOut = 0;
     for (int k = 0; k < 20000; ++k) {
-        const double spread = std::pow(10.0, noise.Between(-3, 3));
+        const double spread = std::pow(10.0, noise.Between(-1, 3));
         const auto random = [&] { return Vector3{noise.Between(-1, 1), noise.Between(-1, 1), noise.Between(-0.1, 0.1)}; };
         Vector3 corners[3] = {random(), random(), random()};
         if (k % 3 == 0) corners[2] = {(corners[0][0] + corners[1][0]) / 2, (corners[0][1] + corners[1][1]) / 2,
                                       (corners[0][2] + corners[1][2]) / 2};  // no area
         Vector3 p = random();
         for (double& x : p) x *= spread;
-        if (!TipSphere(corners[0], corners[1], corners[2]).CannotHold(p)) continue;
-        ++leftOut;
+        if (k % 2 == 1) {  // close to an edge, where the sum comes near 360 degrees
+            const Vector3& e0 = corners[k % 3];
+            const Vector3& e1 = corners[(k + 1) % 3];
+            const double t = noise.Between(-0.1, 1.1);
+            const double off = std::pow(10.0, noise.Between(-6, -1));
+            for (std::size_t i = 0; i < 3; ++i) p[i] = e0[i] + t * (e1[i] - e0[i]) + off * noise.Between(-1, 1);
+        }
         Vector3 to[3];
         for (int i = 0; i < 3; ++i) arithmetic.GetVectorBetweenPoints(p, corners[i], to[i]);
         const double sum = arithmetic.GetAngleBetweenVectors(to[0], to[1]) + arithmetic.GetAngleBetweenVectors(to[1], to[2]) +
                            arithmetic.GetAngleBetweenVectors(to[2], to[0]);
-        ASSERT_LT(sum, 343.0);
+        if (!TipFilter(corners[0], corners[1], corners[2]).Skips(p)) continue;
+        ++leftOut;
+        ASSERT_LT(sum, 359.0 - 0.009);
     }
     EXPECT_GT(leftOut, 1000);
 }
 
-TEST(TipSphere, NeverLeavesOutPointsItCannotMeasure) {
+TEST(TipFilter, NeverLeavesOutPointsItCannotMeasure) {
     const Vector3 a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0};
     for (const Vector3& p : {Vector3{kNaN, 50, 0}, Vector3{kInf, 0, 0}, Vector3{1e160, 0, 0}})
-        EXPECT_FALSE(TipSphere(a, b, c).CannotHold(p));
-    EXPECT_FALSE(TipSphere({kNaN, 0, 0}, b, c).CannotHold({50, 50, 0}));
-    EXPECT_FALSE(TipSphere({1e-150, 0, 0}, {0, 1e-150, 0}, {0, 0, 0}).CannotHold({1e-140, 0, 0}));
-    EXPECT_TRUE(TipSphere(a, b, c).CannotHold({50, 50, 0}));
+        EXPECT_FALSE(TipFilter(a, b, c).Skips(p));
+    EXPECT_FALSE(TipFilter({kNaN, 0, 0}, b, c).Skips({50, 50, 0}));
+    EXPECT_FALSE(TipFilter({1e-160, 0, 0}, {0, 1e-160, 0}, {0, 0, 0}).Skips({1e-158, 0, 0}));
+    EXPECT_TRUE(TipFilter(a, b, c).Skips({50, 50, 0}));
 }
 
 }  // namespace

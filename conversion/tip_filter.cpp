@@ -1,14 +1,17 @@
-#include "conversion/tip_sphere.hpp"
+#include "conversion/tip_filter.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace zan {
 
 namespace {
 
 constexpr double kReach = 1.2;
-// Below this the squares of the corners' distances lose digits to underflow.
+constexpr double kInsideAngleSum = 359.0;
+constexpr double kAngleMargin = 0.01;
+// Below this squares lose digits to underflow.
 constexpr double kSmallestSquare = 1e-280;
 
 Vector3 Minus(const Vector3& p, const Vector3& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
@@ -20,6 +23,13 @@ double SquaredDistance(const Vector3& p, const Vector3& q) {
     const Vector3 d = Minus(p, q);
     return Dot(d, d);
 }
+bool IsTrustedSquare(double square) { return std::isfinite(square) && square >= kSmallestSquare; }
+
+double AngleDegrees(const Vector3& u, const Vector3& v) {
+    const Vector3 normal = Cross(u, v);
+    return std::atan2(std::sqrt(Dot(normal, normal)), Dot(u, v)) * (180.0 / std::numbers::pi);
+}
+
 Vector3 Midpoint(const Vector3& p, const Vector3& q) {
     return {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
 }
@@ -47,17 +57,28 @@ Vector3 SmallestSphereCentre(const Vector3& a, const Vector3& b, const Vector3& 
 
 }  // namespace
 
-TipSphere::TipSphere(const Vector3& a, const Vector3& b, const Vector3& c) : centre_(SmallestSphereCentre(a, b, c)) {
+TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
+    : a_(a), b_(b), c_(c), centre_(SmallestSphereCentre(a, b, c)) {
     const double radiusSquared =
         std::max({SquaredDistance(centre_, a), SquaredDistance(centre_, b), SquaredDistance(centre_, c)});
     reachSquared_ = kReach * kReach * radiusSquared;
-    if (!std::isfinite(reachSquared_) || !(radiusSquared >= kSmallestSquare)) reachSquared_ = 0.0;
+    if (!std::isfinite(reachSquared_) || !IsTrustedSquare(radiusSquared)) reachSquared_ = 0.0;
 }
 
-bool TipSphere::CannotHold(const Vector3& p) const {
+bool TipFilter::Skips(const Vector3& p) const { return OutsideSphere(p) || AngleSumBelowThreshold(p); }
+
+bool TipFilter::OutsideSphere(const Vector3& p) const {
     if (reachSquared_ == 0.0) return false;
     const double d = SquaredDistance(centre_, p);
     return std::isfinite(d) && d > reachSquared_;
+}
+
+bool TipFilter::AngleSumBelowThreshold(const Vector3& p) const {
+    const Vector3 to[] = {Minus(a_, p), Minus(b_, p), Minus(c_, p)};
+    for (const Vector3& v : to)
+        if (!IsTrustedSquare(Dot(v, v))) return false;
+    const double sum = AngleDegrees(to[0], to[1]) + AngleDegrees(to[1], to[2]) + AngleDegrees(to[2], to[0]);
+    return sum < kInsideAngleSum - kAngleMargin;
 }
 
 }  // namespace zan
