@@ -167,24 +167,42 @@ void AddFirstThree(BiLinkList& outline, EntityHandle group) {
 }
 
 // Moves w, the points after it through the tip's predecessor, and the tip into
-// a new list; the outline keeps the tip, its successor and on up to w.
-std::unique_ptr<BiLinkList> SplitOff(BiLinkList& outline, std::int32_t a, std::int32_t w) {
-    auto part = std::make_unique<BiLinkList>();
+// the part returned, in this order; the outline keeps the tip, its successor
+// and on up to w.
+std::vector<std::int32_t> SplitOff(BiLinkList& outline, std::int32_t a, std::int32_t w) {
+    std::vector<std::int32_t> part{w};
     outline.SetCurrToFirstOccurenceOfData(w);
-    part->Append(w);
     StepOnCyclic(outline);
     for (std::int32_t d = outline.CurrItemData(); d != a; d = outline.CurrItemData()) {
-        part->Append(d);
+        part.push_back(d);
         outline.DeleteCurr();
         if (outline.IsCurrentZero()) outline.SetCurrToFirst();
     }
-    part->Append(a);
+    part.push_back(a);
     return part;
+}
+
+// The outline's items in list order, taken out of it.
+std::vector<std::int32_t> TakeItems(BiLinkList& outline) {
+    std::vector<std::int32_t> items;
+    items.reserve(static_cast<std::size_t>(outline.Count()));
+    outline.SetCurrToFirst();
+    while (!outline.IsCurrentZero()) {
+        items.push_back(outline.CurrItemData());
+        outline.DeleteCurr();
+    }
+    return items;
+}
+
+std::unique_ptr<BiLinkList> ListOf(const std::vector<std::int32_t>& items) {
+    auto list = std::make_unique<BiLinkList>();
+    for (const std::int32_t d : items) list->Append(d);
+    return list;
 }
 
 // Cuts the ear at the tip (and returns nothing) or splits the outline along a
 // diagonal from the tip (and returns the part split off).
-std::unique_ptr<BiLinkList> CutAtTip(BiLinkList& outline, EntityHandle group, std::int32_t axis) {
+std::vector<std::int32_t> CutAtTip(BiLinkList& outline, EntityHandle group, std::int32_t axis) {
     const std::int32_t a = FindMinCoordPoint(outline, SearchAxis(axis));
     // Without a tip neither cut would shrink the outline.
     if (a == kNoPoint)
@@ -196,7 +214,7 @@ std::unique_ptr<BiLinkList> CutAtTip(BiLinkList& outline, EntityHandle group, st
     if (w != kNoInsidePoint) return SplitOff(outline, a, w);
     AddTriangle(b, a, c, group);
     outline.FindAndDelete(a);
-    return nullptr;
+    return {};
 }
 
 void AddPolygon(const Vector3& first, const Vector3& second, const Vector3& third, VertexRecord& record,
@@ -264,33 +282,32 @@ std::int32_t GetDominantAxis(const Vector3& v) {
 }
 
 void TriangulatePolygon(BiLinkList& list, EntityHandle group, std::int32_t axis) {
-    // Depth-first, as nested calls would go, without their native stack: the
-    // top job is the outline the next level works on; an ear keeps it on top,
-    // a split stacks the two parts, the one to go first on top.
-    struct Job {
-        BiLinkList* outline;
-        std::unique_ptr<BiLinkList> owned;
-    };
-    std::vector<Job> jobs;
-    jobs.push_back({&list, nullptr});
-    while (!jobs.empty()) {
-        BiLinkList& outline = *jobs.back().outline;
-        if (outline.Count() < 4) {
-            if (outline.Count() == 3) AddFirstThree(outline, group);
-            jobs.pop_back();
+    // Depth-first, as nested calls would go, without their native stack. One
+    // outline at a time is worked on as a list; an ear keeps it, a split sets
+    // the part to go second aside. Parts set aside keep only their point
+    // numbers in list order, the one to go next last.
+    std::vector<std::vector<std::int32_t>> waiting;
+    std::unique_ptr<BiLinkList> owned;
+    BiLinkList* outline = &list;
+    for (;;) {
+        if (outline->Count() >= 4) {
+            std::vector<std::int32_t> part = CutAtTip(*outline, group, axis);
+            if (part.empty()) continue;
+            if (outline->Count() > static_cast<std::int32_t>(part.size())) {
+                waiting.push_back(std::move(part));
+            } else {
+                waiting.push_back(TakeItems(*outline));
+                owned = ListOf(part);
+                outline = owned.get();
+            }
             continue;
         }
-        std::unique_ptr<BiLinkList> part = CutAtTip(outline, group, axis);
-        if (!part) continue;
-        Job split{part.get(), std::move(part)};
-        if (outline.Count() > split.outline->Count()) {
-            Job current = std::move(jobs.back());
-            jobs.pop_back();
-            jobs.push_back(std::move(split));
-            jobs.push_back(std::move(current));
-        } else {
-            jobs.push_back(std::move(split));
-        }
+        if (outline->Count() == 3) AddFirstThree(*outline, group);
+        if (waiting.empty()) return;
+        std::unique_ptr<BiLinkList> next = ListOf(waiting.back());
+        waiting.pop_back();
+        owned = std::move(next);
+        outline = owned.get();
     }
 }
 
