@@ -11,6 +11,7 @@ namespace {
 constexpr double kReach = 1.2;
 constexpr double kInsideAngleSum = 359.0;
 constexpr double kAngleMargin = 0.01;
+constexpr double kConeSine = 0.08;
 // Below this squares lose digits to underflow.
 constexpr double kSmallestSquare = 1e-280;
 
@@ -28,6 +29,34 @@ bool IsTrustedSquare(double square) { return std::isfinite(square) && square >= 
 double AngleDegrees(const Vector3& u, const Vector3& v) {
     const Vector3 normal = Cross(u, v);
     return std::atan2(std::sqrt(Dot(normal, normal)), Dot(u, v)) * (180.0 / std::numbers::pi);
+}
+
+Vector3 Unit(const Vector3& v) {
+    const double length = std::sqrt(Dot(v, v));
+    return {v[0] / length, v[1] / length, v[2] / length};
+}
+
+// Whether the unit vectors along `to` lie within a cone of half angle below
+// 90 - t degrees, sin t = kConeSine, around the bisector of the two farthest
+// apart: then the angles between them add up to at most 360 cos t.
+bool InNarrowCone(const Vector3 (&to)[3]) {
+    const Vector3 unit[] = {Unit(to[0]), Unit(to[1]), Unit(to[2])};
+    std::size_t first = 0;
+    double least = 2;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double cosine = Dot(unit[i], unit[(i + 1) % 3]);
+        if (cosine < least) {
+            least = cosine;
+            first = i;
+        }
+    }
+    const Vector3& u = unit[first];
+    const Vector3& v = unit[(first + 1) % 3];
+    const Vector3 sum{u[0] + v[0], u[1] + v[1], u[2] + v[2]};
+    // Directions nearly opposite: no narrow cone holds them.
+    if (!(Dot(sum, sum) > 1e-6)) return false;
+    const Vector3 m = Unit(sum);
+    return Dot(m, unit[0]) > kConeSine && Dot(m, unit[1]) > kConeSine && Dot(m, unit[2]) > kConeSine;
 }
 
 Vector3 Midpoint(const Vector3& p, const Vector3& q) {
@@ -77,6 +106,7 @@ bool TipFilter::AngleSumBelowThreshold(const Vector3& p) const {
     const Vector3 to[] = {Minus(a_, p), Minus(b_, p), Minus(c_, p)};
     for (const Vector3& v : to)
         if (!IsTrustedSquare(Dot(v, v))) return false;
+    if (InNarrowCone(to)) return true;
     const double sum = AngleDegrees(to[0], to[1]) + AngleDegrees(to[1], to[2]) + AngleDegrees(to[2], to[0]);
     return sum < kInsideAngleSum - kAngleMargin;
 }

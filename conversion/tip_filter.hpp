@@ -25,13 +25,20 @@ namespace zan {
 // rounding of d and R, a few units in the last place, is far inside the step
 // from 1.2 to 1.19.
 //
-// Our own sum. Nearer points we measure ourselves: the three angles between
-// the vectors to the corners, each as atan2(|u x v|, u.v), accurate to a few
-// units in the last place everywhere. The host works from the same vectors;
-// an angle taken as the arc cosine of a rounded cosine is at worst off by the
-// square root of twice its relative error, in radians: near 0 and 180 degrees
-// below 1e-5 degrees for any host that rounds its doubles. So where our sum is
-// below 359 - 0.01 degrees, the host's cannot pass 359: a margin of a
+// Our own sum. Nearer points we measure ourselves, first at a glance: let
+// u, v, w be the unit vectors from P to the corners. The angles are the sides
+// of the spherical triangle uvw, and by Girard's theorem applied to its polar
+// triangle, 360 degrees minus their sum is the area of the set of unit n with
+// n.u, n.v, n.w >= 0. If a unit m has m.u, m.v, m.w > sin t, every n within t
+// of m is in that set, which then holds a cap of area 2 pi (1 - cos t): the
+// sum is at most 360 cos t. With m along the bisector of the two vectors
+// farthest apart and sin t = 0.08, that is 358.84 degrees. Otherwise we add
+// the angles, each as atan2(|u x v|, u.v), accurate to a few units in the last
+// place everywhere. The host works from the same vectors; an angle taken as
+// the arc cosine of a rounded cosine is at worst off by the square root of
+// twice its relative error, in radians: near 0 and 180 degrees below 1e-5
+// degrees for any host that rounds its doubles. So where our sum (or bound)
+// is below 359 - 0.01 degrees, the host's cannot pass 359: a margin of a
 // thousand times the rounding of both.
 class TipFilter {
 public:
