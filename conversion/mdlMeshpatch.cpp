@@ -151,7 +151,7 @@ std::int32_t SplitPointInside(BiLinkList& list, std::int32_t a, std::int32_t b, 
 std::int32_t SplitPointUnderEar(BiLinkList& list, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t axis) {
     const ProjectedOutline outline = Project(list, axis);
     const TipCorner tip{outline.At(a), outline.At(b), outline.At(c)};
-    if (!HoldsPointStrictlyInside(outline.ring, tip)) return kNoInsidePoint;
+    if (!OutlineEntersEar(outline.ring, tip)) return kNoInsidePoint;
     return DeepestPointNumber(outline, tip);
 }
 

@@ -1,6 +1,7 @@
 #include "conversion/split_check.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace zan {
 
@@ -36,9 +37,17 @@ bool InClosedTriangle(const PlanePoint& b, const PlanePoint& a, const PlanePoint
     return onInnerSide(Orient(b, a, p)) && onInnerSide(Orient(a, c, p)) && onInnerSide(Orient(c, b, p));
 }
 
-bool InOpenTriangle(const PlanePoint& b, const PlanePoint& a, const PlanePoint& c, const PlanePoint& p) {
-    const int o = Orient(b, a, c);
-    return o != 0 && Orient(b, a, p) == o && Orient(a, c, p) == o && Orient(c, b, p) == o;
+// Whether the edge from p, a point of the closed triangle t, towards q starts
+// into t's interior: q lies strictly inside every side line through p (for a
+// point inside, through none, every q does).
+bool EntersTriangle(const std::array<PlanePoint, 3>& t, const PlanePoint& p, const PlanePoint& q) {
+    const int o = Orient(t[0], t[1], t[2]);
+    for (int i = 0; i < 3; ++i) {
+        const PlanePoint& u = t[i];
+        const PlanePoint& v = t[(i + 1) % 3];
+        if (Orient(u, v, p) == 0 && Orient(u, v, q) != o) return false;
+    }
+    return true;
 }
 
 double SquaredDistance(const PlanePoint& p, const PlanePoint& q) {
@@ -73,10 +82,21 @@ std::optional<std::size_t> DeepestPointInTip(std::span<const PlanePoint> ring, c
     return best;
 }
 
-bool HoldsPointStrictlyInside(std::span<const PlanePoint> ring, const TipCorner& tip) {
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        if (i == tip.a || i == tip.b || i == tip.c) continue;
-        if (InOpenTriangle(ring[tip.b], ring[tip.a], ring[tip.c], ring[i])) return true;
+// p on the side u-v of a triangle, between its corners, whose third corner is w.
+bool OnOpenSide(const PlanePoint& u, const PlanePoint& v, const PlanePoint& w, const PlanePoint& p) {
+    return Orient(u, v, p) == 0 && Orient(v, w, p) == Orient(v, w, u) && Orient(w, u, p) == Orient(w, u, v);
+}
+
+bool OutlineEntersEar(std::span<const PlanePoint> ring, const TipCorner& tip) {
+    const std::array<PlanePoint, 3> ear{ring[tip.b], ring[tip.a], ring[tip.c]};
+    if (Orient(ear[0], ear[1], ear[2]) == 0) return false;
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const PlanePoint& next = ring[(i + 1) % n];
+        if (ProperlyCross(ear[0], ear[2], ring[i], next)) return true;
+        if (i == tip.a || i == tip.b || i == tip.c || !InClosedTriangle(ear[0], ear[1], ear[2], ring[i])) continue;
+        if (EntersTriangle(ear, ring[i], next) || EntersTriangle(ear, ring[i], ring[(i + n - 1) % n])) return true;
+        if (OnOpenSide(ear[0], ear[2], ear[1], ring[i])) return true;
     }
     return false;
 }

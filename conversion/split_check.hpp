@@ -26,8 +26,9 @@ bool IsDiagonalInside(std::span<const PlanePoint> ring, const TipCorner& tip, st
 // first of those; none when the triangle holds no other point.
 std::optional<std::size_t> DeepestPointInTip(std::span<const PlanePoint> ring, const TipCorner& tip);
 
-// Whether a ring point lies strictly inside the triangle (b, a, c), off its
-// border; a triangle without area holds none.
-bool HoldsPointStrictlyInside(std::span<const PlanePoint> ring, const TipCorner& tip);
+// Whether the ring reaches into the open triangle (b, a, c): a point inside
+// it, an edge starting into it from a point on its border, or an edge
+// crossing its side b-c. A triangle without area holds nothing.
+bool OutlineEntersEar(std::span<const PlanePoint> ring, const TipCorner& tip);
 
 }  // namespace zan

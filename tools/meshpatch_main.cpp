@@ -53,6 +53,7 @@ int Convert(const ConvertOptions& options) {
     if (options.Svg) RefuseToOverwrite(options.Input, *options.Svg);
     const auto conversion = meshpatch::ConvertWithPlugin(world, track, meshpatch::ErrorStreamIsTerminal());
     std::cout << meshpatch::WriteConversion(*world, conversion, obj, options.Svg) << '\n';
+    if (const auto warning = meshpatch::CrossingWarning(*world, conversion)) std::cerr << "meshpatch: warning: " << *warning << '\n';
     if (options.Stats)
         std::cout << "host calls: " << world->Calls().TotalCount() << "\nconversion ms: " << std::fixed
                   << std::setprecision(3) << std::chrono::duration<double, std::milli>(conversion.Time).count() << '\n';

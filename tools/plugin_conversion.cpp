@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "conversion/facing_axis.hpp"
 #include "host/file_error.hpp"
 #include "host/host_application.hpp"
 #include "host/world_io.hpp"
@@ -109,6 +110,17 @@ Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::En
     conversion.Group = groups.back();
     conversion.Polygons = world->GetGroup(conversion.Group).Polygons.size();
     return conversion;
+}
+
+std::optional<std::string> CrossingWarning(const host::World& world, const Conversion& conversion) {
+    const host::Track& track = world.GetTrack(conversion.Track);
+    const std::int32_t axis = FacingAxis(track.Points);
+    const auto crossing = zan::FirstProperCrossing(zan::ProjectedRing(track.Points, axis));
+    if (!crossing) return std::nullopt;
+    const std::size_t n = track.Points.size();
+    const auto edge = [n](std::size_t i) { return std::to_string(i + 1) + "-" + std::to_string((i + 1) % n + 1); };
+    return "track " + Quoted(track.Name) + " crosses itself seen along " + "XYZ"[axis] + ": edge " + edge(crossing->first) +
+           " crosses edge " + edge(crossing->second) + "; its triangles overlap or spill";
 }
 
 std::string WriteConversion(const host::World& world, const Conversion& conversion,

@@ -39,6 +39,11 @@ host::EntityHandle ChooseTrack(const host::World& world, const std::optional<std
 // With `showProgress`, a long conversion reports on the error stream.
 Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::EntityHandle track, bool showProgress);
 
+// For a track whose edges cross, seen along the axis the conversion used, a
+// warning naming the first crossing by point numbers: such an outline has no
+// right filling, and its triangles overlap or spill.
+std::optional<std::string> CrossingWarning(const host::World& world, const Conversion& conversion);
+
 // Writes the world's groups as OBJ and, when asked, the picture of the
 // conversion, both or neither; returns the one-line summary of both.
 std::string WriteConversion(const host::World& world, const Conversion& conversion,

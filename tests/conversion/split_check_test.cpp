@@ -102,27 +102,30 @@ TEST(SplitCheck, FlatTipTriangleHoldsOnlyPointsOnItsSegments) {
 struct EarCase {
     const char* name;
     std::vector<PlanePoint> inner;
-    bool holdsPoint;
+    bool entered;
 };
 
-class EarHolds : public ::testing::TestWithParam<EarCase> {};
+class EarEntered : public ::testing::TestWithParam<EarCase> {};
 
-TEST_P(EarHolds, OnlyPointsOffItsBorder) {
+// The ear (10, 10), (0, 0), (10, -10); its far side is X = 10.
+TEST_P(EarEntered, ByAPointInsideOrOnTheFarSideOrAnEdgeGoingIn) {
     const auto ring = TipAndInner(GetParam().inner);
-    EXPECT_EQ(HoldsPointStrictlyInside(ring, {0, ring.size() - 1, 1}), GetParam().holdsPoint);
+    EXPECT_EQ(OutlineEntersEar(ring, {0, ring.size() - 1, 1}), GetParam().entered);
 }
 
-INSTANTIATE_TEST_SUITE_P(SplitCheck, EarHolds,
-                         ::testing::Values(EarCase{"none", {{20, -10}, {20, 10}}, false},
-                                           EarCase{"inside", {{20, -10}, {5, 1}, {20, 10}}, true},
-                                           EarCase{"on_the_far_edge", {{20, -10}, {10, 0}, {20, 10}}, false},
-                                           EarCase{"at_a_corner", {{20, -10}, {10, -10}, {20, 10}}, false},
-                                           EarCase{"just_outside", {{20, -10}, {3, 3.001}, {20, 10}}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    SplitCheck, EarEntered,
+    ::testing::Values(EarCase{"nothing_near", {{20, -10}, {20, 10}}, false},
+                      EarCase{"point_inside", {{20, -10}, {5, 1}, {20, 10}}, true},
+                      EarCase{"point_on_the_far_side", {{20, -10}, {10, 0}, {20, 10}}, true},
+                      EarCase{"point_beyond_the_far_side", {{20, -10}, {10.5, 0}, {20, 10}}, false},
+                      EarCase{"edge_across_the_far_side", {{20, -10}, {9, -9.5}, {20, -9}, {20, 10}}, true},
+                      EarCase{"repeated_corner_leading_away", {{20, -10}, {10, -10}, {20, -5}, {20, 10}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SplitCheck, FlatEarHoldsNoPoint) {
+TEST(SplitCheck, FlatEarIsNeverEntered) {
     const std::vector<PlanePoint> ring{{0, 0}, {5, 0}, {3, 0}, {3, 1}, {-5, 0}};
-    EXPECT_FALSE(HoldsPointStrictlyInside(ring, {0, 4, 1}));
+    EXPECT_FALSE(OutlineEntersEar(ring, {0, 4, 1}));
 }
 
 }  // namespace

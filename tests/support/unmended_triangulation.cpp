@@ -86,10 +86,11 @@ private:
         return Deepest(outline, ring, tip);
     }
 
-    // An ear that, seen along the axis, holds a point splits at the deepest one.
+    // An ear that the outline, seen along the axis, reaches into splits at the
+    // deepest point.
     std::int32_t SplitUnderEar(const std::vector<std::int32_t>& outline, const TipCorner& tip) const {
         const std::vector<PlanePoint> ring = Ring(outline);
-        return HoldsPointStrictlyInside(ring, tip) ? Deepest(outline, ring, tip) : -1;
+        return OutlineEntersEar(ring, tip) ? Deepest(outline, ring, tip) : -1;
     }
 
     std::vector<PlanePoint> Ring(const std::vector<std::int32_t>& outline) const {
