@@ -251,9 +251,11 @@ bool FarFromTip(const Vector3& a, const Vector3& b, const Vector3& c, const Vect
     return TipFilter(a, b, c).Skips(p);
 }
 
-void ExpectSameTriangulation(const std::vector<Vector3>& points) {
+// Against each axis in turn, or only the one the driver would take for a
+// flat outline in the plane Z = 0.
+void ExpectSameTriangulation(const std::vector<Vector3>& points, std::int32_t firstAxis = 0) {
     const bool traced = points.size() <= kTracedOutline;
-    for (std::int32_t axis = 0; axis < 3; ++axis) {
+    for (std::int32_t axis = firstAxis; axis < 3; ++axis) {
         SCOPED_TRACE("axis " + std::to_string(axis));
         const Run converted = Converted(points, axis, traced);
         const Run everyPoint = Modelled(points, axis, false, {});
@@ -296,15 +298,17 @@ TEST_P(GeneratedOutline, TriangulatesAsTheModelAskingEveryPoint) { ExpectSameTri
 INSTANTIATE_TEST_SUITE_P(SameTriangles, GeneratedOutline, ::testing::ValuesIn(GeneratedOutlines()),
                          [](const auto& info) { return TestName(info.param.name); });
 
+// The model asks the host about every pair of points: outlines above this
+// size take minutes in a debug build and run as "Large/" tests, on axis 2
+// alone.
+constexpr std::size_t kLargeOutline = 2000;
+
 class EarcutOutline : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EarcutOutline, TriangulatesAsTheModelAskingEveryPoint) {
-    ExpectSameTriangulation(testing::EarcutFixture(GetParam()).points);
+    const auto points = testing::EarcutFixture(GetParam()).points;
+    ExpectSameTriangulation(points, points.size() > kLargeOutline ? 2 : 0);
 }
-
-// The model asks the host about every pair of points: outlines above this
-// size take minutes in a debug build and run as "Large/" tests.
-constexpr std::size_t kLargeOutline = 2000;
 
 std::vector<std::string> EarcutFixtureNames(bool large) {
     std::vector<std::string> names;
