@@ -20,6 +20,7 @@
 #include "errors/error_record.hpp"
 #include "host/reference_host.hpp"
 #include "plugin/plugin_state.hpp"
+#include "tests/support/generated_outlines.hpp"
 #include "tests/support/installed_host.hpp"
 #include "tests/support/outlines.hpp"
 #include "tests/support/surface_checks.hpp"
@@ -59,33 +60,6 @@ std::vector<Vector3> Circle(int n, double radius, Noise& noise, double jitter) {
     return points;
 }
 
-std::vector<Vector3> NoisyStar(Noise& noise) {
-    const int spikes = 10 + static_cast<int>(noise.Below(40));
-    std::vector<Vector3> points;
-    for (int i = 0; i < 2 * spikes; ++i) {
-        const double angle = std::numbers::pi * (i + noise.Between(-0.3, 0.3)) / spikes;
-        const double r = (i % 2 == 0 ? 10.0 : 4.0) * noise.Between(0.6, 1.4);
-        points.push_back({r * std::cos(angle), r * std::sin(angle), 0});
-    }
-    return points;
-}
-
-// A band wound round a centre: out along one spiral, back along another.
-std::vector<Vector3> SpiralBand(Noise& noise) {
-    const int n = 40 + static_cast<int>(noise.Below(80));
-    const double turns = noise.Between(1.5, 3.5);
-    std::vector<Vector3> points;
-    for (int i = 0; i < n; ++i) {
-        const double t = turns * 2 * std::numbers::pi * i / n;
-        points.push_back({(1 + t) * std::cos(t), (1 + t) * std::sin(t), 0});
-    }
-    for (int i = n - 1; i >= 0; --i) {
-        const double t = turns * 2 * std::numbers::pi * i / n;
-        points.push_back({(1.6 + t) * std::cos(t), (1.6 + t) * std::sin(t), 0});
-    }
-    return points;
-}
-
 std::vector<Vector3> Zigzag(Noise& noise) {
     const int teeth = 5 + static_cast<int>(noise.Below(40));
     std::vector<Vector3> points;
@@ -117,12 +91,6 @@ std::vector<Vector3> CollinearRuns(Noise& noise) {
     return points;
 }
 
-// Two lobes meeting at one position that two point numbers hold.
-std::vector<Vector3> BowTie(Noise& noise) {
-    const double s = noise.Between(1, 3);
-    return {{0, 0, 0}, {-s, -1, 0}, {-s, 1, 0}, {0, 0, 0}, {s, 1, 0}, {s, -1, 0}};
-}
-
 std::vector<Vector3> WithRepeatedPoints(std::vector<Vector3> points, Noise& noise) {
     for (int k = 0; k < 3; ++k) {
         const std::size_t at = noise.Below(points.size());
@@ -136,49 +104,30 @@ std::vector<Vector3> Reversed(std::vector<Vector3> points) {
     return points;
 }
 
-// The outline's plane Z = 0 turned into X = 0 or Y = 0, or bent out of it.
-std::vector<Vector3> IntoPlaneX(std::vector<Vector3> points) {
-    for (auto& p : points) p = {p[2], p[0], p[1]};
-    return points;
-}
-std::vector<Vector3> IntoPlaneY(std::vector<Vector3> points) {
-    for (auto& p : points) p = {p[1], p[2], p[0]};
-    return points;
-}
-std::vector<Vector3> Bent(std::vector<Vector3> points, double amount) {
-    for (auto& p : points) p[2] += amount * std::sin(0.7 * p[0]) * std::cos(0.4 * p[1]);
-    return points;
-}
 std::vector<Vector3> Scaled(std::vector<Vector3> points, double factor) {
     for (auto& p : points)
         for (double& x : p) x *= factor;
     return points;
 }
+
 std::vector<Vector3> WithOddPoint(std::vector<Vector3> points, Noise& noise, double value) {
     points[noise.Below(points.size())][noise.Below(3)] = value;
     return points;
 }
 
+// Kinds beside the shared generated ones: cocircular, zigzag, self-crossing,
+// collinear runs, repeated points, coordinates huge, tiny or not finite.
 Outline Generated(const std::string& shape, unsigned seed) {
     Noise noise(seed);
     const auto convex = [&] { return Circle(8 + static_cast<int>(noise.Below(60)), 100, noise, 0.0); };
-    const auto star = [&] { return NoisyStar(noise); };
+    const auto star = [&] { return testing::FlatShapes(seed).front().points; };
     std::vector<Vector3> points;
     if (shape == "convex") points = convex();
     else if (shape == "noisy-circle") points = Circle(20 + static_cast<int>(noise.Below(60)), 50, noise, 0.05);
-    else if (shape == "star") points = star();
-    else if (shape == "star-clockwise") points = Reversed(star());
-    else if (shape == "comb") points = testing::Comb(3 + static_cast<int>(noise.Below(30)), noise.Between(0.02, 3)).points;
-    else if (shape == "spiral") points = SpiralBand(noise);
     else if (shape == "zigzag") points = Zigzag(noise);
-    else if (shape == "star-in-x") points = IntoPlaneX(star());
-    else if (shape == "star-in-y") points = IntoPlaneY(star());
-    else if (shape == "star-bent") points = Bent(star(), noise.Between(0.1, 3));
-    else if (shape == "spiral-bent") points = Bent(SpiralBand(noise), noise.Between(0.1, 1));
-    else if (shape == "repeated-points") points = WithRepeatedPoints(star(), noise);
-    else if (shape == "collinear-runs") points = CollinearRuns(noise);
-    else if (shape == "bow-tie") points = BowTie(noise);
     else if (shape == "scribble") points = Scribble(noise);
+    else if (shape == "collinear-runs") points = CollinearRuns(noise);
+    else if (shape == "repeated-points") points = WithRepeatedPoints(star(), noise);
     else if (shape == "huge") points = Scaled(star(), 1e140);
     else if (shape == "beyond-squares") points = Scaled(star(), 1e160);
     else if (shape == "tiny") points = Scaled(star(), 1e-150);
@@ -273,16 +222,28 @@ void ExpectSameTriangulation(const std::vector<Vector3>& points, std::int32_t fi
 
 // ---- The table.
 
-const char* const kShapes[] = {"convex",          "noisy-circle", "star",      "star-clockwise", "comb",
-                               "spiral",          "zigzag",       "star-in-x", "star-in-y",      "star-bent",
-                               "spiral-bent",     "repeated-points", "collinear-runs", "bow-tie", "scribble",
-                               "huge",            "beyond-squares", "tiny",    "nan",            "infinite"};
+const char* const kKinds[] = {"convex", "noisy-circle", "zigzag", "scribble", "collinear-runs", "repeated-points",
+                              "huge", "beyond-squares", "tiny", "nan", "infinite"};
 constexpr unsigned kSeeds = 4;
 
+// The shared flat and self-touching shapes as they are, clockwise, in the
+// other axis planes, turned and bent; then the kinds above.
 std::vector<Outline> GeneratedOutlines() {
     std::vector<Outline> outlines;
-    for (const char* shape : kShapes)
-        for (unsigned seed = 1; seed <= kSeeds; ++seed) outlines.push_back(Generated(shape, seed));
+    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+        auto shapes = testing::FlatShapes(seed);
+        for (auto& shape : testing::SelfTouchingShapes(seed)) shapes.push_back(std::move(shape));
+        for (const Outline& flat : shapes) {
+            const std::string name = flat.name + "_" + std::to_string(seed);
+            outlines.push_back({name, flat.points});
+            outlines.push_back({name + "_clockwise", Reversed(flat.points)});
+            outlines.push_back({name + "_in_x", testing::InAxisPlane(flat, 0).points});
+            outlines.push_back({name + "_in_y", testing::InAxisPlane(flat, 1).points});
+            outlines.push_back({name + "_turned", testing::Rotated(flat, seed).points});
+            outlines.push_back({name + "_bent", testing::Bent(flat, 0.03).points});
+        }
+        for (const char* kind : kKinds) outlines.push_back(Generated(kind, seed));
+    }
     return outlines;
 }
 
