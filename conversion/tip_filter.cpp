@@ -12,6 +12,7 @@ constexpr double kReach = 1.2;
 constexpr double kInsideAngleSum = 359.0;
 constexpr double kAngleMargin = 0.01;
 constexpr double kConeSine = 0.08;
+constexpr double kLensWidth = 0.0023;
 // Below this squares lose digits to underflow.
 constexpr double kSmallestSquare = 1e-280;
 
@@ -92,14 +93,47 @@ TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
         std::max({SquaredDistance(centre_, a), SquaredDistance(centre_, b), SquaredDistance(centre_, c)});
     reachSquared_ = kReach * kReach * radiusSquared;
     if (!std::isfinite(reachSquared_) || !IsTrustedSquare(radiusSquared)) reachSquared_ = 0.0;
+    for (std::int32_t k = 0; k < 3 && reachSquared_ != 0.0; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        if (a[i] != b[i] || a[i] != c[i]) continue;
+        plane_[0] = DropAxis(a, k);
+        plane_[1] = DropAxis(b, k);
+        plane_[2] = DropAxis(c, k);
+        const int turn = Orient(plane_[0], plane_[1], plane_[2]);
+        if (turn == 0) break;
+        double longest = 0;
+        for (std::size_t e = 0; e < 3; ++e) {
+            const PlanePoint& u = plane_[e];
+            const PlanePoint& v = plane_[(e + 1) % 3];
+            const double length = std::hypot(v.x - u.x, v.y - u.y);
+            toInnerDistance_[e] = turn / length;
+            longest = std::max(longest, length);
+        }
+        sharedAxis_ = k;
+        edgeMargin_ = kLensWidth * longest;
+        break;
+    }
 }
 
-bool TipFilter::Skips(const Vector3& p) const { return OutsideSphere(p) || AngleSumBelowThreshold(p); }
-
-bool TipFilter::OutsideSphere(const Vector3& p) const {
-    if (reachSquared_ == 0.0) return false;
+bool TipFilter::Skips(const Vector3& p) const {
     const double d = SquaredDistance(centre_, p);
-    return std::isfinite(d) && d > reachSquared_;
+    if (reachSquared_ != 0.0 && std::isfinite(d) && (d > reachSquared_ || BeyondAnEdgeInPlane(p))) return true;
+    return AngleSumBelowThreshold(p);
+}
+
+// Set up only with a sphere, and asked only about points within it, where the
+// distances' rounding is small.
+bool TipFilter::BeyondAnEdgeInPlane(const Vector3& p) const {
+    if (sharedAxis_ < 0 || p[static_cast<std::size_t>(sharedAxis_)] != a_[static_cast<std::size_t>(sharedAxis_)])
+        return false;
+    const PlanePoint q = DropAxis(p, sharedAxis_);
+    for (std::size_t e = 0; e < 3; ++e) {
+        const PlanePoint& u = plane_[e];
+        const PlanePoint& v = plane_[(e + 1) % 3];
+        const double inner = ((v.x - u.x) * (q.y - u.y) - (v.y - u.y) * (q.x - u.x)) * toInnerDistance_[e];
+        if (inner < -edgeMargin_) return true;
+    }
+    return false;
 }
 
 bool TipFilter::AngleSumBelowThreshold(const Vector3& p) const {

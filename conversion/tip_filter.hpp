@@ -3,6 +3,9 @@
 // whatever the host's rounding.
 #pragma once
 
+#include <cstdint>
+
+#include "conversion/exact_orient.hpp"
 #include "plugin/host_services.hpp"
 
 namespace zan {
@@ -24,6 +27,18 @@ namespace zan {
 // corners, so the sphere holds them whatever the centre's rounding, and our
 // rounding of d and R, a few units in the last place, is far inside the step
 // from 1.2 to 1.19.
+//
+// In the plane. A point in the plane of a triangle with area, outside it,
+// sees the corners within less than 180 degrees, and the widest of the three
+// angles is the sum of the other two: the sum is twice the widest. Above
+// 358.99 degrees the widest passes 179.495, so the point sees an edge e under
+// more than that and lies within |e| tan(0.2525 degrees) = 0.0022 |e| of it,
+// on the inner side of the other two edges' lines or as near beyond them. So
+// a point of the triangle's plane more than 0.0023 L (L the longest edge)
+// beyond one edge's line cannot pass 358.99, our threshold below. Exact when
+// the corners and the point share a coordinate (an outline flat in an axis
+// plane); rounding of the distances, within 1e-14 L inside the sphere where
+// we use them, is far inside the step from 0.0022 to 0.0023.
 //
 // Our own sum. Nearer points we measure ourselves, first at a glance: let
 // u, v, w be the unit vectors from P to the corners. The angles are the sides
@@ -53,7 +68,7 @@ public:
     double ReachSquared() const { return reachSquared_; }
 
 private:
-    bool OutsideSphere(const Vector3& p) const;
+    bool BeyondAnEdgeInPlane(const Vector3& p) const;
     bool AngleSumBelowThreshold(const Vector3& p) const;
 
     Vector3 a_;
@@ -61,6 +76,13 @@ private:
     Vector3 c_;
     Vector3 centre_{};
     double reachSquared_ = 0.0;
+    // The coordinate the corners share, or -1; the corners seen along it, the
+    // factors that turn an edge's cross product into the distance to the
+    // inner side of its line, and how far beyond a line a point may lie.
+    std::int32_t sharedAxis_ = -1;
+    PlanePoint plane_[3];
+    double toInnerDistance_[3] = {};
+    double edgeMargin_ = 0.0;
 };
 
 }  // namespace zan

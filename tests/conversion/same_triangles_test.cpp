@@ -305,6 +305,8 @@ TEST(TipFilter, LeavesOutOnlyPointsThatSeeTheCornersUnderLessThan359Degrees) {
             const double off = std::pow(10.0, noise.Between(-6, -1));
             for (std::size_t i = 0; i < 3; ++i) p[i] = e0[i] + t * (e1[i] - e0[i]) + off * noise.Between(-1, 1);
         }
+        if (k % 4 == 3)  // all in the plane Z = 0
+            for (Vector3* point : {&corners[0], &corners[1], &corners[2], &p}) (*point)[2] = 0;
         Vector3 to[3];
         for (int i = 0; i < 3; ++i) arithmetic.GetVectorBetweenPoints(p, corners[i], to[i]);
         const double sum = arithmetic.GetAngleBetweenVectors(to[0], to[1]) + arithmetic.GetAngleBetweenVectors(to[1], to[2]) +
@@ -323,6 +325,9 @@ TEST(TipFilter, NeverLeavesOutPointsItCannotMeasure) {
     EXPECT_FALSE(TipFilter({kNaN, 0, 0}, b, c).Skips({50, 50, 0}));
     EXPECT_FALSE(TipFilter({1e-160, 0, 0}, {0, 1e-160, 0}, {0, 0, 0}).Skips({1e-158, 0, 0}));
     EXPECT_TRUE(TipFilter(a, b, c).Skips({50, 50, 0}));
+    // Beside the long edge, within the lens where the sum passes 359 degrees, and beyond it.
+    EXPECT_FALSE(TipFilter(a, b, c).Skips({0.5, 0.5 + 0.0015, 0}));
+    EXPECT_TRUE(TipFilter(a, b, c).Skips({0.5, 0.5 + 0.01, 0}));
 }
 
 }  // namespace
