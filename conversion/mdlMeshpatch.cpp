@@ -6,8 +6,10 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "conversion/exact_orient.hpp"
@@ -100,28 +102,52 @@ Neighbours NeighboursOf(BiLinkList& outline, std::int32_t a) {
 // The search axis for the tip: Y when the outline faces X, X otherwise.
 std::int32_t SearchAxis(std::int32_t axis) { return axis == 0 ? 1 : 0; }
 
-// ---- The mends: a split never cuts across the outline, an ear never covers a point.
+// ---- The mends: a split never cuts across the outline, an ear never covers
+// it, and where the outline touches itself both are judged at every copy.
 
-// The current outline seen along the axis, with the point number at each position.
+// Where the outline touches itself: for each point number, the first point
+// number with the same coordinates in space.
+std::vector<std::int32_t> CoincidentPoints() {
+    const auto at = [](std::int32_t d) -> const Vector3& { return trackPoints[static_cast<std::size_t>(d)].Coord; };
+    std::vector<std::int32_t> site(trackPoints.size());
+    std::iota(site.begin(), site.end(), 0);
+    // NaN equals nothing, and would break the order: such points coincide with none.
+    std::vector<std::int32_t> byPlace;
+    for (std::int32_t d = 1; static_cast<std::size_t>(d) < trackPoints.size(); ++d)
+        if (std::none_of(at(d).begin(), at(d).end(), [](double x) { return std::isnan(x); })) byPlace.push_back(d);
+    std::sort(byPlace.begin(), byPlace.end(), [&at](std::int32_t d, std::int32_t e) {
+        return std::tie(at(d)[0], at(d)[1], at(d)[2], d) < std::tie(at(e)[0], at(e)[1], at(e)[2], e);
+    });
+    for (std::size_t k = 1; k < byPlace.size(); ++k)
+        if (at(byPlace[k]) == at(byPlace[k - 1]))
+            site[static_cast<std::size_t>(byPlace[k])] = site[static_cast<std::size_t>(byPlace[k - 1])];
+    return site;
+}
+
+// The current outline seen along the axis, with the point number and the
+// site in space at each position.
 struct ProjectedOutline {
     std::vector<std::int32_t> numbers;
     std::vector<PlanePoint> ring;
+    std::vector<std::int32_t> sites;
 
     std::size_t At(std::int32_t number) const {
         return static_cast<std::size_t>(std::distance(numbers.begin(), std::find(numbers.begin(), numbers.end(), number)));
     }
 };
 
-ProjectedOutline Project(BiLinkList& outline, std::int32_t axis) {
+ProjectedOutline Project(BiLinkList& outline, std::int32_t axis, const std::vector<std::int32_t>& sites) {
     const std::int32_t count = outline.Count();
     ProjectedOutline projected;
     projected.numbers.reserve(static_cast<std::size_t>(count));
     projected.ring.reserve(static_cast<std::size_t>(count));
+    projected.sites.reserve(static_cast<std::size_t>(count));
     outline.SetCurrToFirst();
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t d = outline.CurrItemData();
         projected.numbers.push_back(d);
         projected.ring.push_back(DropAxis(PointAt(d), axis));
+        projected.sites.push_back(sites[static_cast<std::size_t>(d)]);
         outline.SetCurrToNext();
     }
     return projected;
@@ -136,23 +162,66 @@ std::int32_t DeepestPointNumber(const ProjectedOutline& outline, const TipCorner
 
 // The angle-sum test takes points outside long thin triangles and the nearest
 // point need not be visible from the tip: w stays when its diagonal lies
-// inside the outline, otherwise the split goes to the deepest point.
-std::int32_t SplitPointInside(BiLinkList& list, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t w,
-                              std::int32_t axis) {
-    const ProjectedOutline outline = Project(list, axis);
-    const TipCorner tip{outline.At(a), outline.At(b), outline.At(c)};
-    if (IsDiagonalInside(outline.ring, tip, outline.At(w))) return w;
+// inside the outline, at the points that pinch its ends too, otherwise the
+// split goes to the deepest point.
+std::int32_t SplitPointInside(const ProjectedOutline& outline, const TipCorner& tip, std::int32_t w) {
+    const std::size_t at = outline.At(w);
+    if (IsDiagonalInside(outline.ring, tip, at) && IsDiagonalInsideAtPinches(outline.ring, outline.sites, tip, at)) return w;
     return DeepestPointNumber(outline, tip);
 }
 
 // A point off a bent outline's plane sees the corners under less than 360
 // degrees even where, seen along the axis, it lies inside the ear: cutting
 // the ear would fold the surface over it, so the outline splits there.
-std::int32_t SplitPointUnderEar(BiLinkList& list, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t axis) {
-    const ProjectedOutline outline = Project(list, axis);
-    const TipCorner tip{outline.At(a), outline.At(b), outline.At(c)};
+std::int32_t SplitPointUnderEar(const ProjectedOutline& outline, const TipCorner& tip) {
     if (!OutlineEntersEar(outline.ring, tip)) return kNoInsidePoint;
     return DeepestPointNumber(outline, tip);
+}
+
+// Where two lobes pinch at the tip, the ear may lie outside the other lobe's
+// copy of the tip: the zero-length split between the copies separates them.
+std::int32_t SplitPointAtPinch(const ProjectedOutline& outline, const TipCorner& tip) {
+    const auto copy = CopyShuttingTheEar(outline.ring, outline.sites, tip);
+    return copy ? outline.numbers[*copy] : kNoInsidePoint;
+}
+
+// A tip reflex by its own neighbours that lies on another edge of the outline
+// joins two lobes there: the split along that edge, to its end that is no
+// neighbour of the tip, cuts one of them off.
+std::int32_t SplitPointAlongEdge(const ProjectedOutline& outline, const TipCorner& tip) {
+    if (!IsReflexTip(outline.ring, tip)) return kNoInsidePoint;
+    const std::size_t n = outline.numbers.size();
+    const Vector3& a = PointAt(outline.numbers[tip.a]);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        if (i == tip.a || j == tip.a) continue;
+        if (!LiesOnSegmentInSpace(a, PointAt(outline.numbers[i]), PointAt(outline.numbers[j]))) continue;
+        const std::size_t end = i != tip.b ? i : j;
+        if (end != tip.b && end != tip.c) return outline.numbers[end];
+    }
+    return kNoInsidePoint;
+}
+
+struct TipNumbers {
+    std::int32_t a;
+    std::int32_t b;
+    std::int32_t c;
+};
+
+// The checks on the outline seen along the axis, given the tip test's w:
+// the point to split at, or none for an ear.
+std::int32_t CheckedSplitPoint(BiLinkList& outline, const TipNumbers& numbers, std::int32_t w, std::int32_t axis,
+                               const std::vector<std::int32_t>& sites) {
+    const ProjectedOutline projected = Project(outline, axis, sites);
+    const TipCorner tip{projected.At(numbers.a), projected.At(numbers.b), projected.At(numbers.c)};
+    if (const std::int32_t copy = SplitPointAtPinch(projected, tip); copy != kNoInsidePoint)
+        w = copy;
+    else if (const std::int32_t end = SplitPointAlongEdge(projected, tip); end != kNoInsidePoint)
+        w = end;
+    else if (w != kNoInsidePoint)
+        w = SplitPointInside(projected, tip, w);
+    if (w == kNoInsidePoint) w = SplitPointUnderEar(projected, tip);
+    return w;
 }
 
 // ---- One step of the triangulation.
@@ -202,15 +271,14 @@ std::unique_ptr<BiLinkList> ListOf(const std::vector<std::int32_t>& items) {
 
 // Cuts the ear at the tip (and returns nothing) or splits the outline along a
 // diagonal from the tip (and returns the part split off).
-std::vector<std::int32_t> CutAtTip(BiLinkList& outline, EntityHandle group, std::int32_t axis) {
+std::vector<std::int32_t> CutAtTip(BiLinkList& outline, EntityHandle group, std::int32_t axis,
+                                   const std::vector<std::int32_t>& sites) {
     const std::int32_t a = FindMinCoordPoint(outline, SearchAxis(axis));
     // Without a tip neither cut would shrink the outline.
     if (a == kNoPoint)
         RaiseRuntimeError(rt::InvalidCall, "Track point coordinates are not finite numbers below 1e31");
     const auto [b, c] = NeighboursOf(outline, a);
-    std::int32_t w = FindPointInsideTriangle(a, b, c, outline);
-    if (w != kNoInsidePoint) w = SplitPointInside(outline, a, b, c, w, axis);
-    if (w == kNoInsidePoint) w = SplitPointUnderEar(outline, a, b, c, axis);
+    const std::int32_t w = CheckedSplitPoint(outline, {a, b, c}, FindPointInsideTriangle(a, b, c, outline), axis, sites);
     if (w != kNoInsidePoint) return SplitOff(outline, a, w);
     AddTriangle(b, a, c, group);
     outline.FindAndDelete(a);
@@ -286,12 +354,13 @@ void TriangulatePolygon(BiLinkList& list, EntityHandle group, std::int32_t axis)
     // outline at a time is worked on as a list; an ear keeps it, a split sets
     // the part to go second aside. Parts set aside keep only their point
     // numbers in list order, the one to go next last.
+    const std::vector<std::int32_t> sites = CoincidentPoints();
     std::vector<std::vector<std::int32_t>> waiting;
     std::unique_ptr<BiLinkList> owned;
     BiLinkList* outline = &list;
     for (;;) {
         if (outline->Count() >= 4) {
-            std::vector<std::int32_t> part = CutAtTip(*outline, group, axis);
+            std::vector<std::int32_t> part = CutAtTip(*outline, group, axis, sites);
             if (part.empty()) continue;
             if (outline->Count() > static_cast<std::int32_t>(part.size())) {
                 waiting.push_back(std::move(part));
@@ -363,6 +432,11 @@ std::int32_t FindPointInsideTriangle(std::int32_t a, std::int32_t b, std::int32_
         }
     }
     return result;
+}
+
+std::int32_t SplitPointOfTip(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t w, BiLinkList& list,
+                             std::int32_t axis) {
+    return CheckedSplitPoint(list, {a, b, c}, w, axis, CoincidentPoints());
 }
 
 void AddTriangle(std::int32_t a, std::int32_t b, std::int32_t c, EntityHandle group) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace zan {
 
@@ -23,6 +24,12 @@ bool InsideAngleAtTip(const PlanePoint& a, const PlanePoint& b, const PlanePoint
     if (t > 0) return s * Orient(a, c, w) >= 0 && s * Orient(a, w, b) >= 0;
     if (t < 0) return !(s * Orient(a, b, w) > 0 && s * Orient(a, w, c) > 0);
     return s * Orient(a, c, w) >= 0;
+}
+
+int TurningSense(std::span<const PlanePoint> ring) { return RingAreaSign(ring) < 0 ? -1 : 1; }
+
+bool IsReflex(const PlanePoint& before, const PlanePoint& p, const PlanePoint& after, int s) {
+    return s * Orient(before, p, after) < 0;
 }
 
 bool OnClosedSegment(const PlanePoint& p, const PlanePoint& q, const PlanePoint& r) {
@@ -59,7 +66,7 @@ double SquaredDistance(const PlanePoint& p, const PlanePoint& q) {
 }  // namespace
 
 bool IsDiagonalInside(std::span<const PlanePoint> ring, const TipCorner& tip, std::size_t w) {
-    const int s = RingAreaSign(ring) < 0 ? -1 : 1;
+    const int s = TurningSense(ring);
     return InsideAngleAtTip(ring[tip.a], ring[tip.b], ring[tip.c], ring[w], s) && !CrossesAnEdge(ring, tip.a, w);
 }
 
@@ -99,6 +106,65 @@ bool OutlineEntersEar(std::span<const PlanePoint> ring, const TipCorner& tip) {
         if (OnOpenSide(ear[0], ear[2], ear[1], ring[i])) return true;
     }
     return false;
+}
+
+std::optional<std::size_t> CopyShuttingTheEar(std::span<const PlanePoint> ring, std::span<const std::int32_t> sites,
+                                              const TipCorner& tip) {
+    const std::size_t n = ring.size();
+    const int s = TurningSense(ring);
+    const PlanePoint& b = ring[tip.b];
+    const PlanePoint& c = ring[tip.c];
+    const int turn = s * Orient(b, ring[tip.a], c);
+    for (std::size_t j = 0; j < n; ++j) {
+        // A copy next to the tip would split off no triangle.
+        if (j == tip.a || j == tip.b || j == tip.c || sites[j] != sites[tip.a]) continue;
+        // A tip reflex by its own neighbours has no ear at all.
+        if (turn < 0) return j;
+        if (turn == 0) continue;
+        const PlanePoint& before = ring[(j + n - 1) % n];
+        const PlanePoint& after = ring[(j + 1) % n];
+        if (!IsReflex(before, ring[j], after, s)) continue;
+        // The copy's outside is the convex cone from `before` round to `after`.
+        const auto outside = [&](const PlanePoint& x) {
+            return s * Orient(ring[j], before, x) >= 0 && s * Orient(ring[j], x, after) >= 0;
+        };
+        if (outside(b) && outside(c)) return j;
+    }
+    return std::nullopt;
+}
+
+bool IsDiagonalInsideAtPinches(std::span<const PlanePoint> ring, std::span<const std::int32_t> sites,
+                               const TipCorner& tip, std::size_t w) {
+    const std::size_t n = ring.size();
+    const int s = TurningSense(ring);
+    const auto insideAt = [&](std::size_t j, const PlanePoint& target) {
+        return InsideAngleAtTip(ring[j], ring[(j + n - 1) % n], ring[(j + 1) % n], target, s);
+    };
+    for (const auto& [end, other] : {std::pair{tip.a, w}, std::pair{w, tip.a}}) {
+        bool hasCopies = false;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == end || sites[j] != sites[end]) continue;
+            hasCopies = true;
+            if (IsReflex(ring[(j + n - 1) % n], ring[j], ring[(j + 1) % n], s) && !insideAt(j, ring[other])) return false;
+        }
+        if (end == w && hasCopies && !insideAt(w, ring[tip.a])) return false;
+    }
+    return true;
+}
+
+bool IsReflexTip(std::span<const PlanePoint> ring, const TipCorner& tip) {
+    return IsReflex(ring[tip.b], ring[tip.a], ring[tip.c], TurningSense(ring));
+}
+
+bool LiesOnSegmentInSpace(const Vector3& p, const Vector3& q, const Vector3& r) {
+    if (p == q || p == r) return false;
+    for (std::int32_t axis = 0; axis < 3; ++axis) {
+        const PlanePoint pp = DropAxis(p, axis);
+        const PlanePoint qq = DropAxis(q, axis);
+        const PlanePoint rr = DropAxis(r, axis);
+        if (!OnClosedSegment(qq, rr, pp)) return false;
+    }
+    return true;
 }
 
 }  // namespace zan

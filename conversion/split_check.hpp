@@ -31,4 +31,26 @@ std::optional<std::size_t> DeepestPointInTip(std::span<const PlanePoint> ring, c
 // crossing its side b-c. A triangle without area holds nothing.
 bool OutlineEntersEar(std::span<const PlanePoint> ring, const TipCorner& tip);
 
+// Where the outline touches itself: sites[i] names the place in space of ring
+// position i; positions sharing a site are copies of one point, and a copy
+// reflex by its own neighbours pinches the lobes that meet there, so that the
+// inside at that place is what every such copy's angle holds.
+
+// A copy of the tip, not its neighbour, where the ear lies outside the
+// outline: any copy of a tip reflex by its own neighbours, or a copy reflex
+// by its own whose outside holds the whole ear.
+std::optional<std::size_t> CopyShuttingTheEar(std::span<const PlanePoint> ring, std::span<const std::int32_t> sites,
+                                              const TipCorner& tip);
+
+// Whether the tip turns against the ring: only where the outline touches itself.
+bool IsReflexTip(std::span<const PlanePoint> ring, const TipCorner& tip);
+
+// Whether p lies on the segment q-r in space, between its ends, exactly.
+bool LiesOnSegmentInSpace(const Vector3& p, const Vector3& q, const Vector3& r);
+
+// Whether the diagonal from the tip to w lies inside the angle of every copy
+// of its ends that pinches them, and, when w has copies, inside w's own.
+bool IsDiagonalInsideAtPinches(std::span<const PlanePoint> ring, std::span<const std::int32_t> sites,
+                               const TipCorner& tip, std::size_t w);
+
 }  // namespace zan

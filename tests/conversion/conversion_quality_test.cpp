@@ -140,7 +140,9 @@ TEST(ConversionQuality, GeneratedOutlinesMeetTheTargets) {
     const auto& all = GeneratedOutlines();
     PrintTable(all);
     for (const auto& j : all) {
-        if (IsFlat(j)) {
+        // A point on another edge, once rotated, lies a rounding off it: the
+        // outline may then cross itself, and has no right filling.
+        if (IsFlat(j) || (j.kind.starts_with("touching") && !j.projectionCrosses)) {
             EXPECT_TRUE(j.after.IsSound()) << Describe(j);
         }
         if (IsBent(j) && !j.projectionCrosses) {

@@ -140,5 +140,24 @@ TEST(Conversion, EarOverAPointOffThePlaneIsSplitInstead) {
     EXPECT_TRUE(testing::MeasureSurface(converted, bent, 2).IsSound());
 }
 
+// Rings that touch themselves at repeated points, which the angle test and
+// the split check alone filled with triangles outside the outline.
+class MendedTouching : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(MendedTouching, FillsTheOutlineAndNothingElse) {
+    const Outline outline = testing::EarcutFixture(GetParam());
+    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    const auto before = testing::CornersOf(
+        testing::UnmendedTriangulation(outline.points, 2, arithmetic, testing::Checks::Splits), outline.points);
+    testing::InstalledHost host(outline.points);
+    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(host.Track()));
+
+    EXPECT_FALSE(testing::MeasureSurface(before, outline.points, 2).IsSound()) << "the outline shows the fault";
+    EXPECT_TRUE(testing::MeasureSurface(converted, outline.points, 2).IsSound());
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversion, MendedTouching, ::testing::Values("hourglass", "issue149", "shared-points"),
+                         [](const auto& info) { return TestName(info.param); });
+
 }  // namespace
 }  // namespace zan

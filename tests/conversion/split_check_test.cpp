@@ -128,5 +128,71 @@ TEST(SplitCheck, FlatEarIsNeverEntered) {
     EXPECT_FALSE(OutlineEntersEar(ring, {0, 4, 1}));
 }
 
+// ---- Outlines that touch themselves. Sites name the place of each position.
+
+TEST(SplitCheck, CopyThatShutsTheEarOfAPinchedTip) {
+    // What is left of earcut's hourglass: (7, 15) twice, the slit down to
+    // (7, 13) and the sliver out to (17, 17); the copy at 2 is reflex, and
+    // the ear at the tip lies outside it.
+    const std::vector<PlanePoint> ring{{7, 15}, {7, 13}, {7, 15}, {17, 17}};
+    const std::vector<std::int32_t> sites{0, 1, 0, 3};
+    EXPECT_EQ(CopyShuttingTheEar(ring, sites, {0, 3, 1}), 2u);
+    EXPECT_EQ(CopyShuttingTheEar(ring, std::vector<std::int32_t>{0, 1, 2, 3}, {0, 3, 1}), std::nullopt)
+        << "the same points, not the same place in space";
+}
+
+TEST(SplitCheck, BridgeToAHoleDoesNotPinch) {
+    // A square with a square hole bridged from (-1, 0): both copies of the
+    // bridge's ends are convex, and the ear at the outer copy stands.
+    const std::vector<PlanePoint> ring{{-1, 0}, {-0.5, 0}, {-0.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}, {-0.5, -0.5},
+                                       {-0.5, 0}, {-1, 0}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const std::vector<std::int32_t> sites{0, 1, 2, 3, 4, 5, 1, 0, 8, 9, 10, 11};
+    EXPECT_EQ(CopyShuttingTheEar(ring, sites, {0, 11, 1}), std::nullopt);
+    EXPECT_TRUE(IsDiagonalInsideAtPinches(ring, sites, {0, 11, 1}, 3));
+}
+
+TEST(SplitCheck, ReflexTipWithACopySplitsThere) {
+    // Two lobes meeting at (0, 0), left after both ears: slivers only.
+    const std::vector<PlanePoint> ring{{0, 0}, {-1, 1}, {0, 0}, {1, 1}};
+    const std::vector<std::int32_t> sites{0, 1, 0, 3};
+    EXPECT_TRUE(IsReflexTip(ring, {0, 3, 1}));
+    EXPECT_EQ(CopyShuttingTheEar(ring, sites, {0, 3, 1}), 2u);
+    // A copy next to the tip is no split.
+    const std::vector<PlanePoint> repeated{{0, 0}, {0, 0}, {-1, 1}, {1, 1}};
+    EXPECT_EQ(CopyShuttingTheEar(repeated, std::vector<std::int32_t>{0, 0, 2, 3}, {0, 3, 1}), std::nullopt);
+}
+
+TEST(SplitCheck, DiagonalToACopyArrivesInsideItsOwnAngle) {
+    // The bridged square again, from its corner (-1, 1): (-0.5, 0) at 1 opens
+    // up and left, its copy at 6 down and left.
+    const std::vector<PlanePoint> ring{{-1, 0}, {-0.5, 0}, {-0.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}, {-0.5, -0.5},
+                                       {-0.5, 0}, {-1, 0}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const std::vector<std::int32_t> sites{0, 1, 2, 3, 4, 5, 1, 0, 8, 9, 10, 11};
+    EXPECT_TRUE(IsDiagonalInsideAtPinches(ring, sites, {11, 10, 0}, 1));
+    EXPECT_FALSE(IsDiagonalInsideAtPinches(ring, sites, {11, 10, 0}, 6));
+    EXPECT_TRUE(IsDiagonalInsideAtPinches(ring, std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                                          {11, 10, 0}, 6))
+        << "no copies, nothing more to judge";
+}
+
+struct SegmentCase {
+    const char* name;
+    Vector3 p;
+    bool on;
+};
+
+class OnSegmentInSpace : public ::testing::TestWithParam<SegmentCase> {};
+
+TEST_P(OnSegmentInSpace, OnlyBetweenTheEndsOnTheLine) {
+    EXPECT_EQ(LiesOnSegmentInSpace(GetParam().p, {0, 0, 0}, {2, 4, 6}), GetParam().on);
+}
+
+INSTANTIATE_TEST_SUITE_P(SplitCheck, OnSegmentInSpace,
+                         ::testing::Values(SegmentCase{"middle", {1, 2, 3}, true},
+                                           SegmentCase{"an_end", {2, 4, 6}, false},
+                                           SegmentCase{"beyond", {3, 6, 9}, false},
+                                           SegmentCase{"on_the_line_seen_along_z_only", {1, 2, 3.5}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace zan

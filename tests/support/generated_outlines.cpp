@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <utility>
 
 namespace zan::testing {
 
@@ -71,35 +73,34 @@ Outline Comb(Random& random) {
     return comb;
 }
 
+// A band out along one side and back along the other, `side(t, -1)` and
+// `side(t, +1)` for t from 0 to 1 in n steps.
+template <class Side>
+Outline Band(std::string name, int n, Side side) {
+    Outline band{std::move(name), {}};
+    for (int i = 0; i <= n; ++i) band.points.push_back(side(static_cast<double>(i) / n, -1));
+    for (int i = n; i >= 0; --i) band.points.push_back(side(static_cast<double>(i) / n, +1));
+    return band;
+}
+
 // A band whose top waves gently and whose bottom is one straight run of points.
 Outline Wave(Random& random) {
     const int n = random.Between(8, 30);
     const double amplitude = random.Uniform(0.001, 0.05);
     const double waves = random.Between(1, 4);
-    Outline wave{"wave", {}};
-    for (int i = 0; i <= n; ++i) wave.points.push_back({-1.0 + 2.0 * i / n, -0.3, 0});
-    for (int i = n; i >= 0; --i) {
-        const double x = -1.0 + 2.0 * i / n;
-        wave.points.push_back({x, 0.3 + amplitude * std::sin(waves * kPi * x), 0});
-    }
-    return wave;
+    return Band("wave", n, [&](double t, int side) {
+        const double x = -1.0 + 2.0 * t;
+        return Vector3{x, side < 0 ? -0.3 : 0.3 + amplitude * std::sin(waves * kPi * x), 0};
+    });
 }
 
 Outline Spiral(Random& random) {
     const double turns = random.Uniform(1.0, 2.5);
     const int n = random.Between(12, 40);
     const double width = random.Uniform(0.05, 0.12);
-    Outline spiral{"spiral", {}};
-    const auto radius = [&](double t) { return 0.3 + 0.25 * t; };
-    for (int i = 0; i <= n; ++i) {
-        const double t = turns * i / n;
-        spiral.points.push_back(OnCircle(radius(t) + width, 2 * kPi * t));
-    }
-    for (int i = n; i >= 0; --i) {
-        const double t = turns * i / n;
-        spiral.points.push_back(OnCircle(radius(t) - width, 2 * kPi * t));
-    }
-    return spiral;
+    return Band("spiral", n, [&](double t, int side) {
+        return OnCircle(0.3 + 0.25 * turns * t - side * width, 2 * kPi * turns * t);
+    });
 }
 
 Outline TwoLobes(Random& random) {

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "conversion/mdlMeshpatch.hpp"
 #include "conversion/split_check.hpp"
 
 namespace zan::testing {
@@ -29,9 +30,8 @@ public:
         const std::int32_t b = outline[(ia + n - 1) % n];
         const std::int32_t c = outline[(ia + 1) % n];
         std::int32_t w = NearestInside(a, b, c, outline);
-        const TipCorner tip{ia, (ia + n - 1) % n, (ia + 1) % n};
-        if (w >= 0 && checks_ != Checks::None) w = CheckedSplit(outline, tip, w);
-        if (w < 0 && checks_ == Checks::All) w = SplitUnderEar(outline, tip);
+        if (checks_ == Checks::All) w = ConversionsSplitPoint(outline, a, b, c, w);
+        if (w >= 0 && checks_ == Checks::Splits) w = CheckedSplit(outline, {ia, (ia + n - 1) % n, (ia + 1) % n}, w);
         if (w < 0) {
             triangles.push_back({b, a, c});
             outline.erase(outline.begin() + static_cast<std::ptrdiff_t>(ia));
@@ -86,11 +86,13 @@ private:
         return Deepest(outline, ring, tip);
     }
 
-    // An ear that the outline, seen along the axis, reaches into splits at the
-    // deepest point.
-    std::int32_t SplitUnderEar(const std::vector<std::int32_t>& outline, const TipCorner& tip) const {
-        const std::vector<PlanePoint> ring = Ring(outline);
-        return OutlineEntersEar(ring, tip) ? Deepest(outline, ring, tip) : -1;
+    // The conversion's own checks on the outline seen along the axis, asked
+    // through a list of the outline's point numbers.
+    std::int32_t ConversionsSplitPoint(const std::vector<std::int32_t>& outline, std::int32_t a, std::int32_t b,
+                                       std::int32_t c, std::int32_t w) const {
+        BiLinkList list;
+        for (const std::int32_t d : outline) list.Append(d);
+        return SplitPointOfTip(a, b, c, w, list, axis_);
     }
 
     std::vector<PlanePoint> Ring(const std::vector<std::int32_t>& outline) const {
@@ -141,6 +143,10 @@ private:
 
 std::vector<PointTriangle> UnmendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
                                                  HostServices& arithmetic, Checks checks, const SkippedPoint& skipped) {
+    if (checks == Checks::All) {
+        TrackPoints().assign(points.size() + 1, TrackPoint{});
+        for (std::size_t k = 0; k < points.size(); ++k) TrackPoints()[k + 1].Coord = points[k];
+    }
     Model model(points, axis, arithmetic, checks, skipped);
     std::vector<std::int32_t> outline(points.size());
     std::iota(outline.begin(), outline.end(), 1);
