@@ -130,7 +130,9 @@ void ReferenceHostServices::SetVertexVector4(VertexHandle vertex, const zan::Vec
 }
 
 double ReferenceHostServices::GetDistanceBetweenPoints(const zan::Vector3& p, const zan::Vector3& q) {
-    return Call(HostOperation::GetDistanceBetweenPoints, [&] { return std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]); }, p, q);
+    return Call(
+        HostOperation::GetDistanceBetweenPoints, [&] { return std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]); }, p,
+        q);
 }
 
 void ReferenceHostServices::CopyVector(zan::Vector3& destination, const zan::Vector3& source) {
@@ -183,7 +185,9 @@ void ReferenceHostServices::AddToVector(zan::Vector3& sum, const zan::Vector3& a
 
 void ReferenceHostServices::GetVectorBetweenPoints(const zan::Vector3& p, const zan::Vector3& q,
                                                    zan::Vector3& result) {
-    Call(HostOperation::GetVectorBetweenPoints, [&] { result = zan::Vector3{q[0] - p[0], q[1] - p[1], q[2] - p[2]}; }, p, q);
+    Call(
+        HostOperation::GetVectorBetweenPoints, [&] { result = zan::Vector3{q[0] - p[0], q[1] - p[1], q[2] - p[2]}; },
+        p, q);
 }
 
 void ReferenceHostServices::ScaleVector(zan::Vector3& v, double factor) {
@@ -221,7 +225,9 @@ void ReferenceHostServices::ReportMessage(const std::string& text, std::int32_t&
 
 void ReferenceHostServices::ReportErrorInfo(std::int32_t number, const std::string& description,
                                             const std::string& source) {
-    Call(HostOperation::ReportErrorInfo, [&] { world_->RecordError({number, description, source}); }, number, description, source);
+    Call(
+        HostOperation::ReportErrorInfo, [&] { world_->RecordError({number, description, source}); }, number,
+        description, source);
 }
 
 std::int32_t ReferenceHostServices::GetApplicationLCID() {
