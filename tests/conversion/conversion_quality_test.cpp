@@ -76,6 +76,7 @@ const std::vector<Judged>& GeneratedOutlines() {
                 for (std::int32_t axis : {2, 0, 1})
                     all.push_back(Judge(std::string("touching ") + "XYZ"[axis], testing::InAxisPlane(touching, axis)));
                 all.push_back(Judge("touching rotated", testing::Rotated(touching, seed)));
+                all.push_back(Judge("copies lifted", testing::LiftedCopies(touching, 0.05)));
             }
         }
         return all;
@@ -147,6 +148,11 @@ TEST(ConversionQuality, GeneratedOutlinesMeetTheTargets) {
         }
         if (IsBent(j) && !j.projectionCrosses) {
             EXPECT_FALSE(Folds(j.after)) << Describe(j);
+        }
+        // Points that coincide only seen along the axis do not touch: no
+        // rule for touching outlines may make them worse.
+        if (j.kind == "copies lifted") {
+            EXPECT_LE(j.after.overlap, j.before.overlap + 1e-9 * j.before.outline) << Describe(j);
         }
     }
 }

@@ -168,6 +168,15 @@ Outline Rotated(const Outline& flat, std::uint64_t seed) {
     return rotated;
 }
 
+Outline LiftedCopies(const Outline& flat, double height) {
+    Outline lifted{flat.name, {}};
+    for (auto p = flat.points.begin(); p != flat.points.end(); ++p) {
+        lifted.points.push_back(*p);
+        if (std::find(flat.points.begin(), p, *p) != p) lifted.points.back()[2] += height;
+    }
+    return lifted;
+}
+
 Outline Bent(const Outline& flat, double fraction) {
     double low = flat.points.front()[0], high = low;
     for (const auto& p : flat.points) {

@@ -26,6 +26,9 @@ std::vector<Outline> SelfTouchingShapes(std::uint64_t seed);
 Outline InAxisPlane(const Outline& flat, std::int32_t axis);
 // Turned by a rotation drawn from the seed.
 Outline Rotated(const Outline& flat, std::uint64_t seed);
+// Every point that repeats an earlier one raised by `height`: points that
+// coincide only seen along Z.
+Outline LiftedCopies(const Outline& flat, double height);
 // Lifted by z = f s sin(3x / s) cos(2y / s), s the outline's size.
 Outline Bent(const Outline& flat, double fraction);
 
