@@ -15,6 +15,7 @@
 #include "conversion/exact_orient.hpp"
 #include "conversion/facing_axis.hpp"
 #include "conversion/split_check.hpp"
+#include "conversion/tip_filter.hpp"
 #include "errors/error_record.hpp"
 #include "plugin/plugin_state.hpp"
 
@@ -201,6 +202,28 @@ std::int32_t SplitPointAlongEdge(const ProjectedOutline& outline, const TipCorne
     return kNoInsidePoint;
 }
 
+struct TipNumbers {
+    std::int32_t a;
+    std::int32_t b;
+    std::int32_t c;
+};
+
+// The checks on the outline seen along the axis, given the tip test's w:
+// the point to split at, or none for an ear.
+std::int32_t CheckedSplitPoint(BiLinkList& outline, const TipNumbers& numbers, std::int32_t w, std::int32_t axis,
+                               const std::vector<std::int32_t>& sites) {
+    const ProjectedOutline projected = Project(outline, axis, sites);
+    const TipCorner tip{projected.At(numbers.a), projected.At(numbers.b), projected.At(numbers.c)};
+    if (const std::int32_t copy = SplitPointAtPinch(projected, tip); copy != kNoInsidePoint)
+        w = copy;
+    else if (const std::int32_t end = SplitPointAlongEdge(projected, tip); end != kNoInsidePoint)
+        w = end;
+    else if (w != kNoInsidePoint)
+        w = SplitPointInside(projected, tip, w);
+    if (w == kNoInsidePoint) w = SplitPointUnderEar(projected, tip);
+    return w;
+}
+
 // ---- One step of the triangulation.
 
 void AddFirstThree(BiLinkList& outline, EntityHandle group) {
@@ -213,44 +236,53 @@ void AddFirstThree(BiLinkList& outline, EntityHandle group) {
 }
 
 // Moves w, the points after it through the tip's predecessor, and the tip into
-// a new list; the outline keeps the tip, its successor and on up to w.
-std::unique_ptr<BiLinkList> SplitOff(BiLinkList& outline, std::int32_t a, std::int32_t w) {
-    auto part = std::make_unique<BiLinkList>();
+// the part returned, in this order; the outline keeps the tip, its successor
+// and on up to w.
+std::vector<std::int32_t> SplitOff(BiLinkList& outline, std::int32_t a, std::int32_t w) {
+    std::vector<std::int32_t> part{w};
     outline.SetCurrToFirstOccurenceOfData(w);
-    part->Append(w);
     StepOnCyclic(outline);
     for (std::int32_t d = outline.CurrItemData(); d != a; d = outline.CurrItemData()) {
-        part->Append(d);
+        part.push_back(d);
         outline.DeleteCurr();
         if (outline.IsCurrentZero()) outline.SetCurrToFirst();
     }
-    part->Append(a);
+    part.push_back(a);
     return part;
+}
+
+// The outline's items in list order, taken out of it.
+std::vector<std::int32_t> TakeItems(BiLinkList& outline) {
+    std::vector<std::int32_t> items;
+    items.reserve(static_cast<std::size_t>(outline.Count()));
+    outline.SetCurrToFirst();
+    while (!outline.IsCurrentZero()) {
+        items.push_back(outline.CurrItemData());
+        outline.DeleteCurr();
+    }
+    return items;
+}
+
+std::unique_ptr<BiLinkList> ListOf(const std::vector<std::int32_t>& items) {
+    auto list = std::make_unique<BiLinkList>();
+    for (const std::int32_t d : items) list->Append(d);
+    return list;
 }
 
 // Cuts the ear at the tip (and returns nothing) or splits the outline along a
 // diagonal from the tip (and returns the part split off).
-std::unique_ptr<BiLinkList> CutAtTip(BiLinkList& outline, EntityHandle group, std::int32_t axis,
-                                     const std::vector<std::int32_t>& sites) {
+std::vector<std::int32_t> CutAtTip(BiLinkList& outline, EntityHandle group, std::int32_t axis,
+                                   const std::vector<std::int32_t>& sites) {
     const std::int32_t a = FindMinCoordPoint(outline, SearchAxis(axis));
     // Without a tip neither cut would shrink the outline.
     if (a == kNoPoint)
         RaiseRuntimeError(rt::InvalidCall, "Track point coordinates are not finite numbers below 1e31");
     const auto [b, c] = NeighboursOf(outline, a);
-    std::int32_t w = FindPointInsideTriangle(a, b, c, outline);
-    const ProjectedOutline projected = Project(outline, axis, sites);
-    const TipCorner tip{projected.At(a), projected.At(b), projected.At(c)};
-    if (const std::int32_t copy = SplitPointAtPinch(projected, tip); copy != kNoInsidePoint)
-        w = copy;
-    else if (const std::int32_t end = SplitPointAlongEdge(projected, tip); end != kNoInsidePoint)
-        w = end;
-    else if (w != kNoInsidePoint)
-        w = SplitPointInside(projected, tip, w);
-    if (w == kNoInsidePoint) w = SplitPointUnderEar(projected, tip);
+    const std::int32_t w = CheckedSplitPoint(outline, {a, b, c}, FindPointInsideTriangle(a, b, c, outline), axis, sites);
     if (w != kNoInsidePoint) return SplitOff(outline, a, w);
     AddTriangle(b, a, c, group);
     outline.FindAndDelete(a);
-    return nullptr;
+    return {};
 }
 
 void AddPolygon(const Vector3& first, const Vector3& second, const Vector3& third, VertexRecord& record,
@@ -318,34 +350,33 @@ std::int32_t GetDominantAxis(const Vector3& v) {
 }
 
 void TriangulatePolygon(BiLinkList& list, EntityHandle group, std::int32_t axis) {
-    // Depth-first, as nested calls would go, without their native stack: the
-    // top job is the outline the next level works on; an ear keeps it on top,
-    // a split stacks the two parts, the one to go first on top.
-    struct Job {
-        BiLinkList* outline;
-        std::unique_ptr<BiLinkList> owned;
-    };
+    // Depth-first, as nested calls would go, without their native stack. One
+    // outline at a time is worked on as a list; an ear keeps it, a split sets
+    // the part to go second aside. Parts set aside keep only their point
+    // numbers in list order, the one to go next last.
     const std::vector<std::int32_t> sites = CoincidentPoints();
-    std::vector<Job> jobs;
-    jobs.push_back({&list, nullptr});
-    while (!jobs.empty()) {
-        BiLinkList& outline = *jobs.back().outline;
-        if (outline.Count() < 4) {
-            if (outline.Count() == 3) AddFirstThree(outline, group);
-            jobs.pop_back();
+    std::vector<std::vector<std::int32_t>> waiting;
+    std::unique_ptr<BiLinkList> owned;
+    BiLinkList* outline = &list;
+    for (;;) {
+        if (outline->Count() >= 4) {
+            std::vector<std::int32_t> part = CutAtTip(*outline, group, axis, sites);
+            if (part.empty()) continue;
+            if (outline->Count() > static_cast<std::int32_t>(part.size())) {
+                waiting.push_back(std::move(part));
+            } else {
+                waiting.push_back(TakeItems(*outline));
+                owned = ListOf(part);
+                outline = owned.get();
+            }
             continue;
         }
-        std::unique_ptr<BiLinkList> part = CutAtTip(outline, group, axis, sites);
-        if (!part) continue;
-        Job split{part.get(), std::move(part)};
-        if (outline.Count() > split.outline->Count()) {
-            Job current = std::move(jobs.back());
-            jobs.pop_back();
-            jobs.push_back(std::move(split));
-            jobs.push_back(std::move(current));
-        } else {
-            jobs.push_back(std::move(split));
-        }
+        if (outline->Count() == 3) AddFirstThree(*outline, group);
+        if (waiting.empty()) return;
+        std::unique_ptr<BiLinkList> next = ListOf(waiting.back());
+        waiting.pop_back();
+        owned = std::move(next);
+        outline = owned.get();
     }
 }
 
@@ -371,6 +402,7 @@ std::int32_t FindPointInsideTriangle(std::int32_t a, std::int32_t b, std::int32_
     const Vector3 A = PointAt(a);
     const Vector3 B = PointAt(b);
     const Vector3 C = PointAt(c);
+    const TipFilter filter(A, B, C);
     double best = kSearchStart;
     std::int32_t result = kNoInsidePoint;
     list.SetCurrToFirst();
@@ -380,6 +412,7 @@ std::int32_t FindPointInsideTriangle(std::int32_t a, std::int32_t b, std::int32_
         list.SetCurrToNext();
         if (d == a || d == b || d == c) continue;
         const Vector3 P = PointAt(d);
+        if (filter.Skips(P)) continue;
         Vector3 toA{};
         Vector3 toB{};
         Vector3 toC{};
@@ -399,6 +432,11 @@ std::int32_t FindPointInsideTriangle(std::int32_t a, std::int32_t b, std::int32_
         }
     }
     return result;
+}
+
+std::int32_t SplitPointOfTip(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t w, BiLinkList& list,
+                             std::int32_t axis) {
+    return CheckedSplitPoint(list, {a, b, c}, w, axis, CoincidentPoints());
 }
 
 void AddTriangle(std::int32_t a, std::int32_t b, std::int32_t c, EntityHandle group) {

@@ -22,6 +22,11 @@ std::int32_t GetDominantAxis(const Vector3& v);
 void TriangulatePolygon(BiLinkList& list, EntityHandle group, std::int32_t axis);
 std::int32_t FindMinCoordPoint(BiLinkList& list, std::int32_t u);
 std::int32_t FindPointInsideTriangle(std::int32_t a, std::int32_t b, std::int32_t c, BiLinkList& list);
+// What the checks on the outline seen along `axis` make of the tip test's w
+// (a point number or -1) at tip a between b and c: the point the outline
+// splits at, or -1 for an ear. Moves the list's current position.
+std::int32_t SplitPointOfTip(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t w, BiLinkList& list,
+                             std::int32_t axis);
 void AddTriangle(std::int32_t a, std::int32_t b, std::int32_t c, EntityHandle group);
 void SetVerticesFromPolygon(EntityHandle polygon);
 

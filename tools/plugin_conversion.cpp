@@ -99,7 +99,7 @@ Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::En
         std::optional<ProgressLine> progress;
         if (showProgress)
             progress.emplace(host::Escaped(name), static_cast<long>(conversion.Points) - 2,
-                             world->Calls().Watch("AddPolygonToGroup"), world->Calls().Watch("GetAngleBetweenVectors"));
+                             world->Calls().Watch("AddPolygonToGroup"));
         const std::int64_t callsBefore = world->Calls().TotalCount();
         const auto start = std::chrono::steady_clock::now();
         try {

@@ -5,16 +5,15 @@
 
 namespace meshpatch {
 
-double ShareOfWorkDone(long triangles, long trianglesMade, double pointTests) {
-    const double left = static_cast<double>(std::max(0L, triangles - trianglesMade));
-    const double work = pointTests + left * (left - 1) / 2;
-    if (work > 0) return std::min(1.0, pointTests / work);
-    return triangles > 0 ? static_cast<double>(trianglesMade) / static_cast<double>(triangles) : 1.0;
+double ShareOfWorkDone(long triangles, long trianglesMade) {
+    if (triangles <= 0) return 1.0;
+    const double left = static_cast<double>(std::clamp(triangles - trianglesMade, 0L, triangles)) /
+                        static_cast<double>(triangles);
+    return 1.0 - left * left;
 }
 
-ProgressLine::ProgressLine(std::string label, long triangles, const std::atomic<std::int64_t>& polygonsAdded,
-                           const std::atomic<std::int64_t>& angles)
-    : label_(std::move(label)), triangles_(triangles), polygonsAdded_(polygonsAdded), angles_(angles),
+ProgressLine::ProgressLine(std::string label, long triangles, const std::atomic<std::int64_t>& polygonsAdded)
+    : label_(std::move(label)), triangles_(triangles), polygonsAdded_(polygonsAdded),
       thread_([this] { Run(); }) {}
 
 ProgressLine::~ProgressLine() {
@@ -41,8 +40,7 @@ void ProgressLine::Run() {
 
 void ProgressLine::Draw(std::chrono::steady_clock::duration elapsed) {
     const long done = polygonsAdded_.load(std::memory_order_relaxed) / 2;
-    const double pointTests = static_cast<double>(angles_.load(std::memory_order_relaxed)) / 3;
-    const double share = ShareOfWorkDone(triangles_, done, pointTests);
+    const double share = ShareOfWorkDone(triangles_, done);
     const double seconds = std::chrono::duration<double>(elapsed).count();
     char line[256];
     const int width = std::snprintf(line, sizeof line, "%s: %.0f%% (%ld of %ld triangles), %.1f s", label_.c_str(),

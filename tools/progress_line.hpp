@@ -14,20 +14,17 @@
 
 namespace meshpatch {
 
-// The share of a conversion's work done, from 0 to 1. The work is testing
-// the outline's points against a candidate ear: an outline of m points needs
-// m - 3 tests to cut one ear, so the outline of the r triangles still to make
-// needs r (r - 1) / 2 tests at most. Exact while every cut is an ear; a split
-// leaves less work than that, so the share rises faster near the end rather
-// than stalling.
-double ShareOfWorkDone(long triangles, long trianglesMade, double pointTests);
+// The share of a conversion's work done, from 0 to 1. Each cut looks at the
+// whole outline it is cut from, so cutting the r triangles still to make ear
+// by ear costs some r^2 / 2, and a conversion of t triangles t^2 / 2: the
+// share done is 1 - (r / t)^2. Splits leave smaller outlines and less work,
+// so the share rises faster near the end rather than stalling.
+double ShareOfWorkDone(long triangles, long trianglesMade);
 
 class ProgressLine {
 public:
-    // `polygonsAdded` counts two polygons per triangle, of `triangles` in all;
-    // `angles` the angles measured, three for each point test.
-    ProgressLine(std::string label, long triangles, const std::atomic<std::int64_t>& polygonsAdded,
-                 const std::atomic<std::int64_t>& angles);
+    // `polygonsAdded` counts two polygons per triangle, of `triangles` in all.
+    ProgressLine(std::string label, long triangles, const std::atomic<std::int64_t>& polygonsAdded);
     ~ProgressLine();  // stops and wipes the line
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -42,7 +39,6 @@ private:
     std::string label_;
     long triangles_;
     const std::atomic<std::int64_t>& polygonsAdded_;
-    const std::atomic<std::int64_t>& angles_;
     std::size_t drawnWidth_ = 0;
     std::mutex mutex_;
     std::condition_variable stop_;

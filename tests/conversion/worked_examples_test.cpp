@@ -126,13 +126,8 @@ TEST(Conversion, CallsTheHostInOrderWithTheirArguments) {
         "ScaleVector((0, 0, 2), 0.3333333333333333)",
         "CopyVector((0, 0, 0.6666666666666666))",
         "NormalizeVector((0, 0, 0.6666666666666666))",
-        // Tip 1 between 4 and 2; point 3 sees them under 180 degrees: an ear.
-        "GetVectorBetweenPoints(" + Text(p[2]) + ", " + Text(p[0]) + ")",
-        "GetVectorBetweenPoints(" + Text(p[2]) + ", " + Text(p[3]) + ")",
-        "GetVectorBetweenPoints(" + Text(p[2]) + ", " + Text(p[1]) + ")",
-        "GetAngleBetweenVectors((-1, -1, 0), (-1, 0, 0))",
-        "GetAngleBetweenVectors((-1, 0, 0), (0, -1, 0))",
-        "GetAngleBetweenVectors((0, -1, 0), (-1, -1, 0))",
+        // Tip 1 between 4 and 2; point 3 sees them under 180 degrees, so far
+        // below 359 that the host is not asked: an ear.
     };
     const auto& polygons = host.World().GetGroup(group).Polygons;
     ASSERT_EQ(polygons.size(), 4u);

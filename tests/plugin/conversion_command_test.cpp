@@ -109,6 +109,8 @@ TEST_F(ConversionCommand, OnlyTheExactKeyConverts) {
 
 // A host operation of the command path failing on its first call: the error
 // reaches the host once with the click's trail, and the steps behind it do not run.
+// The square's tip tests ask the host nothing (ConversionInput.HostFailure
+// fails those operations on an outline whose tip tests do).
 struct CommandFailure {
     const char* operation;
     bool groupInWorld;
@@ -140,7 +142,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandFailure{"GetVectorBetweenPoints", false, 0}, CommandFailure{"GetCrossProduct", false, 0},
                       CommandFailure{"NormalizeVector", false, 0}, CommandFailure{"AddToVector", false, 0},
                       CommandFailure{"ScaleVector", false, 0}, CommandFailure{"CopyVector", false, 0},
-                      CommandFailure{"GetAngleBetweenVectors", false, 0},
                       CommandFailure{"CreatePolygon", false, 0},
                       CommandFailure{"AddPolygonVertex", false, 0}, CommandFailure{"CompletePolygon", false, 0},
                       CommandFailure{"AddPolygonToGroup", false, 0}, CommandFailure{"GetFirstPolygonVertex", false, 0},

@@ -11,6 +11,8 @@
 
 namespace zan::testing {
 
+void PrintTo(const Outline& outline, std::ostream* out) { *out << outline.name; }
+
 Outline Triangle() { return {"triangle", {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}}; }
 
 Outline Square() { return {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}; }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct Outline {
     std::string name;
     std::vector<Vector3> points;
 };
+
+// Tests name an outline by its name.
+void PrintTo(const Outline& outline, std::ostream* out);
 
 // Worked examples, all in the plane Z = 0 unless named otherwise.
 Outline Triangle();

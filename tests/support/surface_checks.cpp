@@ -17,14 +17,6 @@ Vector3 CornerOf(const host::World& world, VertexHandle vertex) {
     return {record[0], record[1], record[2]};
 }
 
-// NaN coordinates read back as what was written.
-bool SameCorners(const Corners& t, const Corners& u) {
-    for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t k = 0; k < 3; ++k)
-            if (std::isnan(t[i][k]) ? !std::isnan(u[i][k]) : t[i][k] != u[i][k]) return false;
-    return true;
-}
-
 std::array<PlanePoint, 3> Projected(const Corners& t, std::int32_t axis) {
     return {DropAxis(t[0], axis), DropAxis(t[1], axis), DropAxis(t[2], axis)};
 }
@@ -100,6 +92,17 @@ void AddCrossings(const std::vector<Edge>& edges, std::vector<double>& xs) {
 }
 
 }  // namespace
+
+bool SameCorners(const Corners& t, const Corners& u) {
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            if (std::isnan(t[i][k]) ? !std::isnan(u[i][k]) : t[i][k] != u[i][k]) return false;
+    return true;
+}
+
+bool SameTriangles(const std::vector<Corners>& x, const std::vector<Corners>& y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const Corners& t, const Corners& u) { return SameCorners(t, u); });
+}
 
 std::vector<Corners> GroupTriangles(const host::World& world, EntityHandle group) {
     const auto& polygons = world.GetGroup(group).Polygons;

@@ -19,6 +19,10 @@ using PointTriangle = std::array<std::int32_t, 3>;  // point numbers, 1-based
 // that does not mirror, or a polygon that is not a triangle, fails the test.
 std::vector<Corners> GroupTriangles(const host::World& world, EntityHandle group);
 
+// Equal corners, NaN coordinates counting as equal to NaN; the same for lists.
+bool SameCorners(const Corners& t, const Corners& u);
+bool SameTriangles(const std::vector<Corners>& x, const std::vector<Corners>& y);
+
 // Triangles named by point numbers, as corners of `points` (point k is points[k - 1]).
 std::vector<Corners> CornersOf(const std::vector<PointTriangle>& triangles, const std::vector<Vector3>& points);
 

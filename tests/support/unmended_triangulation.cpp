@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
 
+#include "conversion/mdlMeshpatch.hpp"
 #include "conversion/split_check.hpp"
 
 namespace zan::testing {
@@ -11,8 +13,10 @@ namespace {
 
 class Model {
 public:
-    Model(const std::vector<Vector3>& points, std::int32_t axis, HostServices& arithmetic, Checks checks)
-        : points_(points), axis_(axis), u_(axis == 0 ? 1 : 0), host_(arithmetic), checks_(checks) {}
+    Model(const std::vector<Vector3>& points, std::int32_t axis, HostServices& arithmetic, Checks checks,
+          SkippedPoint skipped)
+        : points_(points), axis_(axis), u_(axis == 0 ? 1 : 0), host_(arithmetic), checks_(checks),
+          skipped_(std::move(skipped)) {}
 
     void Triangulate(std::vector<std::int32_t> outline) {
         if (outline.size() < 3) return;
@@ -26,6 +30,7 @@ public:
         const std::int32_t b = outline[(ia + n - 1) % n];
         const std::int32_t c = outline[(ia + 1) % n];
         std::int32_t w = NearestInside(a, b, c, outline);
+        if (checks_ == Checks::All) w = ConversionsSplitPoint(outline, a, b, c, w);
         if (w >= 0 && checks_ == Checks::Splits) w = CheckedSplit(outline, {ia, (ia + n - 1) % n, (ia + 1) % n}, w);
         if (w < 0) {
             triangles.push_back({b, a, c});
@@ -61,22 +66,43 @@ private:
 
     std::size_t Tip(const std::vector<std::int32_t>& outline) const {
         double best = 1e31;
-        std::size_t tip = 0;
+        std::size_t tip = outline.size();
         for (std::size_t k = 0; k < outline.size(); ++k)
             if (At(outline[k])[static_cast<std::size_t>(u_)] < best) {
                 best = At(outline[k])[static_cast<std::size_t>(u_)];
                 tip = k;
             }
-        return tip;
+        if (tip < outline.size()) return tip;
+        if (checks_ == Checks::All) throw std::domain_error("no point fit for a tip");
+        return 0;
     }
 
     // The diagonal to w when it lies inside the outline, else to the tip
     // triangle's deepest point; with neither the tip is an ear.
     std::int32_t CheckedSplit(const std::vector<std::int32_t>& outline, const TipCorner& tip, std::int32_t w) const {
-        std::vector<PlanePoint> ring;
-        for (const std::int32_t d : outline) ring.push_back(DropAxis(At(d), axis_));
+        const std::vector<PlanePoint> ring = Ring(outline);
         const auto iw = static_cast<std::size_t>(std::find(outline.begin(), outline.end(), w) - outline.begin());
         if (IsDiagonalInside(ring, tip, iw)) return w;
+        return Deepest(outline, ring, tip);
+    }
+
+    // The conversion's own checks on the outline seen along the axis, asked
+    // through a list of the outline's point numbers.
+    std::int32_t ConversionsSplitPoint(const std::vector<std::int32_t>& outline, std::int32_t a, std::int32_t b,
+                                       std::int32_t c, std::int32_t w) const {
+        BiLinkList list;
+        for (const std::int32_t d : outline) list.Append(d);
+        return SplitPointOfTip(a, b, c, w, list, axis_);
+    }
+
+    std::vector<PlanePoint> Ring(const std::vector<std::int32_t>& outline) const {
+        std::vector<PlanePoint> ring;
+        for (const std::int32_t d : outline) ring.push_back(DropAxis(At(d), axis_));
+        return ring;
+    }
+
+    static std::int32_t Deepest(const std::vector<std::int32_t>& outline, const std::vector<PlanePoint>& ring,
+                                const TipCorner& tip) {
         const auto deepest = DeepestPointInTip(ring, tip);
         return deepest ? outline[*deepest] : -1;
     }
@@ -86,6 +112,7 @@ private:
         std::int32_t nearest = -1;
         for (const std::int32_t d : outline) {
             if (d == a || d == b || d == c) continue;
+            if (skipped_ && skipped_(At(a), At(b), At(c), At(d))) continue;
             Vector3 toA{}, toB{}, toC{};
             host_.GetVectorBetweenPoints(At(d), At(a), toA);
             host_.GetVectorBetweenPoints(At(d), At(b), toB);
@@ -109,13 +136,18 @@ private:
     std::int32_t u_;
     HostServices& host_;
     Checks checks_;
+    SkippedPoint skipped_;
 };
 
 }  // namespace
 
 std::vector<PointTriangle> UnmendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
-                                                 HostServices& arithmetic, Checks checks) {
-    Model model(points, axis, arithmetic, checks);
+                                                 HostServices& arithmetic, Checks checks, const SkippedPoint& skipped) {
+    if (checks == Checks::All) {
+        TrackPoints().assign(points.size() + 1, TrackPoint{});
+        for (std::size_t k = 0; k < points.size(); ++k) TrackPoints()[k + 1].Coord = points[k];
+    }
+    Model model(points, axis, arithmetic, checks, skipped);
     std::vector<std::int32_t> outline(points.size());
     std::iota(outline.begin(), outline.end(), 1);
     model.Triangulate(std::move(outline));

@@ -1,12 +1,14 @@
-// The outline triangulation as first written, and with the check of its
-// splits as that came next, written as plainly as they read: nested calls on
-// vectors of point numbers, angle sums and distances through a host's
-// arithmetic, on the axis of the sum of unit corner normals alone
-// (SumCornerNormals). What the
-// conversion must equal wherever the earlier rules give a sound surface.
+// The outline triangulation as first written, with the check of its splits
+// as that came next, and with every check the conversion makes, written as
+// plainly as they read: nested calls on vectors of point numbers, every tip
+// test asking the host about every other point (unless told to leave some
+// out). The earlier rules, on the axis of the sum of unit corner normals
+// alone (SumCornerNormals), are what the conversion must equal wherever they
+// give a sound surface; the last is the definition of its triangles.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "plugin/host_services.hpp"
@@ -14,12 +16,22 @@
 
 namespace zan::testing {
 
-// The checks the model makes: none, or the split check (a split never cuts
-// across the outline), the state before the projected ear and axis checks.
-enum class Checks { None, Splits };
+// The checks the model makes: none; the split check (a split never cuts
+// across the outline), the state before the projected ear and axis checks;
+// or all the conversion makes on the outline seen along the axis, asked of
+// the conversion itself (SplitPointOfTip), so that the model differs from it
+// only in how the tip test asks the host and how the parts are kept.
+enum class Checks { None, Splits, All };
 
-// Point k of the outline is points[k - 1]; `axis` is the driver's dominant axis.
+// Whether the tip test (tip a, neighbours b and c) leaves point p out.
+using SkippedPoint = std::function<bool(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& p)>;
+
+// Point k of the outline is points[k - 1]; `axis` is the axis the driver
+// hands on. `skipped` points get no host calls. With all checks the model
+// fills the point table (TrackPoints) with `points`, and an outline without
+// a point fit for a tip throws std::domain_error, as the conversion fails there.
 std::vector<PointTriangle> UnmendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
-                                                 HostServices& arithmetic, Checks checks = Checks::None);
+                                                 HostServices& arithmetic, Checks checks = Checks::None,
+                                                 const SkippedPoint& skipped = {});
 
 }  // namespace zan::testing

@@ -1,0 +1,88 @@
+// Which points the tip test need not ask the host about: those that cannot
+// see the tip triangle's corners under the angle sum that counts as inside,
+// whatever the host's rounding.
+#pragma once
+
+#include <cstdint>
+
+#include "conversion/exact_orient.hpp"
+#include "plugin/host_services.hpp"
+
+namespace zan {
+
+// The tip test adds the three angles under which a point P sees the corners
+// A, B, C and counts P as inside above 359 degrees. Two reasons for a sum
+// below that whatever the host's rounding, proved below: a point far from the
+// triangle is left out at a glance, a nearer one on our own measure; never when a coordinate or a square involved is not a
+// finite normal number (then we cannot trust our own arithmetic). Only the
+// points that could pass, and those we cannot measure, go to the host.
+//
+// The sphere. Let O and R be the centre and radius of any sphere holding the
+// corners, and |OP| = d > R. Seen from P the ball lies in the cone around PO
+// of half angle asin(R / d), so P sees any two corners under at most
+// 2 asin(R / d). For d >= 1.19 R that is below 114.3 degrees and the sum below
+// 343. We test d > 1.2 R with the smallest sphere as rounding lets us find it
+// (on the longest edge's midpoint for a right or obtuse triangle, the
+// circumsphere otherwise); R is measured from the computed centre to the
+// corners, so the sphere holds them whatever the centre's rounding, and our
+// rounding of d and R, a few units in the last place, is far inside the step
+// from 1.2 to 1.19.
+//
+// In the plane. A point in the plane of a triangle with area, outside it,
+// sees the corners within less than 180 degrees, and the widest of the three
+// angles is the sum of the other two: the sum is twice the widest. Above
+// 358.99 degrees the widest passes 179.495, so the point sees an edge e under
+// more than that and lies within |e| tan(0.2525 degrees) = 0.0022 |e| of it,
+// on the inner side of the other two edges' lines or as near beyond them. So
+// a point of the triangle's plane more than 0.0023 L (L the longest edge)
+// beyond one edge's line cannot pass 358.99, our threshold below. Exact when
+// the corners and the point share a coordinate (an outline flat in an axis
+// plane); rounding of the distances, within 1e-14 L inside the sphere where
+// we use them, is far inside the step from 0.0022 to 0.0023.
+//
+// Our own sum. Nearer points we measure ourselves, first at a glance: let
+// u, v, w be the unit vectors from P to the corners. The angles are the sides
+// of the spherical triangle uvw, and by Girard's theorem applied to its polar
+// triangle, 360 degrees minus their sum is the area of the set of unit n with
+// n.u, n.v, n.w >= 0. If a unit m has m.u, m.v, m.w > sin t, every n within t
+// of m is in that set, which then holds a cap of area 2 pi (1 - cos t): the
+// sum is at most 360 cos t. With m along the bisector of the two vectors
+// farthest apart and sin t = 0.08, that is 358.84 degrees. Otherwise we add
+// the angles, each as atan2(|u x v|, u.v), accurate to a few units in the last
+// place everywhere. The host works from the same vectors; an angle taken as
+// the arc cosine of a rounded cosine is at worst off by the square root of
+// twice its relative error, in radians: near 0 and 180 degrees below 1e-5
+// degrees for any host that rounds its doubles. So where our sum (or bound)
+// is below 359 - 0.01 degrees, the host's cannot pass 359: a margin of a
+// thousand times the rounding of both.
+class TipFilter {
+public:
+    TipFilter(const Vector3& a, const Vector3& b, const Vector3& c);
+
+    // True only when p certainly sees the corners under less than 359 degrees in all.
+    bool Skips(const Vector3& p) const;
+
+    // The sphere's centre and (1.2 R) squared, or zero when the sphere leaves
+    // nothing out: every point it does not leave out lies within.
+    const Vector3& Centre() const { return centre_; }
+    double ReachSquared() const { return reachSquared_; }
+
+private:
+    bool BeyondAnEdgeInPlane(const Vector3& p) const;
+    bool AngleSumBelowThreshold(const Vector3& p) const;
+
+    Vector3 a_;
+    Vector3 b_;
+    Vector3 c_;
+    Vector3 centre_{};
+    double reachSquared_ = 0.0;
+    // The coordinate the corners share, or -1; the corners seen along it, the
+    // factors that turn an edge's cross product into the distance to the
+    // inner side of its line, and how far beyond a line a point may lie.
+    std::int32_t sharedAxis_ = -1;
+    PlanePoint plane_[3];
+    double toInnerDistance_[3] = {};
+    double edgeMargin_ = 0.0;
+};
+
+}  // namespace zan

@@ -1,0 +1,334 @@
+// The conversion's triangulation against the plain model of it that asks the
+// host about every point of every tip test: the same triangles in the same
+// order, the same errors, and for the points the tip test still asks about,
+// the same host calls with the same arguments in the same order.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conversion/mdlMeshpatch.hpp"
+#include "conversion/tip_filter.hpp"
+#include "errors/error_record.hpp"
+#include "host/reference_host.hpp"
+#include "plugin/plugin_state.hpp"
+#include "tests/support/generated_outlines.hpp"
+#include "tests/support/installed_host.hpp"
+#include "tests/support/outlines.hpp"
+#include "tests/support/surface_checks.hpp"
+#include "tests/support/unmended_triangulation.hpp"
+
+namespace zan {
+namespace {
+
+using testing::Outline;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Up to this size the whole trace is compared; above it the number of calls.
+constexpr std::size_t kTracedOutline = 400;
+
+// ---- Generated outlines: shape x seed.
+
+class Noise {
+public:
+    explicit Noise(unsigned seed) : engine_(seed) {}
+    // Uniform in [lo, hi), the same on every standard library.
+    double Between(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(engine_() >> 11) * 0x1p-53; }
+    std::size_t Below(std::size_t n) { return static_cast<std::size_t>(engine_() % n); }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+std::vector<Vector3> Circle(int n, double radius, Noise& noise, double jitter) {
+    std::vector<Vector3> points;
+    for (int i = 0; i < n; ++i) {
+        const double angle = 2 * std::numbers::pi * i / n;
+        const double r = radius * (1 + noise.Between(-jitter, jitter));
+        points.push_back({r * std::cos(angle), r * std::sin(angle), 0});
+    }
+    return points;
+}
+
+std::vector<Vector3> Zigzag(Noise& noise) {
+    const int teeth = 5 + static_cast<int>(noise.Below(40));
+    std::vector<Vector3> points;
+    for (int i = 0; i <= 2 * teeth; ++i) points.push_back({static_cast<double>(i), i % 2 ? noise.Between(1, 3) : 0.0, 0});
+    points.push_back({2.0 * teeth, -2, 0});
+    points.push_back({0, -2, 0});
+    return points;
+}
+
+// Random points joined in random order: edges that cross.
+std::vector<Vector3> Scribble(Noise& noise) {
+    std::vector<Vector3> points(8 + noise.Below(30));
+    for (auto& p : points) p = {noise.Between(0, 10), noise.Between(0, 10), 0};
+    return points;
+}
+
+// A square with runs of points along its sides.
+std::vector<Vector3> CollinearRuns(Noise& noise) {
+    const int perSide = 2 + static_cast<int>(noise.Below(10));
+    const Vector3 corners[] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    std::vector<Vector3> points;
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < perSide; ++k) {
+            const Vector3& p = corners[side];
+            const Vector3& q = corners[(side + 1) % 4];
+            const double t = static_cast<double>(k) / perSide;
+            points.push_back({p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1]), 0});
+        }
+    return points;
+}
+
+std::vector<Vector3> WithRepeatedPoints(std::vector<Vector3> points, Noise& noise) {
+    for (int k = 0; k < 3; ++k) {
+        const std::size_t at = noise.Below(points.size());
+        points.insert(points.begin() + static_cast<std::ptrdiff_t>(at), points[at]);
+    }
+    return points;
+}
+
+std::vector<Vector3> Reversed(std::vector<Vector3> points) {
+    std::reverse(points.begin(), points.end());
+    return points;
+}
+
+std::vector<Vector3> Scaled(std::vector<Vector3> points, double factor) {
+    for (auto& p : points)
+        for (double& x : p) x *= factor;
+    return points;
+}
+
+std::vector<Vector3> WithOddPoint(std::vector<Vector3> points, Noise& noise, double value) {
+    points[noise.Below(points.size())][noise.Below(3)] = value;
+    return points;
+}
+
+// Kinds beside the shared generated ones: cocircular, zigzag, self-crossing,
+// collinear runs, repeated points, coordinates huge, tiny or not finite.
+Outline Generated(const std::string& shape, unsigned seed) {
+    Noise noise(seed);
+    const auto convex = [&] { return Circle(8 + static_cast<int>(noise.Below(60)), 100, noise, 0.0); };
+    const auto star = [&] { return testing::FlatShapes(seed).front().points; };
+    std::vector<Vector3> points;
+    if (shape == "convex") points = convex();
+    else if (shape == "noisy-circle") points = Circle(20 + static_cast<int>(noise.Below(60)), 50, noise, 0.05);
+    else if (shape == "zigzag") points = Zigzag(noise);
+    else if (shape == "scribble") points = Scribble(noise);
+    else if (shape == "collinear-runs") points = CollinearRuns(noise);
+    else if (shape == "repeated-points") points = WithRepeatedPoints(star(), noise);
+    else if (shape == "huge") points = Scaled(star(), 1e140);
+    else if (shape == "beyond-squares") points = Scaled(star(), 1e160);
+    else if (shape == "tiny") points = Scaled(star(), 1e-150);
+    else if (shape == "nan") points = WithOddPoint(star(), noise, kNaN);
+    else if (shape == "infinite") points = WithOddPoint(convex(), noise, -kInf);
+    else throw std::invalid_argument(shape);
+    return {shape + "_" + std::to_string(seed), std::move(points)};
+}
+
+// ---- Running both.
+
+struct Run {
+    bool failed = false;
+    std::vector<testing::Corners> triangles;
+    std::vector<std::string> trace;  // the tip tests' host calls, while traced
+    int tipCalls = 0;
+};
+
+bool IsTipTestCall(const std::string& call) {
+    for (const char* operation : {"GetVectorBetweenPoints(", "GetAngleBetweenVectors(", "GetDistanceBetweenPoints("})
+        if (call.rfind(operation, 0) == 0) return true;
+    return false;
+}
+
+int TipTestCalls(const host::CallMonitor& calls) {
+    return calls.Count("GetVectorBetweenPoints") + calls.Count("GetAngleBetweenVectors") +
+           calls.Count("GetDistanceBetweenPoints");
+}
+
+// The plug-in's triangulation of points 1..n against `axis`.
+Run Converted(const std::vector<Vector3>& points, std::int32_t axis, bool traced) {
+    testing::InstalledHost host({});
+    auto& calls = host.World().Calls();
+    const EntityHandle group = Services().CreateGroup("Outline_2_Pols");
+    TrackPoints().assign(points.size() + 1, TrackPoint{});
+    for (std::size_t k = 0; k < points.size(); ++k) TrackPoints()[k + 1].Coord = points[k];
+    BiLinkList outline;
+    for (std::size_t k = 1; k <= points.size(); ++k) outline.Append(static_cast<std::int32_t>(k));
+    calls.ResetCounts();
+    calls.SetTracing(traced);
+    Run run;
+    try {
+        TriangulatePolygon(outline, group, axis);
+    } catch (const ZanError& error) {
+        EXPECT_EQ(error.Record().Number, rt::InvalidCall) << error.Record().Description;
+        run.failed = true;
+    }
+    run.triangles = testing::GroupTriangles(host.World(), group);
+    std::copy_if(calls.Trace().begin(), calls.Trace().end(), std::back_inserter(run.trace), IsTipTestCall);
+    run.tipCalls = TipTestCalls(calls);
+    return run;
+}
+
+Run Modelled(const std::vector<Vector3>& points, std::int32_t axis, bool traced, const testing::SkippedPoint& skipped) {
+    auto world = std::make_shared<host::World>();
+    host::ReferenceHostServices arithmetic(world);
+    world->Calls().SetTracing(traced);
+    Run run;
+    try {
+        run.triangles = testing::CornersOf(testing::UnmendedTriangulation(points, axis, arithmetic, testing::Checks::All, skipped), points);
+    } catch (const std::domain_error&) {
+        run.failed = true;
+    }
+    run.trace = world->Calls().Trace();
+    run.tipCalls = TipTestCalls(world->Calls());
+    return run;
+}
+
+bool FarFromTip(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& p) {
+    return TipFilter(a, b, c).Skips(p);
+}
+
+// Against each axis in turn, or only the one the driver would take for a
+// flat outline in the plane Z = 0.
+void ExpectSameTriangulation(const std::vector<Vector3>& points, std::int32_t firstAxis = 0) {
+    const bool traced = points.size() <= kTracedOutline;
+    for (std::int32_t axis = firstAxis; axis < 3; ++axis) {
+        SCOPED_TRACE("axis " + std::to_string(axis));
+        const Run converted = Converted(points, axis, traced);
+        const Run everyPoint = Modelled(points, axis, false, {});
+        const Run nearPoints = Modelled(points, axis, traced, FarFromTip);
+        EXPECT_EQ(converted.failed, everyPoint.failed);
+        if (everyPoint.failed) continue;
+        EXPECT_TRUE(testing::SameTriangles(converted.triangles, everyPoint.triangles));
+        EXPECT_TRUE(testing::SameTriangles(nearPoints.triangles, everyPoint.triangles));
+        EXPECT_EQ(converted.tipCalls, nearPoints.tipCalls);
+        if (traced) {
+            EXPECT_TRUE(converted.trace == nearPoints.trace) << "the tip tests' host calls differ";
+        }
+    }
+}
+
+// ---- The table.
+
+const char* const kKinds[] = {"convex", "noisy-circle", "zigzag", "scribble", "collinear-runs", "repeated-points",
+                              "huge", "beyond-squares", "tiny", "nan", "infinite"};
+constexpr unsigned kSeeds = 4;
+
+// The shared flat and self-touching shapes as they are, clockwise, in the
+// other axis planes, turned and bent; then the kinds above.
+std::vector<Outline> GeneratedOutlines() {
+    std::vector<Outline> outlines;
+    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+        auto shapes = testing::FlatShapes(seed);
+        for (auto& shape : testing::SelfTouchingShapes(seed)) shapes.push_back(std::move(shape));
+        for (const Outline& flat : shapes) {
+            const std::string name = flat.name + "_" + std::to_string(seed);
+            outlines.push_back({name, flat.points});
+            outlines.push_back({name + "_clockwise", Reversed(flat.points)});
+            outlines.push_back({name + "_in_x", testing::InAxisPlane(flat, 0).points});
+            outlines.push_back({name + "_in_y", testing::InAxisPlane(flat, 1).points});
+            outlines.push_back({name + "_turned", testing::Rotated(flat, seed).points});
+            outlines.push_back({name + "_bent", testing::Bent(flat, 0.03).points});
+        }
+        for (const char* kind : kKinds) outlines.push_back(Generated(kind, seed));
+    }
+    return outlines;
+}
+
+std::string TestName(std::string name) {
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+class GeneratedOutline : public ::testing::TestWithParam<Outline> {};
+
+TEST_P(GeneratedOutline, TriangulatesAsTheModelAskingEveryPoint) { ExpectSameTriangulation(GetParam().points); }
+
+INSTANTIATE_TEST_SUITE_P(SameTriangles, GeneratedOutline, ::testing::ValuesIn(GeneratedOutlines()),
+                         [](const auto& info) { return TestName(info.param.name); });
+
+// The model asks the host about every pair of points: outlines above this
+// size take minutes in a debug build and run as "Large/" tests, on axis 2
+// alone.
+constexpr std::size_t kLargeOutline = 2000;
+
+class EarcutOutline : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EarcutOutline, TriangulatesAsTheModelAskingEveryPoint) {
+    const auto points = testing::EarcutFixture(GetParam()).points;
+    ExpectSameTriangulation(points, points.size() > kLargeOutline ? 2 : 0);
+}
+
+std::vector<std::string> EarcutFixtureNames(bool large) {
+    std::vector<std::string> names;
+    for (auto& name : testing::EarcutFixtureNames())
+        if ((testing::EarcutFixture(name).points.size() > kLargeOutline) == large) names.push_back(std::move(name));
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(SameTriangles, EarcutOutline, ::testing::ValuesIn(EarcutFixtureNames(false)),
+                         [](const auto& info) { return TestName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Large, EarcutOutline, ::testing::ValuesIn(EarcutFixtureNames(true)),
+                         [](const auto& info) { return TestName(info.param); });
+
+// Points the filter leaves out, near the triangle and far, see the corners
+// under less than 359 degrees through the host's own arithmetic, and points
+// that pass are not left out.
+TEST(TipFilter, LeavesOutOnlyPointsThatSeeTheCornersUnderLessThan359Degrees) {
+    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    Noise noise(7);
+    int leftOut = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const double spread = std::pow(10.0, noise.Between(-1, 3));
+        const auto random = [&] { return Vector3{noise.Between(-1, 1), noise.Between(-1, 1), noise.Between(-0.1, 0.1)}; };
+        Vector3 corners[3] = {random(), random(), random()};
+        if (k % 3 == 0) corners[2] = {(corners[0][0] + corners[1][0]) / 2, (corners[0][1] + corners[1][1]) / 2,
+                                      (corners[0][2] + corners[1][2]) / 2};  // no area
+        Vector3 p = random();
+        for (double& x : p) x *= spread;
+        if (k % 2 == 1) {  // close to an edge, where the sum comes near 360 degrees
+            const Vector3& e0 = corners[k % 3];
+            const Vector3& e1 = corners[(k + 1) % 3];
+            const double t = noise.Between(-0.1, 1.1);
+            const double off = std::pow(10.0, noise.Between(-6, -1));
+            for (std::size_t i = 0; i < 3; ++i) p[i] = e0[i] + t * (e1[i] - e0[i]) + off * noise.Between(-1, 1);
+        }
+        if (k % 4 == 3)  // all in the plane Z = 0
+            for (Vector3* point : {&corners[0], &corners[1], &corners[2], &p}) (*point)[2] = 0;
+        Vector3 to[3];
+        for (int i = 0; i < 3; ++i) arithmetic.GetVectorBetweenPoints(p, corners[i], to[i]);
+        const double sum = arithmetic.GetAngleBetweenVectors(to[0], to[1]) + arithmetic.GetAngleBetweenVectors(to[1], to[2]) +
+                           arithmetic.GetAngleBetweenVectors(to[2], to[0]);
+        if (!TipFilter(corners[0], corners[1], corners[2]).Skips(p)) continue;
+        ++leftOut;
+        ASSERT_LT(sum, 359.0 - 0.009);
+    }
+    EXPECT_GT(leftOut, 1000);
+}
+
+TEST(TipFilter, NeverLeavesOutPointsItCannotMeasure) {
+    const Vector3 a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0};
+    for (const Vector3& p : {Vector3{kNaN, 50, 0}, Vector3{kInf, 0, 0}, Vector3{1e160, 0, 0}})
+        EXPECT_FALSE(TipFilter(a, b, c).Skips(p));
+    EXPECT_FALSE(TipFilter({kNaN, 0, 0}, b, c).Skips({50, 50, 0}));
+    EXPECT_FALSE(TipFilter({1e-160, 0, 0}, {0, 1e-160, 0}, {0, 0, 0}).Skips({1e-158, 0, 0}));
+    EXPECT_TRUE(TipFilter(a, b, c).Skips({50, 50, 0}));
+    // Beside the long edge, within the lens where the sum passes 359 degrees, and beyond it.
+    EXPECT_FALSE(TipFilter(a, b, c).Skips({0.5, 0.5 + 0.0015, 0}));
+    EXPECT_TRUE(TipFilter(a, b, c).Skips({0.5, 0.5 + 0.01, 0}));
+}
+
+}  // namespace
+}  // namespace zan
