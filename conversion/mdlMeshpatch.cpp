@@ -123,30 +123,68 @@ std::vector<std::int32_t> CoincidentPoints() {
     return site;
 }
 
-// The current outline seen along the axis, with the point number and the
-// site in space at each position.
+// Whether point d lies on an edge of the outline other than its own two, in
+// space, between the edge's ends.
+bool LiesOnAnotherEdge(std::int32_t d) {
+    const std::int32_t n = static_cast<std::int32_t>(trackPoints.size()) - 1;
+    for (std::int32_t e = 1; e <= n; ++e) {
+        const std::int32_t f = e % n + 1;
+        if (e != d && f != d && LiesOnSegmentInSpace(PointAt(d), PointAt(e), PointAt(f))) return true;
+    }
+    return false;
+}
+
+// For each point number, whether the outline touches itself there: another
+// point has its coordinates in space, or it lies on another edge.
+std::vector<std::uint8_t> TouchingPoints(const std::vector<std::int32_t>& sites) {
+    std::vector<std::uint8_t> touching(sites.size(), 0);
+    for (std::size_t d = 1; d < sites.size(); ++d)
+        if (sites[d] != static_cast<std::int32_t>(d)) touching[d] = touching[static_cast<std::size_t>(sites[d])] = 1;
+    for (std::size_t d = 1; d < sites.size(); ++d)
+        if (!touching[d]) touching[d] = LiesOnAnotherEdge(static_cast<std::int32_t>(d));
+    return touching;
+}
+
+// Where the outline touches itself, per point number: the site of each
+// point in space, and whether the outline touches itself at it.
+struct Touching {
+    std::vector<std::int32_t> sites;
+    std::vector<std::uint8_t> points;
+};
+
+Touching WhereTheOutlineTouches() {
+    Touching touching{CoincidentPoints(), {}};
+    touching.points = TouchingPoints(touching.sites);
+    return touching;
+}
+
+// The current outline seen along the axis, with the point number, the site
+// in space and whether the outline touches itself, at each position.
 struct ProjectedOutline {
     std::vector<std::int32_t> numbers;
     std::vector<PlanePoint> ring;
     std::vector<std::int32_t> sites;
+    std::vector<std::uint8_t> touching;
 
     std::size_t At(std::int32_t number) const {
         return static_cast<std::size_t>(std::distance(numbers.begin(), std::find(numbers.begin(), numbers.end(), number)));
     }
 };
 
-ProjectedOutline Project(BiLinkList& outline, std::int32_t axis, const std::vector<std::int32_t>& sites) {
+ProjectedOutline Project(BiLinkList& outline, std::int32_t axis, const Touching& touching) {
     const std::int32_t count = outline.Count();
     ProjectedOutline projected;
     projected.numbers.reserve(static_cast<std::size_t>(count));
     projected.ring.reserve(static_cast<std::size_t>(count));
     projected.sites.reserve(static_cast<std::size_t>(count));
+    projected.touching.reserve(static_cast<std::size_t>(count));
     outline.SetCurrToFirst();
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t d = outline.CurrItemData();
         projected.numbers.push_back(d);
         projected.ring.push_back(DropAxis(PointAt(d), axis));
-        projected.sites.push_back(sites[static_cast<std::size_t>(d)]);
+        projected.sites.push_back(touching.sites[static_cast<std::size_t>(d)]);
+        projected.touching.push_back(touching.points[static_cast<std::size_t>(d)]);
         outline.SetCurrToNext();
     }
     return projected;
@@ -159,14 +197,27 @@ std::int32_t DeepestPointNumber(const ProjectedOutline& outline, const TipCorner
     return deepest ? outline.numbers[*deepest] : kNoInsidePoint;
 }
 
+// A diagonal to a point where the outline touches itself may run along an
+// edge through it and leave the outline there; elsewhere the crossing check
+// suffices.
+bool IsSoundAtTouchingEnd(const ProjectedOutline& outline, const TipCorner& tip, std::size_t w) {
+    return !outline.touching[w] || IsDiagonalToATouchingPoint(outline.ring, tip, w);
+}
+
 // The angle-sum test takes points outside long thin triangles and the nearest
 // point need not be visible from the tip: w stays when its diagonal lies
-// inside the outline, at the points that pinch its ends too, otherwise the
-// split goes to the deepest point.
+// inside the outline, at the points that pinch its ends and where it touches
+// too, otherwise the split goes to the deepest point.
 std::int32_t SplitPointInside(const ProjectedOutline& outline, const TipCorner& tip, std::int32_t w) {
     const std::size_t at = outline.At(w);
-    if (IsDiagonalInside(outline.ring, tip, at) && IsDiagonalInsideAtPinches(outline.ring, outline.sites, tip, at)) return w;
-    return DeepestPointNumber(outline, tip);
+    if (IsDiagonalInside(outline.ring, tip, at) && IsDiagonalInsideAtPinches(outline.ring, outline.sites, tip, at) &&
+        IsSoundAtTouchingEnd(outline, tip, at))
+        return w;
+    const auto deepest = DeepestPointInTip(outline.ring, tip);
+    // On a touching outline the deepest point may lie on the tip's own side,
+    // reached only along it: what enters the ear decides then.
+    if (!deepest || !IsSoundAtTouchingEnd(outline, tip, *deepest)) return kNoInsidePoint;
+    return outline.numbers[*deepest];
 }
 
 // A point off a bent outline's plane sees the corners under less than 360
@@ -231,14 +282,14 @@ std::unique_ptr<BiLinkList> SplitOff(BiLinkList& outline, std::int32_t a, std::i
 // Cuts the ear at the tip (and returns nothing) or splits the outline along a
 // diagonal from the tip (and returns the part split off).
 std::unique_ptr<BiLinkList> CutAtTip(BiLinkList& outline, EntityHandle group, std::int32_t axis,
-                                     const std::vector<std::int32_t>& sites) {
+                                     const Touching& touching) {
     const std::int32_t a = FindMinCoordPoint(outline, SearchAxis(axis));
     // Without a tip neither cut would shrink the outline.
     if (a == kNoPoint)
         RaiseRuntimeError(rt::InvalidCall, "Track point coordinates are not finite numbers below 1e31");
     const auto [b, c] = NeighboursOf(outline, a);
     std::int32_t w = FindPointInsideTriangle(a, b, c, outline);
-    const ProjectedOutline projected = Project(outline, axis, sites);
+    const ProjectedOutline projected = Project(outline, axis, touching);
     const TipCorner tip{projected.At(a), projected.At(b), projected.At(c)};
     if (const std::int32_t copy = SplitPointAtPinch(projected, tip); copy != kNoInsidePoint)
         w = copy;
@@ -325,7 +376,7 @@ void TriangulatePolygon(BiLinkList& list, EntityHandle group, std::int32_t axis)
         BiLinkList* outline;
         std::unique_ptr<BiLinkList> owned;
     };
-    const std::vector<std::int32_t> sites = CoincidentPoints();
+    const Touching touching = WhereTheOutlineTouches();
     std::vector<Job> jobs;
     jobs.push_back({&list, nullptr});
     while (!jobs.empty()) {
@@ -335,7 +386,7 @@ void TriangulatePolygon(BiLinkList& list, EntityHandle group, std::int32_t axis)
             jobs.pop_back();
             continue;
         }
-        std::unique_ptr<BiLinkList> part = CutAtTip(outline, group, axis, sites);
+        std::unique_ptr<BiLinkList> part = CutAtTip(outline, group, axis, touching);
         if (!part) continue;
         Job split{part.get(), std::move(part)};
         if (outline.Count() > split.outline->Count()) {

@@ -49,8 +49,14 @@ bool IsReflexTip(std::span<const PlanePoint> ring, const TipCorner& tip);
 bool LiesOnSegmentInSpace(const Vector3& p, const Vector3& q, const Vector3& r);
 
 // Whether the diagonal from the tip to w lies inside the angle of every copy
-// of its ends that pinches them, and, when w has copies, inside w's own.
+// of its ends that pinches them.
 bool IsDiagonalInsideAtPinches(std::span<const PlanePoint> ring, std::span<const std::int32_t> sites,
                                const TipCorner& tip, std::size_t w);
+
+// Whether the diagonal from the tip to w, a point where the outline touches
+// itself, is one: it arrives inside w's own angle, judged by w's neighbours
+// in the ring, and neither part it leaves turns against the ring (as a part
+// does that a diagonal along an edge cuts from a loop turning the other way).
+bool IsDiagonalToATouchingPoint(std::span<const PlanePoint> ring, const TipCorner& tip, std::size_t w);
 
 }  // namespace zan

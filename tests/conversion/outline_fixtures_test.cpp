@@ -140,8 +140,9 @@ TEST(Conversion, EarOverAPointOffThePlaneIsSplitInstead) {
     EXPECT_TRUE(testing::MeasureSurface(converted, bent, 2).IsSound());
 }
 
-// Rings that touch themselves at repeated points, which the angle test and
-// the split check alone filled with triangles outside the outline.
+// Rings that touch themselves at repeated points or at points on another
+// edge, which the angle test and the split check alone filled with triangles
+// outside the outline.
 class MendedTouching : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(MendedTouching, FillsTheOutlineAndNothingElse) {
@@ -156,7 +157,7 @@ TEST_P(MendedTouching, FillsTheOutlineAndNothingElse) {
     EXPECT_TRUE(testing::MeasureSurface(converted, outline.points, 2).IsSound());
 }
 
-INSTANTIATE_TEST_SUITE_P(Conversion, MendedTouching, ::testing::Values("hourglass", "issue149", "shared-points"),
+INSTANTIATE_TEST_SUITE_P(Conversion, MendedTouching, ::testing::Values("hourglass", "issue149", "shared-points", "collinear-diagonal", "water2"),
                          [](const auto& info) { return TestName(info.param); });
 
 }  // namespace
