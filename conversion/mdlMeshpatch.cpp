@@ -237,7 +237,11 @@ std::int32_t SplitPointAtPinch(const ProjectedOutline& outline, const TipCorner&
 
 // A tip reflex by its own neighbours that lies on another edge of the outline
 // joins two lobes there: the split along that edge, to its end that is no
-// neighbour of the tip, cuts one of them off.
+// neighbour of the tip, cuts one of them off. Seen along the axis too: an
+// ear cut along points on its far side leaves the outline running through
+// them, on a bent outline as well. The tip is the outline's extreme point
+// along the search axis, so on an outline that does not touch itself seen
+// along the axis it is never reflex.
 std::int32_t SplitPointAlongEdge(const ProjectedOutline& outline, const TipCorner& tip) {
     if (!IsReflexTip(outline.ring, tip)) return kNoInsidePoint;
     const std::size_t n = outline.numbers.size();
@@ -245,7 +249,9 @@ std::int32_t SplitPointAlongEdge(const ProjectedOutline& outline, const TipCorne
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t j = (i + 1) % n;
         if (i == tip.a || j == tip.a) continue;
-        if (!LiesOnSegmentInSpace(a, PointAt(outline.numbers[i]), PointAt(outline.numbers[j]))) continue;
+        if (!LiesOnSegmentInSpace(a, PointAt(outline.numbers[i]), PointAt(outline.numbers[j])) &&
+            !LiesOnEdgeSeenAlongAxis(outline.ring, tip.a, i))
+            continue;
         const std::size_t end = i != tip.b ? i : j;
         if (end != tip.b && end != tip.c) return outline.numbers[end];
     }

@@ -47,6 +47,8 @@ std::vector<PlanePoint> CyclicRun(std::span<const PlanePoint> ring, std::size_t 
     return run;
 }
 
+bool SamePlace(const PlanePoint& p, const PlanePoint& q) { return p.x == q.x && p.y == q.y; }
+
 bool InClosedTriangle(const PlanePoint& b, const PlanePoint& a, const PlanePoint& c, const PlanePoint& p) {
     const int o = Orient(b, a, c);
     if (o == 0) return OnClosedSegment(b, a, p) || OnClosedSegment(a, c, p) || OnClosedSegment(c, b, p);
@@ -99,11 +101,6 @@ std::optional<std::size_t> DeepestPointInTip(std::span<const PlanePoint> ring, c
     return best;
 }
 
-// p on the side u-v of a triangle, between its corners, whose third corner is w.
-bool OnOpenSide(const PlanePoint& u, const PlanePoint& v, const PlanePoint& w, const PlanePoint& p) {
-    return Orient(u, v, p) == 0 && Orient(v, w, p) == Orient(v, w, u) && Orient(w, u, p) == Orient(w, u, v);
-}
-
 bool OutlineEntersEar(std::span<const PlanePoint> ring, const TipCorner& tip) {
     const std::array<PlanePoint, 3> ear{ring[tip.b], ring[tip.a], ring[tip.c]};
     if (Orient(ear[0], ear[1], ear[2]) == 0) return false;
@@ -113,7 +110,6 @@ bool OutlineEntersEar(std::span<const PlanePoint> ring, const TipCorner& tip) {
         if (ProperlyCross(ear[0], ear[2], ring[i], next)) return true;
         if (i == tip.a || i == tip.b || i == tip.c || !InClosedTriangle(ear[0], ear[1], ear[2], ring[i])) continue;
         if (EntersTriangle(ear, ring[i], next) || EntersTriangle(ear, ring[i], ring[(i + n - 1) % n])) return true;
-        if (OnOpenSide(ear[0], ear[2], ear[1], ring[i])) return true;
     }
     return false;
 }
@@ -168,6 +164,12 @@ bool IsDiagonalToATouchingPoint(std::span<const PlanePoint> ring, const TipCorne
 
 bool IsReflexTip(std::span<const PlanePoint> ring, const TipCorner& tip) {
     return IsReflex(ring[tip.b], ring[tip.a], ring[tip.c], TurningSense(ring));
+}
+
+bool LiesOnEdgeSeenAlongAxis(std::span<const PlanePoint> ring, std::size_t p, std::size_t edge) {
+    const PlanePoint& q = ring[edge];
+    const PlanePoint& r = ring[(edge + 1) % ring.size()];
+    return !SamePlace(ring[p], q) && !SamePlace(ring[p], r) && OnClosedSegment(q, r, ring[p]);
 }
 
 bool LiesOnSegmentInSpace(const Vector3& p, const Vector3& q, const Vector3& r) {

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     SplitCheck, EarEntered,
     ::testing::Values(EarCase{"nothing_near", {{20, -10}, {20, 10}}, false},
                       EarCase{"point_inside", {{20, -10}, {5, 1}, {20, 10}}, true},
-                      EarCase{"point_on_the_far_side", {{20, -10}, {10, 0}, {20, 10}}, true},
+                      EarCase{"point_on_the_far_side_leading_away", {{20, -10}, {10, 0}, {20, 10}}, false},
                       EarCase{"point_beyond_the_far_side", {{20, -10}, {10.5, 0}, {20, 10}}, false},
                       EarCase{"edge_across_the_far_side", {{20, -10}, {9, -9.5}, {20, -9}, {20, 10}}, true},
                       EarCase{"repeated_corner_leading_away", {{20, -10}, {10, -10}, {20, -5}, {20, 10}}, false}),
