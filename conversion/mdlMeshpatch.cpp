@@ -124,30 +124,55 @@ std::vector<std::int32_t> CoincidentPoints() {
     return site;
 }
 
-// The current outline seen along the axis, with the point number and the
-// site in space at each position.
+// Whether point d lies on an edge of the outline other than its own two, in
+// space, between the edge's ends.
+bool LiesOnAnotherEdge(std::int32_t d) {
+    const std::int32_t n = static_cast<std::int32_t>(trackPoints.size()) - 1;
+    for (std::int32_t e = 1; e <= n; ++e) {
+        const std::int32_t f = e % n + 1;
+        if (e != d && f != d && LiesOnSegmentInSpace(PointAt(d), PointAt(e), PointAt(f))) return true;
+    }
+    return false;
+}
+
+// For each point number, whether the outline touches itself there: another
+// point has its coordinates in space, or it lies on another edge.
+std::vector<std::uint8_t> TouchingPoints(const std::vector<std::int32_t>& sites) {
+    std::vector<std::uint8_t> touching(sites.size(), 0);
+    for (std::size_t d = 1; d < sites.size(); ++d)
+        if (sites[d] != static_cast<std::int32_t>(d)) touching[d] = touching[static_cast<std::size_t>(sites[d])] = 1;
+    for (std::size_t d = 1; d < sites.size(); ++d)
+        if (!touching[d]) touching[d] = LiesOnAnotherEdge(static_cast<std::int32_t>(d));
+    return touching;
+}
+
+// The current outline seen along the axis, with the point number, the site
+// in space and whether the outline touches itself, at each position.
 struct ProjectedOutline {
     std::vector<std::int32_t> numbers;
     std::vector<PlanePoint> ring;
     std::vector<std::int32_t> sites;
+    std::vector<std::uint8_t> touching;
 
     std::size_t At(std::int32_t number) const {
         return static_cast<std::size_t>(std::distance(numbers.begin(), std::find(numbers.begin(), numbers.end(), number)));
     }
 };
 
-ProjectedOutline Project(BiLinkList& outline, std::int32_t axis, const std::vector<std::int32_t>& sites) {
+ProjectedOutline Project(BiLinkList& outline, std::int32_t axis, const Touching& touching) {
     const std::int32_t count = outline.Count();
     ProjectedOutline projected;
     projected.numbers.reserve(static_cast<std::size_t>(count));
     projected.ring.reserve(static_cast<std::size_t>(count));
     projected.sites.reserve(static_cast<std::size_t>(count));
+    projected.touching.reserve(static_cast<std::size_t>(count));
     outline.SetCurrToFirst();
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t d = outline.CurrItemData();
         projected.numbers.push_back(d);
         projected.ring.push_back(DropAxis(PointAt(d), axis));
-        projected.sites.push_back(sites[static_cast<std::size_t>(d)]);
+        projected.sites.push_back(touching.sites[static_cast<std::size_t>(d)]);
+        projected.touching.push_back(touching.points[static_cast<std::size_t>(d)]);
         outline.SetCurrToNext();
     }
     return projected;
@@ -160,14 +185,27 @@ std::int32_t DeepestPointNumber(const ProjectedOutline& outline, const TipCorner
     return deepest ? outline.numbers[*deepest] : kNoInsidePoint;
 }
 
+// A diagonal to a point where the outline touches itself may run along an
+// edge through it and leave the outline there; elsewhere the crossing check
+// suffices.
+bool IsSoundAtTouchingEnd(const ProjectedOutline& outline, const TipCorner& tip, std::size_t w) {
+    return !outline.touching[w] || IsDiagonalToATouchingPoint(outline.ring, tip, w);
+}
+
 // The angle-sum test takes points outside long thin triangles and the nearest
 // point need not be visible from the tip: w stays when its diagonal lies
-// inside the outline, at the points that pinch its ends too, otherwise the
-// split goes to the deepest point.
+// inside the outline, at the points that pinch its ends and where it touches
+// too, otherwise the split goes to the deepest point.
 std::int32_t SplitPointInside(const ProjectedOutline& outline, const TipCorner& tip, std::int32_t w) {
     const std::size_t at = outline.At(w);
-    if (IsDiagonalInside(outline.ring, tip, at) && IsDiagonalInsideAtPinches(outline.ring, outline.sites, tip, at)) return w;
-    return DeepestPointNumber(outline, tip);
+    if (IsDiagonalInside(outline.ring, tip, at) && IsDiagonalInsideAtPinches(outline.ring, outline.sites, tip, at) &&
+        IsSoundAtTouchingEnd(outline, tip, at))
+        return w;
+    const auto deepest = DeepestPointInTip(outline.ring, tip);
+    // On a touching outline the deepest point may lie on the tip's own side,
+    // reached only along it: what enters the ear decides then.
+    if (!deepest || !IsSoundAtTouchingEnd(outline, tip, *deepest)) return kNoInsidePoint;
+    return outline.numbers[*deepest];
 }
 
 // A point off a bent outline's plane sees the corners under less than 360
@@ -187,7 +225,11 @@ std::int32_t SplitPointAtPinch(const ProjectedOutline& outline, const TipCorner&
 
 // A tip reflex by its own neighbours that lies on another edge of the outline
 // joins two lobes there: the split along that edge, to its end that is no
-// neighbour of the tip, cuts one of them off.
+// neighbour of the tip, cuts one of them off. Seen along the axis too: an
+// ear cut along points on its far side leaves the outline running through
+// them, on a bent outline as well. The tip is the outline's extreme point
+// along the search axis, so on an outline that does not touch itself seen
+// along the axis it is never reflex.
 std::int32_t SplitPointAlongEdge(const ProjectedOutline& outline, const TipCorner& tip) {
     if (!IsReflexTip(outline.ring, tip)) return kNoInsidePoint;
     const std::size_t n = outline.numbers.size();
@@ -195,7 +237,9 @@ std::int32_t SplitPointAlongEdge(const ProjectedOutline& outline, const TipCorne
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t j = (i + 1) % n;
         if (i == tip.a || j == tip.a) continue;
-        if (!LiesOnSegmentInSpace(a, PointAt(outline.numbers[i]), PointAt(outline.numbers[j]))) continue;
+        if (!LiesOnSegmentInSpace(a, PointAt(outline.numbers[i]), PointAt(outline.numbers[j])) &&
+            !LiesOnEdgeSeenAlongAxis(outline.ring, tip.a, i))
+            continue;
         const std::size_t end = i != tip.b ? i : j;
         if (end != tip.b && end != tip.c) return outline.numbers[end];
     }
@@ -211,8 +255,8 @@ struct TipNumbers {
 // The checks on the outline seen along the axis, given the tip test's w:
 // the point to split at, or none for an ear.
 std::int32_t CheckedSplitPoint(BiLinkList& outline, const TipNumbers& numbers, std::int32_t w, std::int32_t axis,
-                               const std::vector<std::int32_t>& sites) {
-    const ProjectedOutline projected = Project(outline, axis, sites);
+                               const Touching& touching) {
+    const ProjectedOutline projected = Project(outline, axis, touching);
     const TipCorner tip{projected.At(numbers.a), projected.At(numbers.b), projected.At(numbers.c)};
     if (const std::int32_t copy = SplitPointAtPinch(projected, tip); copy != kNoInsidePoint)
         w = copy;
@@ -272,13 +316,13 @@ std::unique_ptr<BiLinkList> ListOf(const std::vector<std::int32_t>& items) {
 // Cuts the ear at the tip (and returns nothing) or splits the outline along a
 // diagonal from the tip (and returns the part split off).
 std::vector<std::int32_t> CutAtTip(BiLinkList& outline, EntityHandle group, std::int32_t axis,
-                                   const std::vector<std::int32_t>& sites) {
+                                   const Touching& touching) {
     const std::int32_t a = FindMinCoordPoint(outline, SearchAxis(axis));
     // Without a tip neither cut would shrink the outline.
     if (a == kNoPoint)
         RaiseRuntimeError(rt::InvalidCall, "Track point coordinates are not finite numbers below 1e31");
     const auto [b, c] = NeighboursOf(outline, a);
-    const std::int32_t w = CheckedSplitPoint(outline, {a, b, c}, FindPointInsideTriangle(a, b, c, outline), axis, sites);
+    const std::int32_t w = CheckedSplitPoint(outline, {a, b, c}, FindPointInsideTriangle(a, b, c, outline), axis, touching);
     if (w != kNoInsidePoint) return SplitOff(outline, a, w);
     AddTriangle(b, a, c, group);
     outline.FindAndDelete(a);
@@ -354,13 +398,13 @@ void TriangulatePolygon(BiLinkList& list, EntityHandle group, std::int32_t axis)
     // outline at a time is worked on as a list; an ear keeps it, a split sets
     // the part to go second aside. Parts set aside keep only their point
     // numbers in list order, the one to go next last.
-    const std::vector<std::int32_t> sites = CoincidentPoints();
+    const Touching touching = WhereTheOutlineTouches();
     std::vector<std::vector<std::int32_t>> waiting;
     std::unique_ptr<BiLinkList> owned;
     BiLinkList* outline = &list;
     for (;;) {
         if (outline->Count() >= 4) {
-            std::vector<std::int32_t> part = CutAtTip(*outline, group, axis, sites);
+            std::vector<std::int32_t> part = CutAtTip(*outline, group, axis, touching);
             if (part.empty()) continue;
             if (outline->Count() > static_cast<std::int32_t>(part.size())) {
                 waiting.push_back(std::move(part));
@@ -434,9 +478,15 @@ std::int32_t FindPointInsideTriangle(std::int32_t a, std::int32_t b, std::int32_
     return result;
 }
 
+Touching WhereTheOutlineTouches() {
+    Touching touching{CoincidentPoints(), {}};
+    touching.points = TouchingPoints(touching.sites);
+    return touching;
+}
+
 std::int32_t SplitPointOfTip(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t w, BiLinkList& list,
-                             std::int32_t axis) {
-    return CheckedSplitPoint(list, {a, b, c}, w, axis, CoincidentPoints());
+                             std::int32_t axis, const Touching& touching) {
+    return CheckedSplitPoint(list, {a, b, c}, w, axis, touching);
 }
 
 void AddTriangle(std::int32_t a, std::int32_t b, std::int32_t c, EntityHandle group) {

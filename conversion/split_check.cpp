@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace zan {
 
@@ -33,9 +34,20 @@ bool IsReflex(const PlanePoint& before, const PlanePoint& p, const PlanePoint& a
 }
 
 bool OnClosedSegment(const PlanePoint& p, const PlanePoint& q, const PlanePoint& r) {
-    return Orient(p, q, r) == 0 && std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) &&
-           std::min(p.y, q.y) <= r.y && r.y <= std::max(p.y, q.y);
+    return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+           r.y <= std::max(p.y, q.y) && Orient(p, q, r) == 0;
 }
+
+// The ring's points from position `from` on through `to`, as the part a split
+// between them leaves.
+std::vector<PlanePoint> CyclicRun(std::span<const PlanePoint> ring, std::size_t from, std::size_t to) {
+    std::vector<PlanePoint> run;
+    for (std::size_t i = from; i != to; i = (i + 1) % ring.size()) run.push_back(ring[i]);
+    run.push_back(ring[to]);
+    return run;
+}
+
+bool SamePlace(const PlanePoint& p, const PlanePoint& q) { return p.x == q.x && p.y == q.y; }
 
 bool InClosedTriangle(const PlanePoint& b, const PlanePoint& a, const PlanePoint& c, const PlanePoint& p) {
     const int o = Orient(b, a, c);
@@ -89,11 +101,6 @@ std::optional<std::size_t> DeepestPointInTip(std::span<const PlanePoint> ring, c
     return best;
 }
 
-// p on the side u-v of a triangle, between its corners, whose third corner is w.
-bool OnOpenSide(const PlanePoint& u, const PlanePoint& v, const PlanePoint& w, const PlanePoint& p) {
-    return Orient(u, v, p) == 0 && Orient(v, w, p) == Orient(v, w, u) && Orient(w, u, p) == Orient(w, u, v);
-}
-
 bool OutlineEntersEar(std::span<const PlanePoint> ring, const TipCorner& tip) {
     const std::array<PlanePoint, 3> ear{ring[tip.b], ring[tip.a], ring[tip.c]};
     if (Orient(ear[0], ear[1], ear[2]) == 0) return false;
@@ -103,7 +110,6 @@ bool OutlineEntersEar(std::span<const PlanePoint> ring, const TipCorner& tip) {
         if (ProperlyCross(ear[0], ear[2], ring[i], next)) return true;
         if (i == tip.a || i == tip.b || i == tip.c || !InClosedTriangle(ear[0], ear[1], ear[2], ring[i])) continue;
         if (EntersTriangle(ear, ring[i], next) || EntersTriangle(ear, ring[i], ring[(i + n - 1) % n])) return true;
-        if (OnOpenSide(ear[0], ear[2], ear[1], ring[i])) return true;
     }
     return false;
 }
@@ -141,19 +147,29 @@ bool IsDiagonalInsideAtPinches(std::span<const PlanePoint> ring, std::span<const
         return InsideAngleAtTip(ring[j], ring[(j + n - 1) % n], ring[(j + 1) % n], target, s);
     };
     for (const auto& [end, other] : {std::pair{tip.a, w}, std::pair{w, tip.a}}) {
-        bool hasCopies = false;
         for (std::size_t j = 0; j < n; ++j) {
             if (j == end || sites[j] != sites[end]) continue;
-            hasCopies = true;
             if (IsReflex(ring[(j + n - 1) % n], ring[j], ring[(j + 1) % n], s) && !insideAt(j, ring[other])) return false;
         }
-        if (end == w && hasCopies && !insideAt(w, ring[tip.a])) return false;
     }
     return true;
 }
 
+bool IsDiagonalToATouchingPoint(std::span<const PlanePoint> ring, const TipCorner& tip, std::size_t w) {
+    const std::size_t n = ring.size();
+    const int s = TurningSense(ring);
+    return InsideAngleAtTip(ring[w], ring[(w + n - 1) % n], ring[(w + 1) % n], ring[tip.a], s) &&
+           s * RingAreaSign(CyclicRun(ring, tip.a, w)) >= 0 && s * RingAreaSign(CyclicRun(ring, w, tip.a)) >= 0;
+}
+
 bool IsReflexTip(std::span<const PlanePoint> ring, const TipCorner& tip) {
     return IsReflex(ring[tip.b], ring[tip.a], ring[tip.c], TurningSense(ring));
+}
+
+bool LiesOnEdgeSeenAlongAxis(std::span<const PlanePoint> ring, std::size_t p, std::size_t edge) {
+    const PlanePoint& q = ring[edge];
+    const PlanePoint& r = ring[(edge + 1) % ring.size()];
+    return !SamePlace(ring[p], q) && !SamePlace(ring[p], r) && OnClosedSegment(q, r, ring[p]);
 }
 
 bool LiesOnSegmentInSpace(const Vector3& p, const Vector3& q, const Vector3& r) {

@@ -28,7 +28,10 @@ std::optional<std::size_t> DeepestPointInTip(std::span<const PlanePoint> ring, c
 
 // Whether the ring reaches into the open triangle (b, a, c): a point inside
 // it, an edge starting into it from a point on its border, or an edge
-// crossing its side b-c. A triangle without area holds nothing.
+// crossing its side b-c. A triangle without area holds nothing. Points on
+// the side b-c whose edges lead away stay outside: once the ear is cut the
+// outline runs through them, which the split along an edge at a reflex tip
+// undoes.
 bool OutlineEntersEar(std::span<const PlanePoint> ring, const TipCorner& tip);
 
 // Where the outline touches itself: sites[i] names the place in space of ring
@@ -45,12 +48,22 @@ std::optional<std::size_t> CopyShuttingTheEar(std::span<const PlanePoint> ring, 
 // Whether the tip turns against the ring: only where the outline touches itself.
 bool IsReflexTip(std::span<const PlanePoint> ring, const TipCorner& tip);
 
+// Whether ring point p lies on the edge from ring point `edge` to the next,
+// between its ends.
+bool LiesOnEdgeSeenAlongAxis(std::span<const PlanePoint> ring, std::size_t p, std::size_t edge);
+
 // Whether p lies on the segment q-r in space, between its ends, exactly.
 bool LiesOnSegmentInSpace(const Vector3& p, const Vector3& q, const Vector3& r);
 
 // Whether the diagonal from the tip to w lies inside the angle of every copy
-// of its ends that pinches them, and, when w has copies, inside w's own.
+// of its ends that pinches them.
 bool IsDiagonalInsideAtPinches(std::span<const PlanePoint> ring, std::span<const std::int32_t> sites,
                                const TipCorner& tip, std::size_t w);
+
+// Whether the diagonal from the tip to w, a point where the outline touches
+// itself, is one: it arrives inside w's own angle, judged by w's neighbours
+// in the ring, and neither part it leaves turns against the ring (as a part
+// does that a diagonal along an edge cuts from a loop turning the other way).
+bool IsDiagonalToATouchingPoint(std::span<const PlanePoint> ring, const TipCorner& tip, std::size_t w);
 
 }  // namespace zan

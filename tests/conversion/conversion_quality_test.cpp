@@ -157,12 +157,9 @@ TEST(ConversionQuality, GeneratedOutlinesMeetTheTargets) {
     }
 }
 
-// On bent outlines an ear is no longer cut past a point on its far side seen
-// along the axis: that left an outline running through its own points, which
-// folded later on most, and happened to come out sound on a few.
 TEST(ConversionQuality, GeneratedOutlinesKeepSoundTrianglesWhereTheAxisStays) {
     for (const auto& j : GeneratedOutlines())
-        if (KeepsItsAxisAndWasSound(j) && !IsBent(j)) {
+        if (KeepsItsAxisAndWasSound(j)) {
             EXPECT_TRUE(j.sameTriangles) << Describe(j);
         }
 }

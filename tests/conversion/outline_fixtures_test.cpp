@@ -140,8 +140,34 @@ TEST(Conversion, EarOverAPointOffThePlaneIsSplitInstead) {
     EXPECT_TRUE(testing::MeasureSurface(converted, bent, 2).IsSound());
 }
 
-// Rings that touch themselves at repeated points, which the angle test and
-// the split check alone filled with triangles outside the outline.
+// A comb bent by 3 %: the ear at (-1, -1) runs along the gaps between the
+// teeth at X = -0.4; once cut, the outline passes through them seen along Z,
+// and the next tip there, (-0.4, 0.142857), is reflex.
+TEST(Conversion, BentCombCutAlongItsGapsDoesNotFold) {
+    const std::vector<Vector3> bent{{0.81736624847047867, -0.1428571428571429, 0.055894418385569675},
+                                    {-0.40000000000000002, -0.1428571428571429, -0.033533436454666873},
+                                    {-0.40000000000000002, 0.14285714285714279, -0.033533436454666873},
+                                    {0.89171158070012368, 0.14285714285714279, 0.057780855337737427},
+                                    {0.89171158070012368, 0.42857142857142849, 0.053096050741240935},
+                                    {-0.40000000000000002, 0.42857142857142849, -0.030814584400281588},
+                                    {-0.40000000000000002, 0.71428571428571419, -0.025597321656165916},
+                                    {0.26338669862338032, 0.71428571428571419, 0.017448120977820551},
+                                    {0.26338669862338032, 0.99999999999999989, 0.012477160244563384},
+                                    {-1, 1, -0.032336930481244787},
+                                    {-1, -1, -0.032336930481244787},
+                                    {-0.16481918262507575, -1, -0.0079332999500340163},
+                                    {-0.16481918262507575, -0.7142857142857143, -0.011093964858056932},
+                                    {-0.40000000000000002, -0.7142857142857143, -0.025597321656165916},
+                                    {-0.40000000000000002, -0.4285714285714286, -0.030814584400281588},
+                                    {0.81736624847047867, -0.4285714285714286, 0.051362563904692959}};
+    testing::InstalledHost host(bent);
+    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(host.Track()));
+    EXPECT_TRUE(testing::MeasureSurface(converted, bent, 2).IsSound());
+}
+
+// Rings that touch themselves at repeated points or at points on another
+// edge, which the angle test and the split check alone filled with triangles
+// outside the outline.
 class MendedTouching : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(MendedTouching, FillsTheOutlineAndNothingElse) {
@@ -156,7 +182,7 @@ TEST_P(MendedTouching, FillsTheOutlineAndNothingElse) {
     EXPECT_TRUE(testing::MeasureSurface(converted, outline.points, 2).IsSound());
 }
 
-INSTANTIATE_TEST_SUITE_P(Conversion, MendedTouching, ::testing::Values("hourglass", "issue149", "shared-points"),
+INSTANTIATE_TEST_SUITE_P(Conversion, MendedTouching, ::testing::Values("hourglass", "issue149", "shared-points", "collinear-diagonal", "water2"),
                          [](const auto& info) { return TestName(info.param); });
 
 }  // namespace

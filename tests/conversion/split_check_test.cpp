@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     SplitCheck, EarEntered,
     ::testing::Values(EarCase{"nothing_near", {{20, -10}, {20, 10}}, false},
                       EarCase{"point_inside", {{20, -10}, {5, 1}, {20, 10}}, true},
-                      EarCase{"point_on_the_far_side", {{20, -10}, {10, 0}, {20, 10}}, true},
+                      EarCase{"point_on_the_far_side_leading_away", {{20, -10}, {10, 0}, {20, 10}}, false},
                       EarCase{"point_beyond_the_far_side", {{20, -10}, {10.5, 0}, {20, 10}}, false},
                       EarCase{"edge_across_the_far_side", {{20, -10}, {9, -9.5}, {20, -9}, {20, 10}}, true},
                       EarCase{"repeated_corner_leading_away", {{20, -10}, {10, -10}, {20, -5}, {20, 10}}, false}),
@@ -168,11 +168,21 @@ TEST(SplitCheck, DiagonalToACopyArrivesInsideItsOwnAngle) {
     const std::vector<PlanePoint> ring{{-1, 0}, {-0.5, 0}, {-0.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}, {-0.5, -0.5},
                                        {-0.5, 0}, {-1, 0}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     const std::vector<std::int32_t> sites{0, 1, 2, 3, 4, 5, 1, 0, 8, 9, 10, 11};
-    EXPECT_TRUE(IsDiagonalInsideAtPinches(ring, sites, {11, 10, 0}, 1));
-    EXPECT_FALSE(IsDiagonalInsideAtPinches(ring, sites, {11, 10, 0}, 6));
-    EXPECT_TRUE(IsDiagonalInsideAtPinches(ring, std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-                                          {11, 10, 0}, 6))
-        << "no copies, nothing more to judge";
+    EXPECT_TRUE(IsDiagonalToATouchingPoint(ring, {11, 10, 0}, 1));
+    EXPECT_FALSE(IsDiagonalToATouchingPoint(ring, {11, 10, 0}, 6));
+    EXPECT_TRUE(IsDiagonalInsideAtPinches(ring, sites, {11, 10, 0}, 6)) << "neither end's copies are reflex";
+}
+
+TEST(SplitCheck, DiagonalAlongAnEdgeToAPointOnItLeavesNoPartTurningBack) {
+    // The tip (0, 0) sees (8, 0) on its side to (10, 0), from where a loop
+    // turning against the ring goes up to (8, 3): earcut's collinear-diagonal
+    // in small. Along the side nothing is crossed, but the loop split off
+    // turns the other way.
+    const std::vector<PlanePoint> ring{{8, 0}, {8, 3}, {10, 0}, {0, 0}, {0, -5}, {12, -5}, {12, -1}};
+    const TipCorner tip{3, 2, 4};
+    EXPECT_TRUE(IsDiagonalInside(ring, tip, 0)) << "the outline shows the fault";
+    EXPECT_FALSE(IsDiagonalToATouchingPoint(ring, tip, 0));
+    EXPECT_TRUE(IsDiagonalToATouchingPoint(ring, tip, 6));
 }
 
 struct SegmentCase {

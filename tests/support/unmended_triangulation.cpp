@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 #include "conversion/mdlMeshpatch.hpp"
@@ -92,7 +93,9 @@ private:
                                        std::int32_t c, std::int32_t w) const {
         BiLinkList list;
         for (const std::int32_t d : outline) list.Append(d);
-        return SplitPointOfTip(a, b, c, w, list, axis_);
+        // The conversion's point table holds this outline's points.
+        if (!touching_) touching_ = WhereTheOutlineTouches();
+        return SplitPointOfTip(a, b, c, w, list, axis_, *touching_);
     }
 
     std::vector<PlanePoint> Ring(const std::vector<std::int32_t>& outline) const {
@@ -137,6 +140,7 @@ private:
     HostServices& host_;
     Checks checks_;
     SkippedPoint skipped_;
+    mutable std::optional<Touching> touching_;  // asked of the conversion once, when first needed
 };
 
 }  // namespace
