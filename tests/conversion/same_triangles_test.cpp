@@ -260,15 +260,17 @@ INSTANTIATE_TEST_SUITE_P(SameTriangles, GeneratedOutline, ::testing::ValuesIn(Ge
                          [](const auto& info) { return TestName(info.param.name); });
 
 // The model asks the host about every pair of points: outlines above this
-// size take minutes in a debug build and run as "Large/" tests, on axis 2
-// alone.
-constexpr std::size_t kLargeOutline = 2000;
+// size take minutes in a debug build, under the sanitizers and under Wine, and
+// run as "Large/" tests, which only the optimized build runs; above the
+// second, on axis 2 alone.
+constexpr std::size_t kLargeOutline = 500;
+constexpr std::size_t kOneAxisOutline = 2000;
 
 class EarcutOutline : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EarcutOutline, TriangulatesAsTheModelAskingEveryPoint) {
     const auto points = testing::EarcutFixture(GetParam()).points;
-    ExpectSameTriangulation(points, points.size() > kLargeOutline ? 2 : 0);
+    ExpectSameTriangulation(points, points.size() > kOneAxisOutline ? 2 : 0);
 }
 
 std::vector<std::string> EarcutFixtureNames(bool large) {
