@@ -73,19 +73,14 @@ TEST_P(EarcutFixtures, ConvertToTrianglesOfTheOutline) {
 
 // Above this size an outline takes tens of seconds in a debug build (the
 // triangulation makes a number of host calls quadratic in its size): those run
-// as "Large/" tests, which the sanitizer and Wine runs leave out.
+// as "Large/" tests, which only the optimized native build runs.
 constexpr std::size_t kLargeOutline = 2000;
 
-std::vector<std::string> EarcutFixtureNames(bool large) {
-    std::vector<std::string> names;
-    for (auto& name : testing::EarcutFixtureNames())
-        if ((testing::EarcutFixture(name).points.size() > kLargeOutline) == large) names.push_back(std::move(name));
-    return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(Conversion, EarcutFixtures, ::testing::ValuesIn(EarcutFixtureNames(false)),
+INSTANTIATE_TEST_SUITE_P(Conversion, EarcutFixtures,
+                         ::testing::ValuesIn(testing::EarcutFixtureNamesBySize(kLargeOutline, false)),
                          [](const auto& info) { return TestName(info.param); });
-INSTANTIATE_TEST_SUITE_P(Large, EarcutFixtures, ::testing::ValuesIn(EarcutFixtureNames(true)),
+INSTANTIATE_TEST_SUITE_P(Large, EarcutFixtures,
+                         ::testing::ValuesIn(testing::EarcutFixtureNamesBySize(kLargeOutline, true)),
                          [](const auto& info) { return TestName(info.param); });
 
 // Outlines on which the unchecked triangulation splits across the outline.

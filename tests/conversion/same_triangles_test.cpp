@@ -273,16 +273,11 @@ TEST_P(EarcutOutline, TriangulatesAsTheModelAskingEveryPoint) {
     ExpectSameTriangulation(points, points.size() > kOneAxisOutline ? 2 : 0);
 }
 
-std::vector<std::string> EarcutFixtureNames(bool large) {
-    std::vector<std::string> names;
-    for (auto& name : testing::EarcutFixtureNames())
-        if ((testing::EarcutFixture(name).points.size() > kLargeOutline) == large) names.push_back(std::move(name));
-    return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(SameTriangles, EarcutOutline, ::testing::ValuesIn(EarcutFixtureNames(false)),
+INSTANTIATE_TEST_SUITE_P(SameTriangles, EarcutOutline,
+                         ::testing::ValuesIn(testing::EarcutFixtureNamesBySize(kLargeOutline, false)),
                          [](const auto& info) { return TestName(info.param); });
-INSTANTIATE_TEST_SUITE_P(Large, EarcutOutline, ::testing::ValuesIn(EarcutFixtureNames(true)),
+INSTANTIATE_TEST_SUITE_P(Large, EarcutOutline,
+                         ::testing::ValuesIn(testing::EarcutFixtureNamesBySize(kLargeOutline, true)),
                          [](const auto& info) { return TestName(info.param); });
 
 // Points the filter leaves out, near the triangle and far, see the corners

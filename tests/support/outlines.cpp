@@ -104,6 +104,13 @@ std::vector<std::string> EarcutFixtureNames() {
     return names;
 }
 
+std::vector<std::string> EarcutFixtureNamesBySize(std::size_t points, bool larger) {
+    std::vector<std::string> names;
+    for (auto& name : EarcutFixtureNames())
+        if ((EarcutFixture(name).points.size() > points) == larger) names.push_back(std::move(name));
+    return names;
+}
+
 Outline EarcutFixture(const std::string& name) {
     const auto path = FixturesDirectory() / "earcut" / (name + ".json");
     std::ifstream file(path);

@@ -46,6 +46,8 @@ Outline Star(int spikes);
 // a closing point equal to the first dropped. Names without ".json", sorted.
 std::filesystem::path FixturesDirectory();
 std::vector<std::string> EarcutFixtureNames();
+// Those whose outline has more than `points` points (`larger`), or no more.
+std::vector<std::string> EarcutFixtureNamesBySize(std::size_t points, bool larger);
 Outline EarcutFixture(const std::string& name);
 
 }  // namespace zan::testing
