@@ -24,50 +24,21 @@ inline constexpr std::int32_t kNullPointerHResult = static_cast<std::int32_t>(0x
 // The host's own name, the source of every error it raises.
 inline constexpr std::string_view kHostSource = "Vantor";
 
-// Every operation of the host's services, undo stacks and framework. The
-// host names the one it runs by this index, so that counting a call is an
-// array access; tests and sessions name operations by kHostOperations' names.
+// Every operation of the host's services (in the framework's order), undo
+// stacks and framework. The host names the one it runs by this index, so that
+// counting a call is an array access; tests and sessions name operations by
+// kHostOperations' names.
 enum class HostOperation : std::uint8_t {
-    AttachHost, CompletePolygon, GetPolygonVector4, GetFirstPolygonVertex, CreatePolygon, AddPolygonVertex,
-    AddPolygonToGroup, GetNextPolygonVertex, CreateGroup, IsTrackCyclic, GetTrackPointCount, GetTrackPoint,
-    SetVertexVector4, GetDistanceBetweenPoints, CopyVector, NormalizeVector, GetTrackName, GetCrossProduct,
-    GetAngleBetweenVectors, AddToVector, GetVectorBetweenPoints, ScaleVector, GetSelectedEntity, NotifyWorldChanged,
-    RegisterUndoStep, AddGroupToWorld, ReportMessage, ReportErrorInfo, GetApplicationLCID, RemoveGroupFromWorld,
-    RestoreGroupToWorld, PushAction, GetUndoAction, GetRedoAction, CreateHostServices, CreateUndoStack,
+#define ZAN_HOST_OPERATION(Name, Result, Parameters, Arguments) Name,
+#include "contract/host_operations.def"
+#undef ZAN_HOST_OPERATION
+    PushAction, GetUndoAction, GetRedoAction, CreateHostServices, CreateUndoStack,
 };
 
 inline constexpr std::pair<HostOperation, std::string_view> kHostOperations[] = {
-    {HostOperation::AttachHost, "AttachHost"},
-    {HostOperation::CompletePolygon, "CompletePolygon"},
-    {HostOperation::GetPolygonVector4, "GetPolygonVector4"},
-    {HostOperation::GetFirstPolygonVertex, "GetFirstPolygonVertex"},
-    {HostOperation::CreatePolygon, "CreatePolygon"},
-    {HostOperation::AddPolygonVertex, "AddPolygonVertex"},
-    {HostOperation::AddPolygonToGroup, "AddPolygonToGroup"},
-    {HostOperation::GetNextPolygonVertex, "GetNextPolygonVertex"},
-    {HostOperation::CreateGroup, "CreateGroup"},
-    {HostOperation::IsTrackCyclic, "IsTrackCyclic"},
-    {HostOperation::GetTrackPointCount, "GetTrackPointCount"},
-    {HostOperation::GetTrackPoint, "GetTrackPoint"},
-    {HostOperation::SetVertexVector4, "SetVertexVector4"},
-    {HostOperation::GetDistanceBetweenPoints, "GetDistanceBetweenPoints"},
-    {HostOperation::CopyVector, "CopyVector"},
-    {HostOperation::NormalizeVector, "NormalizeVector"},
-    {HostOperation::GetTrackName, "GetTrackName"},
-    {HostOperation::GetCrossProduct, "GetCrossProduct"},
-    {HostOperation::GetAngleBetweenVectors, "GetAngleBetweenVectors"},
-    {HostOperation::AddToVector, "AddToVector"},
-    {HostOperation::GetVectorBetweenPoints, "GetVectorBetweenPoints"},
-    {HostOperation::ScaleVector, "ScaleVector"},
-    {HostOperation::GetSelectedEntity, "GetSelectedEntity"},
-    {HostOperation::NotifyWorldChanged, "NotifyWorldChanged"},
-    {HostOperation::RegisterUndoStep, "RegisterUndoStep"},
-    {HostOperation::AddGroupToWorld, "AddGroupToWorld"},
-    {HostOperation::ReportMessage, "ReportMessage"},
-    {HostOperation::ReportErrorInfo, "ReportErrorInfo"},
-    {HostOperation::GetApplicationLCID, "GetApplicationLCID"},
-    {HostOperation::RemoveGroupFromWorld, "RemoveGroupFromWorld"},
-    {HostOperation::RestoreGroupToWorld, "RestoreGroupToWorld"},
+#define ZAN_HOST_OPERATION(Name, Result, Parameters, Arguments) {HostOperation::Name, #Name},
+#include "contract/host_operations.def"
+#undef ZAN_HOST_OPERATION
     {HostOperation::PushAction, "PushAction"},
     {HostOperation::GetUndoAction, "GetUndoAction"},
     {HostOperation::GetRedoAction, "GetRedoAction"},

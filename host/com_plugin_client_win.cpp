@@ -11,6 +11,7 @@
 #include "platform/com/bstr.hpp"
 #include "platform/com/com_error.hpp"
 #include "platform/com/com_object.hpp"
+#include "platform/com/dispatch_call.hpp"
 
 namespace host {
 
@@ -30,61 +31,24 @@ constexpr UINT kClickHandled = WM_APP + 1;
     throw PluginCallFailed(hr, zan::com::CallError(hr, "Zan"));
 }
 
-// An owned VARIANT result.
-class Variant {
-public:
-    Variant() noexcept { VariantInit(&value_); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    ~Variant() { VariantClear(&value_); }
-    VARIANT* Put() noexcept { return &value_; }
-
-    VARIANT& As(VARTYPE type) {
-        if (FAILED(VariantChangeType(&value_, &value_, 0, type))) zan::RaiseRuntimeError(zan::rt::TypeMismatch);
-        return value_;
-    }
-
-private:
-    VARIANT value_;
-};
-
 // Properties of a control by name, as a late-bound host reads and writes them.
-void InvokeProperty(IDispatch* object, const wchar_t* name, WORD flags, DISPPARAMS& params, VARIANT* result) {
-    DISPID id = DISPID_UNKNOWN;
-    auto* names = const_cast<LPOLESTR>(name);
-    if (const HRESULT hr = object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id); FAILED(hr))
-        throw zan::ZanError(zan::com::CallError(hr, "Zan"));
-    EXCEPINFO exception{};
-    UINT argError = 0;
-    if (const HRESULT hr =
-            object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, &exception, &argError);
-        FAILED(hr))
-        throw zan::ZanError(zan::com::InvokeError(hr, exception, "Zan"));
+zan::com::DispatchCaller Properties(IDispatch* object) { return {ComPtr<IDispatch>(object), "Zan"}; }
+
+VARIANT Index(LONG index) {
+    VARIANT v;
+    V_VT(&v) = VT_I4;
+    V_I4(&v) = index;
+    return v;
 }
 
-void GetProperty(IDispatch* object, const wchar_t* name, Variant& result, VARIANT argument = {}) {
-    DISPPARAMS params{&argument, nullptr, V_VT(&argument) == VT_EMPTY ? 0u : 1u, 0};
-    InvokeProperty(object, name, DISPATCH_PROPERTYGET, params, result.Put());
-}
-
-void PutProperty(IDispatch* object, const wchar_t* name, VARIANT value) {
-    DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS params{&value, &named, 1, 1};
-    InvokeProperty(object, name, DISPATCH_PROPERTYPUT, params, nullptr);
-}
-
-ComPtr<IDispatch> ObjectProperty(IDispatch* object, const wchar_t* name, VARIANT argument = {}) {
-    Variant result;
-    GetProperty(object, name, result, argument);
+ComPtr<IDispatch> ObjectProperty(IDispatch* object, const wchar_t* name, std::initializer_list<VARIANT> index = {}) {
+    zan::com::Variant result = Properties(object).Get(name, index);
     return ComPtr<IDispatch>(V_DISPATCH(&result.As(VT_DISPATCH)));
 }
 
 // The control's first button, which the editor's clicks go to.
 ComPtr<IDispatch> FirstButton(IDispatch* toolbar) {
-    VARIANT first;
-    V_VT(&first) = VT_I4;
-    V_I4(&first) = 1;
-    return ObjectProperty(ObjectProperty(toolbar, L"Buttons").Get(), L"Item", first);
+    return ObjectProperty(ObjectProperty(toolbar, L"Buttons").Get(), L"Item", {Index(1)});
 }
 
 // The object the editor hands the plug-in as its host: it stands for the
@@ -152,9 +116,7 @@ private:
 class PlacedToolbar {
 public:
     PlacedToolbar(ComPtr<IDispatch> control, HWND editor) : control_(std::move(control)) {
-        Variant handle;
-        GetProperty(control_.Get(), L"hWnd", handle);
-        window_ = reinterpret_cast<HWND>(static_cast<LONG_PTR>(V_I4(&handle.As(VT_I4))));
+        window_ = reinterpret_cast<HWND>(static_cast<LONG_PTR>(Properties(control_.Get()).Get(L"hWnd").AsLong()));
         // The control's window may be the toolbar itself or wrap it.
         bar_ = ClassIs(window_, TOOLBARCLASSNAMEW) ? window_ : FindWindowExW(window_, nullptr, TOOLBARCLASSNAMEW, nullptr);
         if (!IsWindow(window_) || !bar_) throw std::runtime_error("the plug-in's toolbar control has no toolbar window");
@@ -233,9 +195,7 @@ public:
         if (control) toolbar_.emplace(std::move(control), window_.Handle());
     }
     std::string ButtonToolTip() override {
-        Variant tip;
-        GetProperty(FirstButton(Placed().Control()).Get(), L"ToolTipText", tip);
-        return zan::com::FromBstr(V_BSTR(&tip.As(VT_BSTR)));
+        return Properties(FirstButton(Placed().Control()).Get()).Get(L"ToolTipText").AsString();
     }
     void ClickButton() override { Placed().Click(window_.Handle()); }
     // The control has one button; a click carrying another key is that
@@ -243,24 +203,23 @@ public:
     // Key property (which the common controls' buttons have as well).
     void RaiseButtonClick(const std::string& key) override {
         PlacedToolbar& toolbar = Placed();
-        const ComPtr<IDispatch> button = FirstButton(toolbar.Control());
-        Variant original;
-        GetProperty(button.Get(), L"Key", original);
+        zan::com::DispatchCaller button = Properties(FirstButton(toolbar.Control()).Get());
+        zan::com::Variant original = button.Get(L"Key");
         const zan::com::Bstr changed(key);
         VARIANT value;
         V_VT(&value) = VT_BSTR;
         V_BSTR(&value) = changed.Get();
-        PutProperty(button.Get(), L"Key", value);
+        button.Put(L"Key", value);
         struct Restore {
-            IDispatch* button;
+            zan::com::DispatchCaller& button;
             VARIANT& original;
             ~Restore() {
                 try {
-                    PutProperty(button, L"Key", original);
+                    button.Put(L"Key", original);
                 } catch (...) {
                 }
             }
-        } restore{button.Get(), original.As(VT_BSTR)};
+        } restore{button, original.As(VT_BSTR)};
         toolbar.Click(window_.Handle());
     }
     void SetPluginIndex(std::int32_t index) override { Check(plugin_->put_MyPluginIndex(index)); }

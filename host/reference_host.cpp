@@ -104,6 +104,7 @@ EntityHandle ReferenceHostServices::CreateGroup(const std::string& name) {
     return Call(HostOperation::CreateGroup, [&] { return world_->CreateGroup(name); }, name);
 }
 
+// -1 (True) for a closed track, 0 for an open one.
 std::int32_t ReferenceHostServices::IsTrackCyclic(EntityHandle track) {
     return Call(HostOperation::IsTrackCyclic, [&] { return world_->GetTrack(track).Cyclic ? -1 : 0; }, track);
 }
@@ -139,6 +140,7 @@ void ReferenceHostServices::CopyVector(zan::Vector3& destination, const zan::Vec
     Call(HostOperation::CopyVector, [&] { destination = source; }, source);
 }
 
+// A zero vector stays as it is.
 void ReferenceHostServices::NormalizeVector(const zan::Vector3& source, zan::Vector3& result) {
     Call(HostOperation::NormalizeVector,
         [&] {
@@ -161,6 +163,7 @@ void ReferenceHostServices::GetCrossProduct(const zan::Vector3& a, const zan::Ve
         a, b);
 }
 
+// Degrees in [0, 180]; NaN when either vector has zero length.
 double ReferenceHostServices::GetAngleBetweenVectors(const zan::Vector3& u, const zan::Vector3& v) {
     return Call(HostOperation::GetAngleBetweenVectors,
         [&] {
@@ -215,6 +218,7 @@ void ReferenceHostServices::RegisterUndoStep(std::int32_t pluginIndex) {
     Call(HostOperation::RegisterUndoStep, [&] { world_->RecordUndoStep(pluginIndex); }, pluginIndex);
 }
 
+// `parent` 0 (what the plug-in passes) hangs the group under the root group.
 void ReferenceHostServices::AddGroupToWorld(EntityHandle group, std::int32_t parent) {
     Call(HostOperation::AddGroupToWorld, [&] { world_->AddGroupToWorld(group, parent); }, group, parent);
 }
@@ -238,6 +242,7 @@ void ReferenceHostServices::RemoveGroupFromWorld(EntityHandle group) {
     Call(HostOperation::RemoveGroupFromWorld, [&] { world_->RemoveGroupFromWorld(group); }, group);
 }
 
+// `rootGroup` 0 means the world's root group.
 void ReferenceHostServices::RestoreGroupToWorld(EntityHandle group, EntityHandle rootGroup) {
     Call(HostOperation::RestoreGroupToWorld, [&] { world_->RestoreGroupToWorld(group, rootGroup); }, group, rootGroup);
 }

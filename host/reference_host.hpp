@@ -29,42 +29,13 @@ class ReferenceHostServices : public zan::HostServices {
 public:
     explicit ReferenceHostServices(std::shared_ptr<World> world);
 
-    void AttachHost(zan::ObjectRef host) override;
-    void CompletePolygon(EntityHandle polygon) override;
-    void GetPolygonVector4(EntityHandle polygon, zan::Vector4& record) override;
-    VertexHandle GetFirstPolygonVertex(EntityHandle polygon) override;
-    EntityHandle CreatePolygon() override;
-    void AddPolygonVertex(EntityHandle polygon, const zan::VertexRecord& vertex) override;
-    void AddPolygonToGroup(EntityHandle polygon, EntityHandle group) override;
-    VertexHandle GetNextPolygonVertex(VertexHandle vertex) override;
-    EntityHandle CreateGroup(const std::string& name) override;
-    std::int32_t IsTrackCyclic(EntityHandle track) override;  // -1 (True) closed, 0 open
-    std::int32_t GetTrackPointCount(EntityHandle track) override;
-    void GetTrackPoint(EntityHandle track, std::int32_t index, zan::Vector3& point) override;
-    void SetVertexVector4(VertexHandle vertex, const zan::Vector4& record) override;
-    double GetDistanceBetweenPoints(const zan::Vector3& p, const zan::Vector3& q) override;
-    void CopyVector(zan::Vector3& destination, const zan::Vector3& source) override;
-    // A zero vector stays as it is.
-    void NormalizeVector(const zan::Vector3& source, zan::Vector3& result) override;
-    std::string GetTrackName(EntityHandle track) override;
-    void GetCrossProduct(const zan::Vector3& a, const zan::Vector3& b, zan::Vector3& result) override;
-    // Degrees in [0, 180]; NaN when either vector has zero length.
-    double GetAngleBetweenVectors(const zan::Vector3& u, const zan::Vector3& v) override;
-    void AddToVector(zan::Vector3& sum, const zan::Vector3& addend) override;
-    // result = q − p.
-    void GetVectorBetweenPoints(const zan::Vector3& p, const zan::Vector3& q, zan::Vector3& result) override;
-    void ScaleVector(zan::Vector3& v, double factor) override;
-    void GetSelectedEntity(std::int32_t& type, EntityHandle& entity) override;
-    void NotifyWorldChanged() override;
-    void RegisterUndoStep(std::int32_t pluginIndex) override;
-    // `parent` 0 (what the plug-in passes) hangs the group under the root group.
-    void AddGroupToWorld(EntityHandle group, std::int32_t parent) override;
-    void ReportMessage(const std::string& text, std::int32_t& kind) override;
-    void ReportErrorInfo(std::int32_t number, const std::string& description, const std::string& source) override;
-    std::int32_t GetApplicationLCID() override;
-    void RemoveGroupFromWorld(EntityHandle group) override;
-    // `rootGroup` 0 means the world's root group.
-    void RestoreGroupToWorld(EntityHandle group, EntityHandle rootGroup) override;
+    using ObjectRef = zan::ObjectRef;
+    using Vector3 = zan::Vector3;
+    using Vector4 = zan::Vector4;
+    using VertexRecord = zan::VertexRecord;
+#define ZAN_HOST_OPERATION(Name, Result, Parameters, Arguments) Result Name Parameters override;
+#include "contract/host_operations.def"
+#undef ZAN_HOST_OPERATION
 
     World& GetWorld() { return *world_; }
 

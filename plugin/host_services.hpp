@@ -44,42 +44,12 @@ public:
     virtual ObjectRef GetRedoAction() = 0;
 };
 
-// Results the Part calls "ignored" are not returned at all.
+// The operations, in the order of the framework's interface.
 class HostServices : public virtual Object {
 public:
-    virtual void AttachHost(ObjectRef host) = 0;
-    virtual void CompletePolygon(EntityHandle polygon) = 0;
-    virtual void GetPolygonVector4(EntityHandle polygon, Vector4& record) = 0;
-    virtual VertexHandle GetFirstPolygonVertex(EntityHandle polygon) = 0;
-    virtual EntityHandle CreatePolygon() = 0;
-    virtual void AddPolygonVertex(EntityHandle polygon, const VertexRecord& vertex) = 0;
-    virtual void AddPolygonToGroup(EntityHandle polygon, EntityHandle group) = 0;
-    virtual VertexHandle GetNextPolygonVertex(VertexHandle vertex) = 0;
-    virtual EntityHandle CreateGroup(const std::string& name) = 0;
-    virtual std::int32_t IsTrackCyclic(EntityHandle track) = 0;
-    virtual std::int32_t GetTrackPointCount(EntityHandle track) = 0;
-    virtual void GetTrackPoint(EntityHandle track, std::int32_t index, Vector3& point) = 0;
-    virtual void SetVertexVector4(VertexHandle vertex, const Vector4& record) = 0;
-    virtual double GetDistanceBetweenPoints(const Vector3& p, const Vector3& q) = 0;
-    virtual void CopyVector(Vector3& destination, const Vector3& source) = 0;
-    // `source` and `result` may be the same array.
-    virtual void NormalizeVector(const Vector3& source, Vector3& result) = 0;
-    virtual std::string GetTrackName(EntityHandle track) = 0;
-    virtual void GetCrossProduct(const Vector3& a, const Vector3& b, Vector3& result) = 0;
-    virtual double GetAngleBetweenVectors(const Vector3& u, const Vector3& v) = 0;
-    virtual void AddToVector(Vector3& sum, const Vector3& addend) = 0;
-    virtual void GetVectorBetweenPoints(const Vector3& p, const Vector3& q, Vector3& result) = 0;
-    virtual void ScaleVector(Vector3& v, double factor) = 0;
-    virtual void GetSelectedEntity(std::int32_t& type, EntityHandle& entity) = 0;
-    virtual void NotifyWorldChanged() = 0;
-    virtual void RegisterUndoStep(std::int32_t pluginIndex) = 0;
-    virtual void AddGroupToWorld(EntityHandle group, std::int32_t zero) = 0;
-    virtual void ReportMessage(const std::string& text, std::int32_t& kind) = 0;
-    virtual void ReportErrorInfo(std::int32_t number, const std::string& description,
-                                 const std::string& source) = 0;
-    virtual std::int32_t GetApplicationLCID() = 0;
-    virtual void RemoveGroupFromWorld(EntityHandle group) = 0;
-    virtual void RestoreGroupToWorld(EntityHandle group, EntityHandle rootGroup) = 0;
+#define ZAN_HOST_OPERATION(Name, Result, Parameters, Arguments) virtual Result Name Parameters = 0;
+#include "contract/host_operations.def"
+#undef ZAN_HOST_OPERATION
 };
 
 inline constexpr std::int32_t kSelectionTrack = 3;

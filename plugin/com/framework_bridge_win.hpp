@@ -7,9 +7,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
-#include <map>
 #include <memory>
-#include <string>
 
 #include "Hubkit.h"
 #include "platform/com/com_ptr.hpp"
@@ -23,28 +21,6 @@ class ComFramework : public Framework {
 public:
     std::shared_ptr<HostServices> CreateHostServices() override;
     std::shared_ptr<UndoStack> CreateUndoStack() override;
-};
-
-// Late-bound calls on one object: each name is looked up once.
-class DispatchCaller {
-public:
-    // `source` names the callee in errors that carry no source of their own.
-    DispatchCaller(ComPtr<IDispatch> object, std::string source);
-
-    // Invokes method `name` with `args` in declaration order. A failure
-    // throws ZanError with the callee's number, source and description.
-    VARIANT Call(const wchar_t* name, std::initializer_list<VARIANT> args);
-    // The same, releasing the result at once.
-    void CallIgnoringResult(const wchar_t* name, std::initializer_list<VARIANT> args);
-
-    IDispatch* Object() const noexcept { return object_.Get(); }
-
-private:
-    DISPID IdOf(const wchar_t* name);
-
-    ComPtr<IDispatch> object_;
-    std::string source_;
-    std::map<std::wstring, DISPID, std::less<>> ids_;
 };
 
 // An outside object with the framework's ActionUndoRedo interface, as the

@@ -1,0 +1,202 @@
+// Late-bound calls: members of an IDispatch object reached by name, and typed
+// calls whose arguments are adapted by their C++ type.
+//
+//   DispatchCaller host(object, "Hubkit");
+//   host.Invoke<&HostServices::GetTrackPoint>(L"GetTrackPoint", track, index, point);
+//   host.Get(L"hWnd").AsLong();
+#pragma once
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "platform/com/bstr.hpp"
+#include "platform/com/com_ptr.hpp"
+#include "platform/com/object_ref.hpp"
+#include "platform/com/safe_array.hpp"
+#include "platform/com/variant.hpp"
+
+namespace zan::com {
+
+// One argument as Invoke takes it, chosen by the C++ type of the operation's
+// parameter: Value() is what goes into the call, WriteBack() hands what the
+// callee wrote by reference back to the caller's variable. By-reference
+// arguments point into storage of the adapter, so the callee's writes land there.
+template <class Parameter>
+class Arg;
+
+// A long by value.
+template <>
+class Arg<std::int32_t> {
+public:
+    explicit Arg(std::int32_t value) noexcept : value_(value) {}
+    VARIANT Value() noexcept {
+        VARIANT v;
+        V_VT(&v) = VT_I4;
+        V_I4(&v) = value_;
+        return v;
+    }
+    void WriteBack() noexcept {}
+
+private:
+    LONG value_;
+};
+
+// A long by reference, written back.
+template <>
+class Arg<std::int32_t&> {
+public:
+    explicit Arg(std::int32_t& value) noexcept : value_(value), slot_(value) {}
+    VARIANT Value() noexcept {
+        VARIANT v;
+        V_VT(&v) = VT_I4 | VT_BYREF;
+        V_I4REF(&v) = &slot_;
+        return v;
+    }
+    void WriteBack() noexcept { value_ = slot_; }
+
+private:
+    std::int32_t& value_;
+    LONG slot_;
+};
+
+// A double by value.
+template <>
+class Arg<double> {
+public:
+    explicit Arg(double value) noexcept : value_(value) {}
+    VARIANT Value() noexcept {
+        VARIANT v;
+        V_VT(&v) = VT_R8;
+        V_R8(&v) = value_;
+        return v;
+    }
+    void WriteBack() noexcept {}
+
+private:
+    double value_;
+};
+
+// A string, as a BSTR by value.
+template <>
+class Arg<const std::string&> {
+public:
+    explicit Arg(const std::string& value) : value_(value) {}
+    VARIANT Value() noexcept {
+        VARIANT v;
+        V_VT(&v) = VT_BSTR;
+        V_BSTR(&v) = value_.Get();
+        return v;
+    }
+    void WriteBack() noexcept {}
+
+private:
+    Bstr value_;
+};
+
+// A vector in: an array of its own, by reference, that the caller's values
+// never come back from.
+template <std::size_t N>
+class Arg<const std::array<double, N>&> {
+public:
+    explicit Arg(const std::array<double, N>& values) : array_(values) {}
+    VARIANT Value() noexcept {
+        VARIANT v;
+        V_VT(&v) = VT_ARRAY | VT_R8 | VT_BYREF;
+        V_ARRAYREF(&v) = array_.Address();
+        return v;
+    }
+    void WriteBack() noexcept {}
+
+protected:
+    DoubleArray array_;
+};
+
+// A vector in and out: the same, read back into the caller's variable.
+template <std::size_t N>
+class Arg<std::array<double, N>&> : public Arg<const std::array<double, N>&> {
+public:
+    explicit Arg(std::array<double, N>& values) : Arg<const std::array<double, N>&>(values), values_(values) {}
+    void WriteBack() { values_ = this->array_.template Values<N>(); }
+
+private:
+    std::array<double, N>& values_;
+};
+
+// An object, by reference (the callee may replace it; the caller's reference
+// stays as it was).
+template <>
+class Arg<ObjectRef> {
+public:
+    explicit Arg(const ObjectRef& object) : object_(DispatchOf(object)) {}
+    VARIANT Value() noexcept {
+        VARIANT v;
+        V_VT(&v) = VT_DISPATCH | VT_BYREF;
+        V_DISPATCHREF(&v) = object_.InOut();
+        return v;
+    }
+    void WriteBack() noexcept {}
+
+protected:
+    explicit Arg(ComPtr<IDispatch> object) noexcept : object_(std::move(object)) {}
+
+private:
+    ComPtr<IDispatch> object_;
+};
+
+// Late-bound calls on one object: each name is looked up once. A failure
+// throws ZanError with the callee's number, source and description; `source`
+// names the callee when it told nothing of its own.
+class DispatchCaller {
+public:
+    DispatchCaller(ComPtr<IDispatch> object, std::string source);
+
+    // Method `name` with `args` in declaration order; its result.
+    Variant Call(const wchar_t* name, std::initializer_list<VARIANT> args = {});
+    // Property `name`, with an index argument or none.
+    Variant Get(const wchar_t* name, std::initializer_list<VARIANT> args = {});
+    void Put(const wchar_t* name, VARIANT value);
+
+    // Method `name` as the C++ operation `Operation` declares it: each
+    // argument adapted by its parameter's type (Arg), written back after the
+    // call, and the result read as the operation's result type (none for void).
+    template <auto Operation, class... Args>
+    auto Invoke(const wchar_t* name, Args&... args) {
+        return InvokeAs(Operation, name, std::index_sequence_for<Args...>{}, args...);
+    }
+
+private:
+    template <class Result, class Class, class... Parameters, std::size_t... I, class... Args>
+    Result InvokeAs(Result (Class::*)(Parameters...), const wchar_t* name, std::index_sequence<I...>,
+                    Args&... args) {
+        static_assert(sizeof...(Parameters) == sizeof...(Args), "one argument per parameter");
+        [[maybe_unused]] std::tuple<Arg<Parameters>...> adapted(args...);
+        Variant result = Call(name, {std::get<I>(adapted).Value()...});
+        (std::get<I>(adapted).WriteBack(), ...);
+        if constexpr (std::is_same_v<Result, std::int32_t>)
+            return result.AsLong();
+        else if constexpr (std::is_same_v<Result, double>)
+            return result.AsDouble();
+        else if constexpr (std::is_same_v<Result, std::string>)
+            return result.AsString();
+        else
+            static_assert(std::is_void_v<Result>, "results are longs, doubles, strings or none");
+    }
+
+    DISPID IdOf(const wchar_t* name);
+    Variant Run(const wchar_t* name, WORD flags, std::initializer_list<VARIANT> args);
+
+    ComPtr<IDispatch> object_;
+    std::string source_;
+    std::map<std::wstring, DISPID, std::less<>> ids_;
+};
+
+}  // namespace zan::com
