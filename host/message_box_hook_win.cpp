@@ -3,8 +3,9 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
-#include "platform/com/bstr.hpp"
+#include "platform/text_win.hpp"
 
 namespace host {
 
@@ -70,7 +71,7 @@ void MessageBoxHook::Activated(HWND dialog) noexcept {
         unsigned style = MB_OK;  // the plug-in's boxes have only the OK button
         EnumChildWindows(dialog, ReadIcon, reinterpret_cast<LPARAM>(&style));
         const HWND text = GetDlgItem(dialog, 0xFFFF);
-        watcher_({zan::com::Narrow(TextOf(dialog)), zan::com::Narrow(text ? TextOf(text) : L""), style});
+        watcher_({zan::platform::Utf16ToUtf8(TextOf(dialog)), zan::platform::Utf16ToUtf8(text ? TextOf(text) : L""), style});
     } catch (...) {
     }
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);

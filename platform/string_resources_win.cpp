@@ -4,21 +4,9 @@
 
 #include "platform/os_string_resources.hpp"
 #include "platform/text_win.hpp"
+#include "platform/this_module_win.hpp"
 
 namespace zan::platform::os {
-
-namespace {
-
-const char kModuleAnchor = 0;
-
-HMODULE ThisModule() {
-    HMODULE module = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&kModuleAnchor), &module);
-    return module;
-}
-
-}  // namespace
 
 std::optional<std::string> LoadStringResource(std::int32_t id) {
     // Resource ids are 16 bits; LoadStringW would drop the high half and find another string.

@@ -10,9 +10,6 @@
 
 namespace zan::com {
 
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view utf16);
-
 // A null BSTR reads as the empty string, as Automation treats it.
 std::string FromBstr(BSTR value);
 // A new BSTR the caller owns.

@@ -4,6 +4,7 @@
 
 #include "platform/com/bstr.hpp"
 #include "platform/com/com_ptr.hpp"
+#include "platform/text_win.hpp"
 
 namespace zan::com {
 
@@ -17,7 +18,7 @@ std::string SystemText(HRESULT hr) {
     std::wstring message(text ? text : L"", length);
     LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
-    return Narrow(message);
+    return platform::Utf16ToUtf8(message);
 }
 
 ErrorRecord Record(HRESULT hr, BSTR source, BSTR description, std::string_view fallbackSource) {

@@ -1,6 +1,7 @@
 #include "platform/com/com_object.hpp"
 
 #include "platform/com/com_server.hpp"
+#include "platform/this_module_win.hpp"
 
 #include <windows.h>
 
@@ -45,7 +46,7 @@ ComPtr<ITypeLib> RegisteredLibraryOf(REFIID iid) {
 
 ComPtr<ITypeLib> PrivateTypeLibrary() {
     ComPtr<ITypeLib> library;
-    LoadTypeLibEx((ThisModulePath() + L"\\2").c_str(), REGKIND_NONE, library.Put());
+    LoadTypeLibEx((platform::ThisModulePath() + L"\\2").c_str(), REGKIND_NONE, library.Put());
     return library;
 }
 

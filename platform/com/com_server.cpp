@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;
+#include "platform/this_module_win.hpp"
 
 namespace zan::com {
 
@@ -63,21 +63,8 @@ LSTATUS DeleteTree(const std::wstring& key) {
 
 ComPtr<ITypeLib> ThisModuleTypeLibrary() {
     ComPtr<ITypeLib> library;
-    LoadTypeLibEx(ThisModulePath().c_str(), REGKIND_NONE, library.Put());
+    LoadTypeLibEx(platform::ThisModulePath().c_str(), REGKIND_NONE, library.Put());
     return library;
-}
-
-std::wstring ThisModulePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(reinterpret_cast<HMODULE>(&__ImageBase), path.data(),
-                                                static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
@@ -111,7 +98,7 @@ HRESULT GetClassObject(const std::vector<ServedClass>& classes, REFCLSID clsid, 
 
 HRESULT RegisterServer(const std::vector<ServedClass>& classes, REFGUID libId) noexcept {
     try {
-        const std::wstring path = ThisModulePath();
+        const std::wstring path = platform::ThisModulePath();
         // REGKIND_REGISTER would record a \\?\ path under Wine; register the plain one.
         const auto library = ThisModuleTypeLibrary();
         if (!library) return TYPE_E_CANTLOADLIBRARY;

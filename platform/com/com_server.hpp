@@ -13,9 +13,8 @@
 
 namespace zan::com {
 
-// This module's file (the DLL or EXE that the calling code is linked into).
-std::wstring ThisModulePath();
-// Its type library (resource TYPELIB 1); null when it has none.
+// The type library of the module that the calling code is linked into
+// (resource TYPELIB 1); null when it has none.
 ComPtr<ITypeLib> ThisModuleTypeLibrary();
 
 class ClassFactory : public ComObject<IClassFactory> {

@@ -10,15 +10,13 @@
 #include "platform/com/bstr.hpp"
 #include "platform/com/com_error.hpp"
 #include "platform/com/com_object.hpp"
+#include "platform/text_win.hpp"
+#include "platform/this_module_win.hpp"
 #include "plugin/com/com_members.hpp"
-
-extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace zan::com {
 
 namespace {
-
-HINSTANCE ThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 constexpr wchar_t kFormClass[] = L"ZanFormTlbrMain";
 constexpr wchar_t kControlClass[] = L"ZanToolbar";
@@ -107,7 +105,7 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = ThisModule();
+    windowClass.hInstance = platform::ThisModule();
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = name;
@@ -124,7 +122,7 @@ HIMAGELIST MakeImageList(const ImageList& images) {
     for (std::size_t i = 0; i < images.Images.size(); ++i) {
         // The module has one picture, the button's: icon resource 1.
         auto* icon = static_cast<HICON>(
-            LoadImageW(ThisModule(), MAKEINTRESOURCEW(1), IMAGE_ICON, images.ImageWidth, images.ImageHeight, 0));
+            LoadImageW(platform::ThisModule(), MAKEINTRESOURCEW(1), IMAGE_ICON, images.ImageWidth, images.ImageHeight, 0));
         HDC dc = CreateCompatibleDC(screen);
         HBITMAP bitmap = CreateCompatibleBitmap(screen, images.ImageWidth, images.ImageHeight);
         HGDIOBJ previous = SelectObject(dc, bitmap);
@@ -167,15 +165,15 @@ private:
         RegisterWindowClass(kControlClass, ControlProcedure);
         // The hidden form: the control's parent until the host takes it.
         windows_.form = CreateWindowExW(WS_EX_TOOLWINDOW, kFormClass, L"formTlbrMain", WS_POPUP, 0, 0, toolbar_->Width,
-                                toolbar_->Height, nullptr, nullptr, ThisModule(), nullptr);
+                                toolbar_->Height, nullptr, nullptr, platform::ThisModule(), nullptr);
         if (!windows_.form) RaiseLastError();
         windows_.control = CreateWindowExW(0, kControlClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                   toolbar_->Width, toolbar_->Height, windows_.form, nullptr, ThisModule(), this);
+                                   toolbar_->Width, toolbar_->Height, windows_.form, nullptr, platform::ThisModule(), this);
         if (!windows_.control) RaiseLastError();
         windows_.bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
                                WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT | CCS_NORESIZE |
                                    CCS_NODIVIDER | CCS_NOPARENTALIGN,
-                               0, 0, toolbar_->Width, toolbar_->Height, windows_.control, nullptr, ThisModule(), nullptr);
+                               0, 0, toolbar_->Width, toolbar_->Height, windows_.control, nullptr, platform::ThisModule(), nullptr);
         if (!windows_.bar) RaiseLastError();
         SendMessageW(windows_.bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
         if (toolbar_->ImageListRef) {
@@ -239,7 +237,7 @@ private:
         const int index = static_cast<int>(info.hdr.idFrom) - kFirstCommand + 1;
         try {
             tip_ = index >= 1 && index <= toolbar_->Buttons().Count()
-                       ? Widen(toolbar_->Buttons().Item(static_cast<std::int16_t>(index)).ToolTipText)
+                       ? platform::Utf8ToUtf16(toolbar_->Buttons().Item(static_cast<std::int16_t>(index)).ToolTipText)
                        : std::wstring();
         } catch (...) {
             tip_.clear();

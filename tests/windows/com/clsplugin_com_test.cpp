@@ -13,6 +13,7 @@
 #include "Zan.h"
 #include "platform/com/bstr.hpp"
 #include "platform/com/com_ptr.hpp"
+#include "platform/text_win.hpp"
 #include "tests/windows/com/zan_module.hpp"
 
 namespace {
@@ -194,7 +195,7 @@ TEST_F(ClsPluginCom, FixedAnswersThroughLateBinding) {
     };
     for (const Case& c : {Case{L"IPlug_PluginType", VT_I4, 2}, Case{L"IPlug_CompatibleVantorVersion", VT_I4, 0},
                           Case{L"IPlug_PluginActive", VT_BOOL, VARIANT_FALSE}}) {
-        SCOPED_TRACE(zan::com::Narrow(c.Name));
+        SCOPED_TRACE(zan::platform::Utf16ToUtf8(c.Name));
         const LateCall call(late.Get(), c.Name, DISPATCH_PROPERTYGET);
         ASSERT_EQ(call.Hr, S_OK);
         EXPECT_EQ(V_VT(&call.Result), c.Type);
@@ -294,7 +295,7 @@ TEST_F(ClsPluginCom, MouseNotificationsAnswerFalseAndLeaveTheirArguments) {
     };
     const MouseArguments original;
     for (const Case& c : cases) {
-        SCOPED_TRACE(zan::com::Narrow(c.Name));
+        SCOPED_TRACE(zan::platform::Utf16ToUtf8(c.Name));
         MouseArguments a;
         VARIANT_BOOL answer = VARIANT_TRUE;
         EXPECT_EQ((plug.Get()->*c.ThroughVtable)(&a.Index, &a.Button, &a.Shift, &a.X, &a.Y, &answer), S_OK);
@@ -338,11 +339,11 @@ struct EmptyStackCase {
     HRESULT (STDMETHODCALLTYPE _clsPlugin::*ThroughDefault)();
 };
 
-void PrintTo(const EmptyStackCase& c, std::ostream* out) { *out << zan::com::Narrow(c.Routine); }
+void PrintTo(const EmptyStackCase& c, std::ostream* out) { *out << zan::platform::Utf16ToUtf8(c.Routine); }
 
 class ClsPluginEmptyStack : public ClsPluginCom, public ::testing::WithParamInterface<EmptyStackCase> {
 protected:
-    static std::string Trail() { return "Vantor Plugin - Meshpatch.clsPlugin." + zan::com::Narrow(GetParam().Routine); }
+    static std::string Trail() { return "Vantor Plugin - Meshpatch.clsPlugin." + zan::platform::Utf16ToUtf8(GetParam().Routine); }
 
     static void ExpectErrorInfo(REFIID iid) {
         const auto info = zan::testing::TakeErrorInfo();
@@ -377,6 +378,6 @@ TEST_P(ClsPluginEmptyStack, LateBoundFailsAsAnException) {
 INSTANTIATE_TEST_SUITE_P(UndoAndRedo, ClsPluginEmptyStack,
                          ::testing::Values(EmptyStackCase{L"IPlug_Undo", &IPlug::Undo, &_clsPlugin::IPlug_Undo},
                                            EmptyStackCase{L"IPlug_Redo", &IPlug::Redo, &_clsPlugin::IPlug_Redo}),
-                         [](const auto& info) { return zan::com::Narrow(info.param.Routine).substr(6); });
+                         [](const auto& info) { return zan::platform::Utf16ToUtf8(info.param.Routine).substr(6); });
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/com/bstr.hpp"
+#include "platform/text_win.hpp"
 #include "tests/windows/com/zan_module.hpp"
 
 namespace {
@@ -23,7 +23,7 @@ std::string ProductName(const std::wstring& path) {
     if (!VerQueryValueW(data.data(), L"\\StringFileInfo\\040904B0\\ProductName", reinterpret_cast<void**>(&value),
                         &length))
         return {};
-    return zan::com::Narrow(std::wstring(value, length > 0 ? length - 1 : 0));
+    return zan::platform::Utf16ToUtf8(std::wstring(value, length > 0 ? length - 1 : 0));
 }
 
 TEST(ModuleResources, OnlyZanDllCarriesThePluginsVersionInformation) {
