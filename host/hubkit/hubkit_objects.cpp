@@ -2,11 +2,9 @@
 
 #include "Hubkit.h"
 #include "host/hubkit/hubkit_world.hpp"
-#include "platform/com/bstr.hpp"
-#include "platform/com/com_error.hpp"
 #include "platform/com/com_object.hpp"
+#include "platform/com/members.hpp"
 #include "platform/com/object_ref.hpp"
-#include "platform/com/safe_array.hpp"
 #include "plugin/com/framework_bridge_win.hpp"
 
 namespace hubkit {
@@ -16,203 +14,109 @@ namespace {
 using zan::com::ComObject;
 using zan::com::DispatchImpl;
 using zan::com::ErrorInfoSupport;
-using zan::com::ReadArray;
-using zan::com::WriteArray;
-
-constexpr const char* kSource = "Hubkit";
+using zan::com::Member;
 
 bool worldShared = false;
 
-template <class T>
-T& Out(T* slot) {
-    if (!slot) throw zan::ZanError({static_cast<std::int32_t>(E_POINTER), kSource, "Missing result argument"});
-    return *slot;
-}
-
-SAFEARRAY* ArrayIn(SAFEARRAY** slot) { return Out(slot); }
-
-// A vector result as a VARIANT holding a copy of the array.
-void VectorResult(VARIANT* result, SAFEARRAY* vector) {
-    VARIANT& slot = Out(result);
-    VariantInit(&slot);
-    SAFEARRAY* copy = nullptr;
-    zan::com::Check(SafeArrayCopy(vector, &copy), kSource);
-    V_VT(&slot) = VT_ARRAY | VT_R8;
-    V_ARRAY(&slot) = copy;
-}
-
+// Each member forwards to the reference host's operation of its name: the
+// arguments and results are adapted by the operation's C++ types.
 class HostServicesObject final
     : public ComObject<DispatchImpl<_HostServices>, ErrorInfoSupport, IHubkitWorld> {
 public:
     HostServicesObject() : services_(CurrentFramework()->CreateHostServices()) {}
 
     STDMETHODIMP AttachHost(IDispatch** host) override {
-        return Run([&] { services_->AttachHost(zan::com::ImportObject(Out(host))); });
+        return Serve<&zan::HostServices::AttachHost>(host);
     }
     STDMETHODIMP CompletePolygon(LONG polygon, LONG* result) override {
-        return Run([&] {
-            services_->CompletePolygon(polygon);
-            Out(result) = 0;
-        });
+        return Serve<&zan::HostServices::CompletePolygon>(polygon, result);
     }
     STDMETHODIMP GetPolygonVector4(LONG polygon, SAFEARRAY** record) override {
-        return Run([&] {
-            zan::Vector4 values{};
-            services_->GetPolygonVector4(polygon, values);
-            WriteArray(ArrayIn(record), values);
-        });
+        return Serve<&zan::HostServices::GetPolygonVector4>(polygon, record);
     }
     STDMETHODIMP GetFirstPolygonVertex(LONG polygon, LONG* vertex) override {
-        return Run([&] { Out(vertex) = services_->GetFirstPolygonVertex(polygon); });
+        return Serve<&zan::HostServices::GetFirstPolygonVertex>(polygon, vertex);
     }
     STDMETHODIMP CreatePolygon(LONG* polygon) override {
-        return Run([&] { Out(polygon) = services_->CreatePolygon(); });
+        return Serve<&zan::HostServices::CreatePolygon>(polygon);
     }
     STDMETHODIMP AddPolygonVertex(LONG polygon, SAFEARRAY** vertex, LONG* result) override {
-        return Run([&] {
-            services_->AddPolygonVertex(polygon, ReadArray<6>(ArrayIn(vertex)));
-            Out(result) = 0;
-        });
+        return Serve<&zan::HostServices::AddPolygonVertex>(polygon, vertex, result);
     }
     STDMETHODIMP AddPolygonToGroup(LONG polygon, LONG group) override {
-        return Run([&] { services_->AddPolygonToGroup(polygon, group); });
+        return Serve<&zan::HostServices::AddPolygonToGroup>(polygon, group);
     }
     STDMETHODIMP GetNextPolygonVertex(LONG vertex, LONG* next) override {
-        return Run([&] { Out(next) = services_->GetNextPolygonVertex(vertex); });
+        return Serve<&zan::HostServices::GetNextPolygonVertex>(vertex, next);
     }
     STDMETHODIMP CreateGroup(BSTR name, LONG* group) override {
-        return Run([&] { Out(group) = services_->CreateGroup(zan::com::FromBstr(name)); });
+        return Serve<&zan::HostServices::CreateGroup>(name, group);
     }
     STDMETHODIMP IsTrackCyclic(LONG track, LONG* cyclic) override {
-        return Run([&] { Out(cyclic) = services_->IsTrackCyclic(track); });
+        return Serve<&zan::HostServices::IsTrackCyclic>(track, cyclic);
     }
     STDMETHODIMP GetTrackPointCount(LONG track, LONG* count) override {
-        return Run([&] { Out(count) = services_->GetTrackPointCount(track); });
+        return Serve<&zan::HostServices::GetTrackPointCount>(track, count);
     }
     STDMETHODIMP GetTrackPoint(LONG track, LONG index, SAFEARRAY** point, LONG* result) override {
-        return Run([&] {
-            zan::Vector3 values = ReadArray<3>(ArrayIn(point));
-            services_->GetTrackPoint(track, index, values);
-            WriteArray(*point, values);
-            Out(result) = 0;
-        });
+        return Serve<&zan::HostServices::GetTrackPoint>(track, index, point, result);
     }
     STDMETHODIMP SetVertexVector4(LONG vertex, SAFEARRAY** record, LONG* result) override {
-        return Run([&] {
-            services_->SetVertexVector4(vertex, ReadArray<4>(ArrayIn(record)));
-            Out(result) = 0;
-        });
+        return Serve<&zan::HostServices::SetVertexVector4>(vertex, record, result);
     }
     STDMETHODIMP GetDistanceBetweenPoints(SAFEARRAY** p, SAFEARRAY** q, double* distance) override {
-        return Run([&] {
-            Out(distance) = services_->GetDistanceBetweenPoints(ReadArray<3>(ArrayIn(p)), ReadArray<3>(ArrayIn(q)));
-        });
+        return Serve<&zan::HostServices::GetDistanceBetweenPoints>(p, q, distance);
     }
     STDMETHODIMP CopyVector(SAFEARRAY** destination, SAFEARRAY** source, VARIANT* result) override {
-        return Run([&] {
-            zan::Vector3 values = ReadArray<3>(ArrayIn(destination));
-            services_->CopyVector(values, ReadArray<3>(ArrayIn(source)));
-            WriteArray(*destination, values);
-            VectorResult(result, *destination);
-        });
+        return Serve<&zan::HostServices::CopyVector>(destination, source, result);
     }
     STDMETHODIMP NormalizeVector(SAFEARRAY** source, SAFEARRAY** result, VARIANT* done) override {
-        return Run([&] {
-            zan::Vector3 values = ReadArray<3>(ArrayIn(result));
-            services_->NormalizeVector(ReadArray<3>(ArrayIn(source)), values);
-            WriteArray(*result, values);
-            VectorResult(done, *result);
-        });
+        return Serve<&zan::HostServices::NormalizeVector>(source, result, done);
     }
     STDMETHODIMP GetTrackName(LONG track, BSTR* name) override {
-        return Run([&] {
-            BSTR& slot = Out(name);
-            slot = zan::com::ToBstr(services_->GetTrackName(track));
-        });
+        return Serve<&zan::HostServices::GetTrackName>(track, name);
     }
     STDMETHODIMP GetCrossProduct(SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** result) override {
-        return Run([&] {
-            zan::Vector3 values = ReadArray<3>(ArrayIn(result));
-            services_->GetCrossProduct(ReadArray<3>(ArrayIn(a)), ReadArray<3>(ArrayIn(b)), values);
-            WriteArray(*result, values);
-        });
+        return Serve<&zan::HostServices::GetCrossProduct>(a, b, result);
     }
     STDMETHODIMP GetAngleBetweenVectors(SAFEARRAY** u, SAFEARRAY** v, double* degrees) override {
-        return Run([&] {
-            Out(degrees) = services_->GetAngleBetweenVectors(ReadArray<3>(ArrayIn(u)), ReadArray<3>(ArrayIn(v)));
-        });
+        return Serve<&zan::HostServices::GetAngleBetweenVectors>(u, v, degrees);
     }
     STDMETHODIMP AddToVector(SAFEARRAY** sum, SAFEARRAY** addend, VARIANT* result) override {
-        return Run([&] {
-            zan::Vector3 values = ReadArray<3>(ArrayIn(sum));
-            services_->AddToVector(values, ReadArray<3>(ArrayIn(addend)));
-            WriteArray(*sum, values);
-            VectorResult(result, *sum);
-        });
+        return Serve<&zan::HostServices::AddToVector>(sum, addend, result);
     }
     STDMETHODIMP GetVectorBetweenPoints(SAFEARRAY** p, SAFEARRAY** q, SAFEARRAY** result, VARIANT* done) override {
-        return Run([&] {
-            zan::Vector3 values = ReadArray<3>(ArrayIn(result));
-            services_->GetVectorBetweenPoints(ReadArray<3>(ArrayIn(p)), ReadArray<3>(ArrayIn(q)), values);
-            WriteArray(*result, values);
-            VectorResult(done, *result);
-        });
+        return Serve<&zan::HostServices::GetVectorBetweenPoints>(p, q, result, done);
     }
     STDMETHODIMP ScaleVector(SAFEARRAY** v, double factor, VARIANT* result) override {
-        return Run([&] {
-            zan::Vector3 values = ReadArray<3>(ArrayIn(v));
-            services_->ScaleVector(values, factor);
-            WriteArray(*v, values);
-            VectorResult(result, *v);
-        });
+        return Serve<&zan::HostServices::ScaleVector>(v, factor, result);
     }
     STDMETHODIMP GetSelectedEntity(LONG* type, LONG* entity) override {
-        return Run([&] {
-            std::int32_t selectedType = Out(type);
-            zan::EntityHandle selected = Out(entity);
-            services_->GetSelectedEntity(selectedType, selected);
-            *type = selectedType;
-            *entity = selected;
-        });
+        return Serve<&zan::HostServices::GetSelectedEntity>(type, entity);
     }
     STDMETHODIMP NotifyWorldChanged() override {
-        return Run([&] { services_->NotifyWorldChanged(); });
+        return Serve<&zan::HostServices::NotifyWorldChanged>();
     }
     STDMETHODIMP RegisterUndoStep(LONG pluginIndex) override {
-        return Run([&] { services_->RegisterUndoStep(pluginIndex); });
+        return Serve<&zan::HostServices::RegisterUndoStep>(pluginIndex);
     }
     STDMETHODIMP AddGroupToWorld(LONG group, LONG parent, LONG* result) override {
-        return Run([&] {
-            services_->AddGroupToWorld(group, parent);
-            Out(result) = 0;
-        });
+        return Serve<&zan::HostServices::AddGroupToWorld>(group, parent, result);
     }
     STDMETHODIMP ReportMessage(BSTR text, LONG* kind) override {
-        return Run([&] {
-            std::int32_t value = Out(kind);
-            services_->ReportMessage(zan::com::FromBstr(text), value);
-            *kind = value;
-        });
+        return Serve<&zan::HostServices::ReportMessage>(text, kind);
     }
     STDMETHODIMP ReportErrorInfo(LONG number, BSTR description, BSTR source) override {
-        return Run([&] {
-            services_->ReportErrorInfo(number, zan::com::FromBstr(description), zan::com::FromBstr(source));
-        });
+        return Serve<&zan::HostServices::ReportErrorInfo>(number, description, source);
     }
     STDMETHODIMP GetApplicationLCID(LONG* lcid) override {
-        return Run([&] { Out(lcid) = services_->GetApplicationLCID(); });
+        return Serve<&zan::HostServices::GetApplicationLCID>(lcid);
     }
     STDMETHODIMP RemoveGroupFromWorld(LONG group, LONG* result) override {
-        return Run([&] {
-            services_->RemoveGroupFromWorld(group);
-            Out(result) = 0;
-        });
+        return Serve<&zan::HostServices::RemoveGroupFromWorld>(group, result);
     }
     STDMETHODIMP RestoreGroupToWorld(LONG group, LONG rootGroup, LONG* result) override {
-        return Run([&] {
-            services_->RestoreGroupToWorld(group, rootGroup);
-            Out(result) = 0;
-        });
+        return Serve<&zan::HostServices::RestoreGroupToWorld>(group, rootGroup, result);
     }
 
     STDMETHODIMP UseWorld(const std::shared_ptr<host::World>* world) override {
@@ -232,9 +136,9 @@ public:
     }
 
 private:
-    template <class Body>
-    static HRESULT Run(Body&& body) noexcept {
-        return zan::com::Guarded(__uuidof(_HostServices), std::forward<Body>(body));
+    template <auto Operation, class... ComArgs>
+    HRESULT Serve(ComArgs... args) noexcept {
+        return zan::com::Forward<_HostServices, Operation>(*services_, args...);
     }
 
     std::shared_ptr<zan::HostServices> services_;
@@ -245,40 +149,23 @@ public:
     UndoStackObject() : stack_(CurrentFramework()->CreateUndoStack()) {}
 
     STDMETHODIMP PushAction(ActionUndoRedo** action) override {
-        return Run([&] {
-            auto pushed = std::dynamic_pointer_cast<zan::ActionUndoRedo>(zan::com::ImportAction(Out(action)));
-            if (!pushed && *action) zan::RaiseRuntimeError(zan::rt::TypeMismatch);
+        return Member<_UndoStack>([&] {
+            IDispatch* given = zan::com::Required(action);
+            auto pushed = std::dynamic_pointer_cast<zan::ActionUndoRedo>(zan::com::ImportAction(given));
+            if (!pushed && given) zan::RaiseRuntimeError(zan::rt::TypeMismatch);
             stack_->PushAction(std::move(pushed));
         });
     }
     STDMETHODIMP GetUndoAction(IDispatch** action) override {
-        return Run([&] { Out(action) = zan::com::DispatchOf(stack_->GetUndoAction()).Detach(); });
+        return Member<_UndoStack>(action, [&] { return zan::com::DispatchOf(stack_->GetUndoAction()); });
     }
     STDMETHODIMP GetRedoAction(IDispatch** action) override {
-        return Run([&] { Out(action) = zan::com::DispatchOf(stack_->GetRedoAction()).Detach(); });
+        return Member<_UndoStack>(action, [&] { return zan::com::DispatchOf(stack_->GetRedoAction()); });
     }
 
 private:
-    template <class Body>
-    static HRESULT Run(Body&& body) noexcept {
-        return zan::com::Guarded(__uuidof(_UndoStack), std::forward<Body>(body));
-    }
-
     std::shared_ptr<zan::UndoStack> stack_;
 };
-
-template <class T>
-HRESULT Create(REFIID iid, void** out) noexcept {
-    try {
-        auto* object = new T();
-        object->AddRef();
-        const HRESULT hr = object->QueryInterface(iid, out);
-        object->Release();
-        return hr;
-    } catch (...) {
-        return zan::com::ReturnError(zan::CaughtError(), iid);
-    }
-}
 
 }  // namespace
 
@@ -292,8 +179,8 @@ std::shared_ptr<host::ReferenceFramework>& CurrentFramework() {
 
 bool WorldShared() noexcept { return worldShared; }
 
-HRESULT CreateHostServices(REFIID iid, void** out) noexcept { return Create<HostServicesObject>(iid, out); }
+HRESULT CreateHostServices(REFIID iid, void** out) noexcept { return zan::com::CreateObject<HostServicesObject, _HostServices>(iid, out); }
 
-HRESULT CreateUndoStack(REFIID iid, void** out) noexcept { return Create<UndoStackObject>(iid, out); }
+HRESULT CreateUndoStack(REFIID iid, void** out) noexcept { return zan::com::CreateObject<UndoStackObject, _UndoStack>(iid, out); }
 
 }  // namespace hubkit

@@ -1,62 +1,52 @@
 #include "plugin/com/bilinklist_object.hpp"
 
-#include "platform/com/com_error.hpp"
-#include "plugin/com/com_members.hpp"
+#include "platform/com/members.hpp"
 
 namespace zan::com {
 
-namespace {
-
-template <class Body>
-HRESULT Member(Body&& body) noexcept {
-    return Guarded(IID__BiLinkList, std::forward<Body>(body));
-}
-
-}  // namespace
-
-HRESULT BiLinkListObject::Create(REFIID iid, void** out) { return CreateAs<BiLinkListObject, _BiLinkList>(iid, out); }
+HRESULT BiLinkListObject::Create(REFIID iid, void** out) { return CreateObject<BiLinkListObject, _BiLinkList>(iid, out); }
 
 STDMETHODIMP BiLinkListObject::get_Count(LONG* result) {
-    return Member([&] { SetOut(result, list_.Count()); });
+    return Member<_BiLinkList>(result, [&] { return list_.Count(); });
 }
 STDMETHODIMP BiLinkListObject::put_Count(LONG vNewValue) {
-    return Member([&] { list_.Count(vNewValue); });
+    return Member<_BiLinkList>([&] { list_.Count(vNewValue); });
 }
 STDMETHODIMP BiLinkListObject::Append(LONG lngData) {
-    return Member([&] { list_.Append(lngData); });
+    return Member<_BiLinkList>([&] { list_.Append(lngData); });
 }
 STDMETHODIMP BiLinkListObject::DeleteCurr() {
-    return Member([&] { list_.DeleteCurr(); });
+    return Member<_BiLinkList>([&] { list_.DeleteCurr(); });
 }
 STDMETHODIMP BiLinkListObject::FindAndDelete(LONG DataItem) {
-    return Member([&] { list_.FindAndDelete(DataItem); });
+    return Member<_BiLinkList>([&] { list_.FindAndDelete(DataItem); });
 }
 STDMETHODIMP BiLinkListObject::CurrItemData(LONG* result) {
-    return Member([&] { SetOut(result, list_.CurrItemData()); });
+    return Member<_BiLinkList>(result, [&] { return list_.CurrItemData(); });
 }
 STDMETHODIMP BiLinkListObject::SetCurrToNext() {
-    return Member([&] { list_.SetCurrToNext(); });
+    return Member<_BiLinkList>([&] { list_.SetCurrToNext(); });
 }
 STDMETHODIMP BiLinkListObject::SetCurrToPrev() {
-    return Member([&] { list_.SetCurrToPrev(); });
+    return Member<_BiLinkList>([&] { list_.SetCurrToPrev(); });
 }
 STDMETHODIMP BiLinkListObject::SetCurrToFirst() {
-    return Member([&] { list_.SetCurrToFirst(); });
+    return Member<_BiLinkList>([&] { list_.SetCurrToFirst(); });
 }
 STDMETHODIMP BiLinkListObject::SetCurrToLast() {
-    return Member([&] { list_.SetCurrToLast(); });
+    return Member<_BiLinkList>([&] { list_.SetCurrToLast(); });
 }
 STDMETHODIMP BiLinkListObject::SetCurrToFirstOccurenceOfData(LONG Data) {
-    return Member([&] { list_.SetCurrToFirstOccurenceOfData(Data); });
+    return Member<_BiLinkList>([&] { list_.SetCurrToFirstOccurenceOfData(Data); });
 }
 STDMETHODIMP BiLinkListObject::IsCurrentLast(VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, list_.IsCurrentLast()); });
+    return Member<_BiLinkList>(result, [&] { return list_.IsCurrentLast(); });
 }
 STDMETHODIMP BiLinkListObject::IsCurrentFirst(VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, list_.IsCurrentFirst()); });
+    return Member<_BiLinkList>(result, [&] { return list_.IsCurrentFirst(); });
 }
 STDMETHODIMP BiLinkListObject::IsCurrentZero(VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, list_.IsCurrentZero()); });
+    return Member<_BiLinkList>(result, [&] { return list_.IsCurrentZero(); });
 }
 
 }  // namespace zan::com

@@ -3,50 +3,40 @@
 #include "errors/mdlErrHandler.hpp"
 #include "platform/com/bstr.hpp"
 #include "platform/com/object_ref.hpp"
-#include "plugin/com/com_members.hpp"
+#include "platform/com/members.hpp"
 #include "plugin/com/toolbar_control.hpp"
 
 namespace zan::com {
 
 namespace {
 
-// Error information names the interface that the caller used.
-template <class Body>
-HRESULT Member(REFIID iid, Body&& body) noexcept {
-    return Guarded(iid, std::forward<Body>(body));
-}
-template <class Body>
-HRESULT Member(Body&& body) noexcept {
-    return Guarded(IID_IPlug, std::forward<Body>(body));
-}
-
 HRESULT Nothing() noexcept { return S_OK; }
 
 }  // namespace
 
-HRESULT clsPluginObject::Create(REFIID iid, void** out) { return CreateAs<clsPluginObject, _clsPlugin>(iid, out); }
+HRESULT clsPluginObject::Create(REFIID iid, void** out) { return CreateObject<clsPluginObject, _clsPlugin>(iid, out); }
 
 STDMETHODIMP clsPluginObject::NewWorldLoaded() { return Nothing(); }
 
 STDMETHODIMP clsPluginObject::SetHost(IDispatch** host) {
-    return Member([&] { plugin_.IPlug_SetHost(ImportObject(host ? *host : nullptr)); });
+    return Member<IPlug>([&] { plugin_.IPlug_SetHost(ImportObject(Required(host))); });
 }
 
 STDMETHODIMP clsPluginObject::get_PluginType(enumPluginType* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_PluginType()); });
+    return Member<IPlug>(result, [&] { return plugin_.IPlug_PluginType(); });
 }
 
 STDMETHODIMP clsPluginObject::Undo() {
-    return Member([&] { plugin_.IPlug_Undo(); });
+    return Member<IPlug>([&] { plugin_.IPlug_Undo(); });
 }
 STDMETHODIMP clsPluginObject::Redo() {
-    return Member([&] { plugin_.IPlug_Redo(); });
+    return Member<IPlug>([&] { plugin_.IPlug_Redo(); });
 }
 STDMETHODIMP clsPluginObject::IPlug_Undo() {
-    return Member(IID__clsPlugin, [&] { plugin_.IPlug_Undo(); });
+    return Member<_clsPlugin>([&] { plugin_.IPlug_Undo(); });
 }
 STDMETHODIMP clsPluginObject::IPlug_Redo() {
-    return Member(IID__clsPlugin, [&] { plugin_.IPlug_Redo(); });
+    return Member<_clsPlugin>([&] { plugin_.IPlug_Redo(); });
 }
 
 STDMETHODIMP clsPluginObject::SelectedEntityChanged() { return Nothing(); }
@@ -57,8 +47,9 @@ STDMETHODIMP clsPluginObject::ViewPortClick(short*) { return Nothing(); }
 template <class Notification>
 HRESULT MouseNotification(Notification notify, short* Index, short* Button, short* Shift, float* X, float* Y,
                           VARIANT_BOOL* result) noexcept {
-    if (!Index || !Button || !Shift || !X || !Y) return E_POINTER;
-    return Member([&] { SetOut(result, notify(*Index, *Button, *Shift, *X, *Y)); });
+    return Member<IPlug>(result, [&] {
+        return notify(Required(Index), Required(Button), Required(Shift), Required(X), Required(Y));
+    });
 }
 
 STDMETHODIMP clsPluginObject::ViewPortMouseUp(short* Index, short* Button, short* Shift, float* X, float* Y,
@@ -80,23 +71,23 @@ STDMETHODIMP clsPluginObject::ViewPortMouseMove(short* Index, short* Button, sho
 STDMETHODIMP clsPluginObject::ViewPortPaint(short, LONG) { return Nothing(); }
 
 STDMETHODIMP clsPluginObject::get_Caption(BSTR* result) {
-    return Member([&] { SetOut(result, ToBstr(plugin_.IPlug_Caption())); });
+    return Member<IPlug>(result, [&] { return plugin_.IPlug_Caption(); });
 }
 STDMETHODIMP clsPluginObject::get_ViewMenuEntry(BSTR* result) {
-    return Member([&] { SetOut(result, ToBstr(plugin_.IPlug_ViewMenuEntry())); });
+    return Member<IPlug>(result, [&] { return plugin_.IPlug_ViewMenuEntry(); });
 }
 STDMETHODIMP clsPluginObject::get_PluginActive(VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_PluginActive()); });
+    return Member<IPlug>(result, [&] { return plugin_.IPlug_PluginActive(); });
 }
 STDMETHODIMP clsPluginObject::SetRootGroup(LONG Grp) {
     plugin_.IPlug_SetRootGroup(Grp);
     return S_OK;
 }
 STDMETHODIMP clsPluginObject::get_CompatibleVantorVersion(enumVantorVersion* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_CompatibleVantorVersion()); });
+    return Member<IPlug>(result, [&] { return plugin_.IPlug_CompatibleVantorVersion(); });
 }
 STDMETHODIMP clsPluginObject::get_MyPluginIndex(LONG* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_MyPluginIndex()); });
+    return Member<IPlug>(result, [&] { return plugin_.IPlug_MyPluginIndex(); });
 }
 STDMETHODIMP clsPluginObject::put_MyPluginIndex(LONG vNewValue) {
     plugin_.IPlug_MyPluginIndex(vNewValue);
@@ -108,27 +99,28 @@ STDMETHODIMP clsPluginObject::SetApplicationLCID(LONG LCID) {
 }
 STDMETHODIMP clsPluginObject::KeyPress(short, short) { return Nothing(); }
 STDMETHODIMP clsPluginObject::get_CanImport(VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_CanImport()); });
+    return Member<IPlug>(result, [&] { return plugin_.IPlug_CanImport(); });
 }
 STDMETHODIMP clsPluginObject::get_CanExport(VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_CanExport()); });
+    return Member<IPlug>(result, [&] { return plugin_.IPlug_CanExport(); });
 }
 STDMETHODIMP clsPluginObject::Import(LONG* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_Import()); });
+    return Member<IPlug>(result, [&] { return plugin_.IPlug_Import(); });
 }
 STDMETHODIMP clsPluginObject::Export(LONG* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_Export()); });
+    return Member<IPlug>(result, [&] { return plugin_.IPlug_Export(); });
 }
 
 STDMETHODIMP clsPluginObject::GetToolbarObject(IDispatch** result) {
-    if (!result) return E_POINTER;
-    *result = nullptr;
-    // Making the control's window belongs to the routine too: a failure there
-    // is reported like one of the core's, and the host gets no toolbar.
-    TrapAndReport("clsPlugin", "IPlug_GetToolbarObject", [&] {
-        if (auto toolbar = plugin_.IPlug_GetToolbarObject()) *result = ToolbarDispatch(toolbar).Detach();
+    return Member<IPlug>([&] {
+        IDispatch*& toolbarSlot = Required(result);
+        toolbarSlot = nullptr;
+        // Making the control's window belongs to the routine too: a failure
+        // there is reported like one of the core's, and the host gets no toolbar.
+        TrapAndReport("clsPlugin", "IPlug_GetToolbarObject", [&] {
+            if (auto toolbar = plugin_.IPlug_GetToolbarObject()) toolbarSlot = ToolbarDispatch(toolbar).Detach();
+        });
     });
-    return S_OK;
 }
 
 STDMETHODIMP clsPluginObject::ResetToolbar() { return Nothing(); }
@@ -136,21 +128,21 @@ STDMETHODIMP clsPluginObject::SaveToolbar() { return Nothing(); }
 STDMETHODIMP clsPluginObject::RestoreToolbar() { return Nothing(); }
 
 STDMETHODIMP clsPluginObject::get_CoolbarIndex(LONG* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_CoolbarIndex()); });
+    return Member<IPlug>(result, [&] { return plugin_.IPlug_CoolbarIndex(); });
 }
 STDMETHODIMP clsPluginObject::put_CoolbarIndex(LONG RHS) {
     plugin_.IPlug_CoolbarIndex(RHS);
     return S_OK;
 }
 STDMETHODIMP clsPluginObject::get_CoolbarBandIndex(LONG* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_CoolbarBandIndex()); });
+    return Member<IPlug>(result, [&] { return plugin_.IPlug_CoolbarBandIndex(); });
 }
 STDMETHODIMP clsPluginObject::put_CoolbarBandIndex(LONG RHS) {
     plugin_.IPlug_CoolbarBandIndex(RHS);
     return S_OK;
 }
 STDMETHODIMP clsPluginObject::get_ToolbarPluginRank(LONG* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_ToolbarPluginRank()); });
+    return Member<IPlug>(result, [&] { return plugin_.IPlug_ToolbarPluginRank(); });
 }
 STDMETHODIMP clsPluginObject::put_ToolbarPluginRank(LONG RHS) {
     plugin_.IPlug_ToolbarPluginRank(RHS);

@@ -10,9 +10,9 @@
 #include "platform/com/bstr.hpp"
 #include "platform/com/com_error.hpp"
 #include "platform/com/com_object.hpp"
+#include "platform/com/members.hpp"
 #include "platform/text_win.hpp"
 #include "platform/this_module_win.hpp"
-#include "plugin/com/com_members.hpp"
 
 namespace zan::com {
 
@@ -27,30 +27,25 @@ constexpr int kFirstCommand = 1;  // button n sends command n
                     "The toolbar window could not be created"});
 }
 
-template <class Body>
-HRESULT Member(REFIID iid, Body&& body) noexcept {
-    return Guarded(iid, std::forward<Body>(body));
-}
-
 class ButtonObject final : public ComObject<DispatchImpl<IButton>, ErrorInfoSupport> {
 public:
     ButtonObject(std::shared_ptr<Toolbar> toolbar, std::int16_t index)
         : toolbar_(std::move(toolbar)), index_(index) {}
 
     STDMETHODIMP get_Key(BSTR* result) override {
-        return Member(IID_IButton, [&] { SetOut(result, ToBstr(Button().Key)); });
+        return Member<IButton>(result, [&] { return Button().Key; });
     }
     STDMETHODIMP put_Key(BSTR value) override {
-        return Member(IID_IButton, [&] { Button().Key = FromBstr(value); });
+        return Member<IButton>([&] { Button().Key = FromBstr(value); });
     }
     STDMETHODIMP get_ToolTipText(BSTR* result) override {
-        return Member(IID_IButton, [&] { SetOut(result, ToBstr(Button().ToolTipText)); });
+        return Member<IButton>(result, [&] { return Button().ToolTipText; });
     }
     STDMETHODIMP put_ToolTipText(BSTR value) override {
-        return Member(IID_IButton, [&] { Button().ToolTipText = FromBstr(value); });
+        return Member<IButton>([&] { Button().ToolTipText = FromBstr(value); });
     }
     STDMETHODIMP get_Index(LONG* result) override {
-        return Member(IID_IButton, [&] { SetOut(result, index_); });
+        return Member<IButton>(result, [&] { return index_; });
     }
 
 private:
@@ -65,12 +60,10 @@ public:
     explicit ButtonsObject(std::shared_ptr<Toolbar> toolbar) : toolbar_(std::move(toolbar)) {}
 
     STDMETHODIMP get_Item(VARIANT Index, IButton** result) override {
-        return Member(IID_IButtons, [&] {
-            SetOut(result, MakeComObject<IButton, ButtonObject>(toolbar_, IndexOf(Index)).Detach());
-        });
+        return Member<IButtons>(result, [&] { return MakeComObject<IButton, ButtonObject>(toolbar_, IndexOf(Index)); });
     }
     STDMETHODIMP get_Count(LONG* result) override {
-        return Member(IID_IButtons, [&] { SetOut(result, toolbar_->Buttons().Count()); });
+        return Member<IButtons>(result, [&] { return toolbar_->Buttons().Count(); });
     }
 
 private:
@@ -150,11 +143,10 @@ public:
     ~ToolbarObject() override { Controls().erase(toolbar_.get()); }
 
     STDMETHODIMP get_hWnd(LONG* result) override {
-        return Member(IID_IToolbar,
-                      [&] { SetOut(result, static_cast<LONG>(reinterpret_cast<LONG_PTR>(windows_.control))); });
+        return Member<IToolbar>(result, [&] { return static_cast<LONG>(reinterpret_cast<LONG_PTR>(windows_.control)); });
     }
     STDMETHODIMP get_Buttons(IButtons** result) override {
-        return Member(IID_IToolbar, [&] { SetOut(result, MakeComObject<IButtons, ButtonsObject>(toolbar_).Detach()); });
+        return Member<IToolbar>(result, [&] { return MakeComObject<IButtons, ButtonsObject>(toolbar_); });
     }
 
 private:
