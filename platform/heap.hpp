@@ -13,11 +13,4 @@ void* AllocateFromHeap(HeapHandle heap, std::size_t bytes) noexcept;  // null on
 void FreeToHeap(HeapHandle heap, void* block) noexcept;
 void DestroyPrivateHeap(HeapHandle heap) noexcept;
 
-// For tests: make heap creation fail, or allocations fail after `allocationsBeforeFailure`.
-struct HeapFaults {
-    bool failCreate = false;
-    long allocationsBeforeFailure = -1;  // -1: never fail
-};
-void SetHeapFaults(HeapFaults faults) noexcept;
-
 }  // namespace zan::platform

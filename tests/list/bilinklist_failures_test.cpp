@@ -5,7 +5,7 @@
 
 #include "errors/error_record.hpp"
 #include "list/BiLinkList.hpp"
-#include "platform/heap.hpp"
+#include "platform/test_hooks.hpp"
 #include "plugin/plugin_state.hpp"
 #include "tests/support/list_script.hpp"
 #include "tests/support/list_view.hpp"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "locale/Globals.hpp"
-#include "platform/string_resources.hpp"
+#include "platform/test_hooks.hpp"
 #include "plugin/clsPlugin.hpp"
 #include "plugin/formTlbrMain.hpp"
 #include "plugin/plugin_state.hpp"
