@@ -2,6 +2,7 @@
 // following the objects and locks, and a failing member's error information.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -108,6 +109,21 @@ TEST_F(ZanServer, OverflowReturnsRuntimeError6WithErrorInformation) {
     LONG count = 0;
     list->get_Count(&count);
     EXPECT_EQ(count, 2147483647) << "nothing changed";
+}
+
+TEST_F(ZanServer, AMissingOutPointerIsEPointerWithErrorInformation) {
+    auto list = NewList();
+    ASSERT_EQ(list->Append(5), S_OK);
+    const std::function<HRESULT()> calls[] = {[&] { return list->get_Count(nullptr); },
+                                              [&] { return list->CurrItemData(nullptr); },
+                                              [&] { return list->IsCurrentLast(nullptr); }};
+    for (const auto& call : calls) {
+        EXPECT_EQ(call(), E_POINTER);
+        const auto info = zan::testing::TakeErrorInfo();
+        ASSERT_TRUE(info) << "no error information";
+        EXPECT_EQ(info->Description, "Missing result argument");
+        EXPECT_TRUE(IsEqualGUID(info->Guid, IID__BiLinkList));
+    }
 }
 
 TEST_F(ZanServer, LateBoundCallsGoThroughTheTypeLibrary) {
