@@ -33,88 +33,71 @@ namespace zan::com {
 template <class Parameter>
 class Arg;
 
-// A long by value.
-template <>
-class Arg<std::int32_t> {
+class ArgBase {
 public:
-    explicit Arg(std::int32_t value) noexcept : value_(value) {}
-    VARIANT Value() noexcept {
-        VARIANT v;
-        V_VT(&v) = VT_I4;
-        V_I4(&v) = value_;
-        return v;
-    }
+    ArgBase() noexcept { VariantInit(&value_); }
+    ArgBase(const ArgBase&) = delete;
+    ArgBase& operator=(const ArgBase&) = delete;
+    VARIANT Value() const noexcept { return value_; }
     void WriteBack() noexcept {}
 
-private:
-    LONG value_;
+protected:
+    VARIANT value_;
+};
+
+// A long or a double by value.
+template <class Number>
+    requires std::is_arithmetic_v<Number>
+class Arg<Number> : public ArgBase {
+public:
+    explicit Arg(Number number) noexcept {
+        if constexpr (std::is_floating_point_v<Number>) {
+            V_VT(&value_) = VT_R8;
+            V_R8(&value_) = number;
+        } else {
+            V_VT(&value_) = VT_I4;
+            V_I4(&value_) = number;
+        }
+    }
 };
 
 // A long by reference, written back.
 template <>
-class Arg<std::int32_t&> {
+class Arg<std::int32_t&> : public ArgBase {
 public:
-    explicit Arg(std::int32_t& value) noexcept : value_(value), slot_(value) {}
-    VARIANT Value() noexcept {
-        VARIANT v;
-        V_VT(&v) = VT_I4 | VT_BYREF;
-        V_I4REF(&v) = &slot_;
-        return v;
+    explicit Arg(std::int32_t& number) noexcept : number_(number), slot_(number) {
+        V_VT(&value_) = VT_I4 | VT_BYREF;
+        V_I4REF(&value_) = &slot_;
     }
-    void WriteBack() noexcept { value_ = slot_; }
+    void WriteBack() noexcept { number_ = slot_; }
 
 private:
-    std::int32_t& value_;
+    std::int32_t& number_;
     LONG slot_;
-};
-
-// A double by value.
-template <>
-class Arg<double> {
-public:
-    explicit Arg(double value) noexcept : value_(value) {}
-    VARIANT Value() noexcept {
-        VARIANT v;
-        V_VT(&v) = VT_R8;
-        V_R8(&v) = value_;
-        return v;
-    }
-    void WriteBack() noexcept {}
-
-private:
-    double value_;
 };
 
 // A string, as a BSTR by value.
 template <>
-class Arg<const std::string&> {
+class Arg<const std::string&> : public ArgBase {
 public:
-    explicit Arg(const std::string& value) : value_(value) {}
-    VARIANT Value() noexcept {
-        VARIANT v;
-        V_VT(&v) = VT_BSTR;
-        V_BSTR(&v) = value_.Get();
-        return v;
+    explicit Arg(const std::string& text) : text_(text) {
+        V_VT(&value_) = VT_BSTR;
+        V_BSTR(&value_) = text_.Get();
     }
-    void WriteBack() noexcept {}
 
 private:
-    Bstr value_;
+    Bstr text_;
 };
 
 // A vector in: an array of its own, by reference, that the caller's values
 // never come back from.
 template <std::size_t N>
-class Arg<const std::array<double, N>&> {
+class Arg<const std::array<double, N>&> : public ArgBase {
 public:
-    explicit Arg(const std::array<double, N>& values) : array_(values) {}
-    VARIANT Value() noexcept {
-        VARIANT v;
-        V_VT(&v) = VT_ARRAY | VT_R8 | VT_BYREF;
-        V_ARRAYREF(&v) = array_.Address();
-        return v;
+    explicit Arg(const std::array<double, N>& values) : array_(values) {
+        V_VT(&value_) = VT_ARRAY | VT_R8 | VT_BYREF;
+        V_ARRAYREF(&value_) = array_.Address();
     }
-    void WriteBack() noexcept {}
 
 protected:
     DoubleArray array_;
@@ -134,19 +117,15 @@ private:
 // An object, by reference (the callee may replace it; the caller's reference
 // stays as it was).
 template <>
-class Arg<ObjectRef> {
+class Arg<ObjectRef> : public ArgBase {
 public:
-    explicit Arg(const ObjectRef& object) : object_(DispatchOf(object)) {}
-    VARIANT Value() noexcept {
-        VARIANT v;
-        V_VT(&v) = VT_DISPATCH | VT_BYREF;
-        V_DISPATCHREF(&v) = object_.InOut();
-        return v;
-    }
-    void WriteBack() noexcept {}
+    explicit Arg(const ObjectRef& object) : Arg(DispatchOf(object)) {}
 
 protected:
-    explicit Arg(ComPtr<IDispatch> object) noexcept : object_(std::move(object)) {}
+    explicit Arg(ComPtr<IDispatch> object) noexcept : object_(std::move(object)) {
+        V_VT(&value_) = VT_DISPATCH | VT_BYREF;
+        V_DISPATCHREF(&value_) = object_.InOut();
+    }
 
 private:
     ComPtr<IDispatch> object_;
