@@ -8,9 +8,11 @@
 //       return Forward<_HostServices, &zan::HostServices::GetTrackPoint>(*services_, track, index, point, result);
 //   }
 //
-// A missing out pointer (null where a member must write a result or an
-// argument in and out) is answered E_POINTER, with error information like
-// every other failure of a member, before the member does anything else.
+// The rule for a missing out pointer, for every member of our objects'
+// Automation interfaces: null where the member must write a result or read an
+// argument by reference is answered E_POINTER, with error information like any
+// other failure of a member, before the member does anything else (Required).
+// IUnknown, IDispatch and the class factories answer a plain E_POINTER.
 #pragma once
 
 #include <windows.h>

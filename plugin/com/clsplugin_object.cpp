@@ -1,7 +1,6 @@
 #include "plugin/com/clsplugin_object.hpp"
 
 #include "errors/mdlErrHandler.hpp"
-#include "platform/com/bstr.hpp"
 #include "platform/com/object_ref.hpp"
 #include "platform/com/members.hpp"
 #include "plugin/com/toolbar_control.hpp"
