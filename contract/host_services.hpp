@@ -19,11 +19,6 @@ using Vector3 = std::array<double, 3>;
 using Vector4 = std::array<double, 4>;
 using VertexRecord = std::array<double, 6>;
 
-// The 16-bit Boolean of Automation.
-using Boolean = std::int16_t;
-inline constexpr Boolean True = -1;
-inline constexpr Boolean False = 0;
-
 // Any object reference that crosses between the plug-in and its host.
 class Object {
 public:

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "conversion/exact_orient.hpp"
-#include "plugin/host_services.hpp"
+#include "contract/host_services.hpp"
 
 namespace zan {
 

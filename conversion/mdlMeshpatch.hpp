@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "list/BiLinkList.hpp"
-#include "plugin/host_services.hpp"
+#include "contract/host_services.hpp"
 
 namespace zan {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "conversion/exact_orient.hpp"
-#include "plugin/host_services.hpp"
+#include "contract/host_services.hpp"
 
 namespace zan {
 

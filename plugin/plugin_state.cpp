@@ -8,28 +8,39 @@
 namespace zan {
 
 namespace {
-thread_local PluginState state;
+thread_local std::unique_ptr<ApartmentContext> apartment;
 }
 
-PluginState& State() { return state; }
+ApartmentContext::ApartmentContext() = default;
+ApartmentContext::~ApartmentContext() = default;
+
+ApartmentContext& Apartment() {
+    if (!apartment) apartment = std::make_unique<ApartmentContext>();
+    return *apartment;
+}
+
+PluginState& State() { return Apartment().State; }
 
 HostServices& Services() {
+    auto& state = State();
     if (!state.Services) state.Services = CreateHostServicesObject();
     return *state.Services;
 }
 
 UndoStack& UndoHistory() {
+    auto& state = State();
     if (!state.UndoHistory) RaiseRuntimeError(rt::ObjectNotSet);
     return *state.UndoHistory;
 }
 
 void ResetApartmentState() {
-    DestroyFormDefaultInstance();
-    state = PluginState{};
+    auto& context = Apartment();
+    context.Form.reset();
+    context.State = PluginState{};
 }
 
 void ShowInformationBox(const std::string& text) {
-    platform::ShowMessageBox({text, state.ApplicationTitle, kInformationBoxStyle});
+    platform::ShowMessageBox({text, State().ApplicationTitle, kInformationBoxStyle});
 }
 
 }  // namespace zan

@@ -1,4 +1,4 @@
-#include "host/com_plugin_client_win.hpp"
+#include "host/editor/com_plugin_client_win.hpp"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/message_box_hook_win.hpp"
+#include "host/editor/message_box_hook_win.hpp"
 #include "platform/com/bstr.hpp"
 #include "platform/com/com_error.hpp"
 #include "platform/com/com_object.hpp"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Hubkit.h"
-#include "host/plugin_client.hpp"
+#include "host/editor/plugin_client.hpp"
 #include "platform/com/com_ptr.hpp"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/host_application.hpp"
+#include "host/editor/host_application.hpp"
 
 namespace host {
 

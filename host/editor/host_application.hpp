@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <memory>
 
-#include "host/plugin_client.hpp"
-#include "host/world.hpp"
+#include "host/editor/plugin_client.hpp"
+#include "host/framework/world.hpp"
 
 namespace host {
 

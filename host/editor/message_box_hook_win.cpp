@@ -1,4 +1,4 @@
-#include "host/message_box_hook_win.hpp"
+#include "host/editor/message_box_hook_win.hpp"
 
 #include <array>
 #include <stdexcept>

@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "host/plugin_client.hpp"
+#include "host/editor/plugin_client.hpp"
 
 namespace host {
 

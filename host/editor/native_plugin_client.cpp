@@ -1,5 +1,5 @@
 #include "plugin/clsPlugin.hpp"
-#include "host/plugin_client.hpp"
+#include "host/editor/plugin_client.hpp"
 #include "platform/message_box.hpp"
 
 namespace host {

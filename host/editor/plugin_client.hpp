@@ -10,7 +10,7 @@
 #include <string>
 
 #include "errors/error_record.hpp"
-#include "plugin/host_services.hpp"
+#include "contract/host_services.hpp"
 
 namespace host {
 

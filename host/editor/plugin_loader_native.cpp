@@ -1,5 +1,5 @@
-#include "host/plugin_client.hpp"
-#include "host/reference_host.hpp"
+#include "host/editor/plugin_client.hpp"
+#include "host/framework/reference_host.hpp"
 #include "plugin/framework.hpp"
 
 namespace host {

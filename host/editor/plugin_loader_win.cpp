@@ -8,9 +8,9 @@
 #include <string>
 
 #include "Hubkit.h"
-#include "host/com_plugin_client_win.hpp"
+#include "host/editor/com_plugin_client_win.hpp"
 #include "host/hubkit/hubkit_world.hpp"
-#include "host/plugin_client.hpp"
+#include "host/editor/plugin_client.hpp"
 
 namespace host {
 

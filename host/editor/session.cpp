@@ -1,4 +1,4 @@
-#include "host/session.hpp"
+#include "host/editor/session.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "host/file_error.hpp"
-#include "host/host_application.hpp"
-#include "host/output_files.hpp"
-#include "host/track_names.hpp"
-#include "host/world_io.hpp"
-#include "host/world_reading.hpp"
+#include "host/files/file_error.hpp"
+#include "host/editor/host_application.hpp"
+#include "host/files/output_files.hpp"
+#include "host/editor/track_names.hpp"
+#include "host/files/world_io.hpp"
+#include "host/files/world_reading.hpp"
 
 namespace host {
 

@@ -24,7 +24,7 @@
 #include <span>
 #include <string_view>
 
-#include "host/world_io.hpp"
+#include "host/files/world_io.hpp"
 
 namespace host {
 

@@ -1,10 +1,10 @@
-#include "host/track_names.hpp"
+#include "host/editor/track_names.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <vector>
 
-#include "host/file_error.hpp"
+#include "host/files/file_error.hpp"
 
 namespace host {
 

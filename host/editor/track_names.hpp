@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/world.hpp"
+#include "host/framework/world.hpp"
 
 namespace host {
 

@@ -1,8 +1,8 @@
-#include "host/file_error.hpp"
+#include "host/files/file_error.hpp"
 
 #include <cstdio>
 
-#include "host/world_io.hpp"
+#include "host/files/world_io.hpp"
 
 namespace host {
 

@@ -7,10 +7,10 @@
 #include <limits>
 #include <optional>
 
-#include "host/file_error.hpp"
-#include "host/number_text.hpp"
-#include "host/world_io.hpp"
-#include "host/world_reading.hpp"
+#include "host/files/file_error.hpp"
+#include "host/framework/number_text.hpp"
+#include "host/files/world_io.hpp"
+#include "host/files/world_reading.hpp"
 
 namespace host {
 

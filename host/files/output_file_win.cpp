@@ -6,7 +6,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "host/output_file_system.hpp"
+#include "host/files/output_file_system.hpp"
 
 namespace host::output_system {
 

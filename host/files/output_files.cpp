@@ -1,10 +1,10 @@
-#include "host/output_files.hpp"
+#include "host/files/output_files.hpp"
 
 #include <random>
 #include <system_error>
 
-#include "host/file_error.hpp"
-#include "host/output_file_system.hpp"
+#include "host/files/file_error.hpp"
+#include "host/files/output_file_system.hpp"
 
 namespace host {
 

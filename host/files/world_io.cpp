@@ -1,4 +1,4 @@
-#include "host/world_io.hpp"
+#include "host/files/world_io.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "host/file_error.hpp"
-#include "host/number_text.hpp"
-#include "host/world_reading.hpp"
+#include "host/files/file_error.hpp"
+#include "host/framework/number_text.hpp"
+#include "host/files/world_reading.hpp"
 
 namespace host {
 

@@ -41,7 +41,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/world.hpp"
+#include "host/framework/world.hpp"
 
 namespace host {
 

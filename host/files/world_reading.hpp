@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/world_io.hpp"
+#include "host/files/world_io.hpp"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/call_monitor.hpp"
+#include "host/framework/call_monitor.hpp"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "host/number_text.hpp"
+#include "host/framework/number_text.hpp"
 
 #include <array>
 #include <charconv>

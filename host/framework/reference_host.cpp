@@ -1,4 +1,4 @@
-#include "host/reference_host.hpp"
+#include "host/framework/reference_host.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "errors/error_record.hpp"
-#include "host/number_text.hpp"
+#include "host/framework/number_text.hpp"
 
 namespace host {
 

@@ -19,9 +19,9 @@
 #include <memory>
 #include <vector>
 
-#include "host/world.hpp"
+#include "host/framework/world.hpp"
 #include "plugin/framework.hpp"
-#include "plugin/host_services.hpp"
+#include "contract/host_services.hpp"
 
 namespace host {
 

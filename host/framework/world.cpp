@@ -1,4 +1,4 @@
-#include "host/world.hpp"
+#include "host/framework/world.hpp"
 
 #include <algorithm>
 #include <cmath>

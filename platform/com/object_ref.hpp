@@ -10,7 +10,7 @@
 #include <oleauto.h>
 
 #include "platform/com/com_ptr.hpp"
-#include "plugin/host_services.hpp"
+#include "contract/host_services.hpp"
 
 namespace zan::com {
 

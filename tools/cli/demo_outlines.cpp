@@ -1,4 +1,4 @@
-#include "tools/demo_outlines.hpp"
+#include "tools/cli/demo_outlines.hpp"
 
 namespace meshpatch {
 

@@ -19,14 +19,14 @@
 
 #include <CLI/CLI.hpp>
 
-#include "host/file_error.hpp"
-#include "host/output_files.hpp"
-#include "host/session.hpp"
-#include "host/world_io.hpp"
-#include "tools/demo_outlines.hpp"
-#include "tools/plugin_conversion.hpp"
-#include "tools/reading_line.hpp"
-#include "tools/terminal.hpp"
+#include "host/files/file_error.hpp"
+#include "host/files/output_files.hpp"
+#include "host/editor/session.hpp"
+#include "host/files/world_io.hpp"
+#include "tools/cli/demo_outlines.hpp"
+#include "tools/cli/plugin_conversion.hpp"
+#include "tools/cli/reading_line.hpp"
+#include "tools/cli/terminal.hpp"
 
 namespace {
 

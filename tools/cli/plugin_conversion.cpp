@@ -1,15 +1,15 @@
-#include "tools/plugin_conversion.hpp"
+#include "tools/cli/plugin_conversion.hpp"
 
 #include <cstdio>
 #include <vector>
 
 #include "conversion/facing_axis.hpp"
-#include "host/file_error.hpp"
-#include "host/host_application.hpp"
-#include "host/number_text.hpp"
-#include "host/track_names.hpp"
-#include "tools/progress_line.hpp"
-#include "tools/svg_picture.hpp"
+#include "host/files/file_error.hpp"
+#include "host/editor/host_application.hpp"
+#include "host/framework/number_text.hpp"
+#include "host/editor/track_names.hpp"
+#include "tools/cli/progress_line.hpp"
+#include "tools/cli/svg_picture.hpp"
 
 namespace meshpatch {
 

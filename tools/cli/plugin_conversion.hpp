@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/world.hpp"
+#include "host/framework/world.hpp"
 
 namespace meshpatch {
 

@@ -1,4 +1,4 @@
-#include "tools/progress_line.hpp"
+#include "tools/cli/progress_line.hpp"
 
 #include <algorithm>
 #include <cstdio>

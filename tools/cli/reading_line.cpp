@@ -1,4 +1,4 @@
-#include "tools/reading_line.hpp"
+#include "tools/cli/reading_line.hpp"
 
 #include <algorithm>
 #include <cstdio>

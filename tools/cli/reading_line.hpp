@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "host/world_io.hpp"
+#include "host/files/world_io.hpp"
 
 namespace meshpatch {
 

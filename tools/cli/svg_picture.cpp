@@ -1,4 +1,4 @@
-#include "tools/svg_picture.hpp"
+#include "tools/cli/svg_picture.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,8 @@
 
 #include "conversion/exact_orient.hpp"
 #include "conversion/facing_axis.hpp"
-#include "host/file_error.hpp"
-#include "host/reference_host.hpp"
+#include "host/files/file_error.hpp"
+#include "host/framework/reference_host.hpp"
 
 namespace meshpatch {
 

@@ -1,4 +1,4 @@
-#include "tools/terminal.hpp"
+#include "tools/cli/terminal.hpp"
 
 #include <cstdio>
 #include <io.h>

@@ -8,8 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "host/host_application.hpp"
-#include "host/session.hpp"
+#include "host/editor/host_application.hpp"
+#include "host/editor/session.hpp"
 #include "plugin/plugin_state.hpp"
 #include "tests/support/scratch_folder.hpp"
 

@@ -7,8 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "host/output_files.hpp"
-#include "host/world_io.hpp"
+#include "host/files/output_files.hpp"
+#include "host/files/world_io.hpp"
 #include "tests/support/scratch_folder.hpp"
 
 namespace {

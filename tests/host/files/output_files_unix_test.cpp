@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "host/output_files.hpp"
-#include "host/world_io.hpp"
+#include "host/files/output_files.hpp"
+#include "host/files/world_io.hpp"
 #include "tests/support/scratch_folder.hpp"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "host/file_error.hpp"
-#include "host/number_text.hpp"
-#include "host/world_io.hpp"
+#include "host/files/file_error.hpp"
+#include "host/framework/number_text.hpp"
+#include "host/files/world_io.hpp"
 #include "tests/support/reference_worlds.hpp"
 #include "tests/support/scratch_folder.hpp"
 

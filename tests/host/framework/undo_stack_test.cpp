@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/error_record.hpp"
-#include "host/reference_host.hpp"
+#include "host/framework/reference_host.hpp"
 
 namespace {
 

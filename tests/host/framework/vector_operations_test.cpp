@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/reference_host.hpp"
+#include "host/framework/reference_host.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "host/hubkit/hubkit_world.hpp"
-#include "host/reference_host.hpp"
+#include "host/framework/reference_host.hpp"
 
 namespace hubkit_test {
 
