@@ -50,13 +50,13 @@ STDMETHODIMP BiLinkListObject::SetCurrToFirstOccurenceOfData(LONG Data) {
     return Member([&] { list_.SetCurrToFirstOccurenceOfData(Data); });
 }
 STDMETHODIMP BiLinkListObject::IsCurrentLast(VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, list_.IsCurrentLast()); });
+    return Member([&] { SetOut(result, list_.IsCurrentLast() ? VARIANT_TRUE : VARIANT_FALSE); });
 }
 STDMETHODIMP BiLinkListObject::IsCurrentFirst(VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, list_.IsCurrentFirst()); });
+    return Member([&] { SetOut(result, list_.IsCurrentFirst() ? VARIANT_TRUE : VARIANT_FALSE); });
 }
 STDMETHODIMP BiLinkListObject::IsCurrentZero(VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, list_.IsCurrentZero()); });
+    return Member([&] { SetOut(result, list_.IsCurrentZero() ? VARIANT_TRUE : VARIANT_FALSE); });
 }
 
 }  // namespace zan::com

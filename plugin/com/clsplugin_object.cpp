@@ -5,6 +5,7 @@
 #include "platform/com/object_ref.hpp"
 #include "plugin/com/com_members.hpp"
 #include "plugin/com/toolbar_control.hpp"
+#include "plugin/plugin_state.hpp"
 
 namespace zan::com {
 
@@ -58,7 +59,7 @@ template <class Notification>
 HRESULT MouseNotification(Notification notify, short* Index, short* Button, short* Shift, float* X, float* Y,
                           VARIANT_BOOL* result) noexcept {
     if (!Index || !Button || !Shift || !X || !Y) return E_POINTER;
-    return Member([&] { SetOut(result, notify(*Index, *Button, *Shift, *X, *Y)); });
+    return Member([&] { SetOut(result, notify(*Index, *Button, *Shift, *X, *Y) ? VARIANT_TRUE : VARIANT_FALSE); });
 }
 
 STDMETHODIMP clsPluginObject::ViewPortMouseUp(short* Index, short* Button, short* Shift, float* X, float* Y,
@@ -86,7 +87,7 @@ STDMETHODIMP clsPluginObject::get_ViewMenuEntry(BSTR* result) {
     return Member([&] { SetOut(result, ToBstr(plugin_.IPlug_ViewMenuEntry())); });
 }
 STDMETHODIMP clsPluginObject::get_PluginActive(VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_PluginActive()); });
+    return Member([&] { SetOut(result, plugin_.IPlug_PluginActive() ? VARIANT_TRUE : VARIANT_FALSE); });
 }
 STDMETHODIMP clsPluginObject::SetRootGroup(LONG Grp) {
     plugin_.IPlug_SetRootGroup(Grp);
@@ -108,10 +109,10 @@ STDMETHODIMP clsPluginObject::SetApplicationLCID(LONG LCID) {
 }
 STDMETHODIMP clsPluginObject::KeyPress(short, short) { return Nothing(); }
 STDMETHODIMP clsPluginObject::get_CanImport(VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_CanImport()); });
+    return Member([&] { SetOut(result, plugin_.IPlug_CanImport() ? VARIANT_TRUE : VARIANT_FALSE); });
 }
 STDMETHODIMP clsPluginObject::get_CanExport(VARIANT_BOOL* result) {
-    return Member([&] { SetOut(result, plugin_.IPlug_CanExport()); });
+    return Member([&] { SetOut(result, plugin_.IPlug_CanExport() ? VARIANT_TRUE : VARIANT_FALSE); });
 }
 STDMETHODIMP clsPluginObject::Import(LONG* result) {
     return Member([&] { SetOut(result, plugin_.IPlug_Import()); });
@@ -125,7 +126,7 @@ STDMETHODIMP clsPluginObject::GetToolbarObject(IDispatch** result) {
     *result = nullptr;
     // Making the control's window belongs to the routine too: a failure there
     // is reported like one of the core's, and the host gets no toolbar.
-    TrapAndReport("clsPlugin", "IPlug_GetToolbarObject", [&] {
+    TrapAndReport(Services, "clsPlugin", "IPlug_GetToolbarObject", [&] {
         if (auto toolbar = plugin_.IPlug_GetToolbarObject()) *result = ToolbarDispatch(toolbar).Detach();
     });
     return S_OK;

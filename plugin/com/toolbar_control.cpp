@@ -11,6 +11,7 @@
 #include "platform/com/com_error.hpp"
 #include "platform/com/com_object.hpp"
 #include "plugin/com/com_members.hpp"
+#include "plugin/plugin_state.hpp"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -97,11 +98,9 @@ private:
 
 class ToolbarObject;
 
-// The control of each live core toolbar; entries leave with their control.
-std::map<const Toolbar*, ToolbarObject*>& Controls() {
-    thread_local std::map<const Toolbar*, ToolbarObject*> controls;
-    return controls;
-}
+// The control of each live core toolbar, kept in the apartment's context;
+// entries leave with their control.
+std::map<const Toolbar*, void*>& Controls() { return Apartment().ToolbarControls; }
 
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
@@ -275,7 +274,7 @@ private:
 ComPtr<IDispatch> ToolbarDispatch(const std::shared_ptr<Toolbar>& toolbar) {
     if (!toolbar) return {};
     const auto found = Controls().find(toolbar.get());
-    if (found != Controls().end()) return ComPtr<IDispatch>(static_cast<IToolbar*>(found->second));
+    if (found != Controls().end()) return ComPtr<IDispatch>(static_cast<IToolbar*>(static_cast<ToolbarObject*>(found->second)));
     return ComPtr<IDispatch>(MakeComObject<IToolbar, ToolbarObject>(toolbar).Get());
 }
 

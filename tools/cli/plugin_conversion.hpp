@@ -32,7 +32,7 @@ struct Conversion {
 };
 
 // The track to convert among the world's tracks: the one `name` picks
-// (host/track_names.hpp: NAME, or NAME#K among several of that name), or the
+// (host/editor/track_names.hpp: NAME, or NAME#K among several of that name), or the
 // only one. Throws ConversionError naming the tracks there are otherwise, or
 // saying how to pick among tracks that share the name; `source` names where
 // the tracks came from.
