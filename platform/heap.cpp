@@ -1,25 +1,18 @@
-// Fault injection in front of the operating system's heap.
+// The operating system's heap, behind the tests' faults (test_hooks.hpp).
 #include "platform/heap.hpp"
 
 #include "platform/os_heap.hpp"
 
 namespace zan::platform {
 
-namespace {
-thread_local HeapFaults faults;
-}
-
-void SetHeapFaults(HeapFaults newFaults) noexcept { faults = newFaults; }
-
 HeapHandle CreatePrivateHeap() noexcept {
-    if (faults.failCreate) return nullptr;
+    if (hooks::HeapCreationFails()) return nullptr;
     return os::HeapCreate();
 }
 
 void* AllocateFromHeap(HeapHandle heap, std::size_t bytes) noexcept {
     if (!heap) return nullptr;
-    if (faults.allocationsBeforeFailure == 0) return nullptr;
-    if (faults.allocationsBeforeFailure > 0) --faults.allocationsBeforeFailure;
+    if (hooks::AllocationFails()) return nullptr;
     return os::HeapAlloc(heap, bytes);
 }
 

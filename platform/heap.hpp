@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "platform/test_hooks.hpp"  // SetHeapFaults, for the tests that make the heap fail
+
 namespace zan::platform {
 
 using HeapHandle = void*;
@@ -12,12 +14,5 @@ HeapHandle CreatePrivateHeap() noexcept;                           // null on fa
 void* AllocateFromHeap(HeapHandle heap, std::size_t bytes) noexcept;  // null on failure
 void FreeToHeap(HeapHandle heap, void* block) noexcept;
 void DestroyPrivateHeap(HeapHandle heap) noexcept;
-
-// For tests: make heap creation fail, or allocations fail after `allocationsBeforeFailure`.
-struct HeapFaults {
-    bool failCreate = false;
-    long allocationsBeforeFailure = -1;  // -1: never fail
-};
-void SetHeapFaults(HeapFaults faults) noexcept;
 
 }  // namespace zan::platform

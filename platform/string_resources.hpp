@@ -5,12 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/test_hooks.hpp"  // HideStringResource, for the tests of missing strings
+
 namespace zan::platform {
 
 // The string with this id, or nothing when the table holds no such string.
 std::optional<std::string> LoadStringResource(std::int32_t id);
-
-// For tests: make an id of the table look absent, or present again.
-void HideStringResource(std::int32_t id, bool hidden);
 
 }  // namespace zan::platform

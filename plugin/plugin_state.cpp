@@ -7,16 +7,15 @@
 
 namespace zan {
 
-namespace {
-thread_local std::unique_ptr<ApartmentContext> apartment;
-}
-
 ApartmentContext::ApartmentContext() = default;
 ApartmentContext::~ApartmentContext() = default;
 
 ApartmentContext& Apartment() {
-    if (!apartment) apartment = std::make_unique<ApartmentContext>();
-    return *apartment;
+    // An object rather than an owning pointer: in the MinGW builds, deleting
+    // the context through a thread_local pointer at the end of a thread made
+    // with CreateThread crashed.
+    thread_local ApartmentContext apartment;
+    return apartment;
 }
 
 PluginState& State() { return Apartment().State; }

@@ -26,9 +26,9 @@ struct PluginState : LocaleTexts {
     std::shared_ptr<UndoStack> UndoHistory;
 };
 
-// Everything the plug-in keeps for one apartment, reached through one
-// thread-local pointer: the state with the undo history, the hidden form,
-// and the toolbar control that the COM edge made for each live toolbar.
+// Everything the plug-in keeps for one apartment, its one thread-local: the
+// state with the undo history, the hidden form, and the toolbar control that
+// the COM edge made for each live toolbar.
 struct ApartmentContext {
     ApartmentContext();
     ~ApartmentContext();
