@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "conversion/exact_orient.hpp"
 #include "contract/host_services.hpp"
+#include "conversion/exact_orient.hpp"
 
 namespace zan {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "list/BiLinkList.hpp"
 #include "contract/host_services.hpp"
+#include "list/BiLinkList.hpp"
 
 namespace zan {
 

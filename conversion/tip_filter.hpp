@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "conversion/exact_orient.hpp"
 #include "contract/host_services.hpp"
+#include "conversion/exact_orient.hpp"
 
 namespace zan {
 

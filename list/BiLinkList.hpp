@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/heap.hpp"
 #include "contract/host_services.hpp"
+#include "platform/heap.hpp"
 
 namespace zan {
 

@@ -1,9 +1,9 @@
 #include "plugin/plugin_state.hpp"
 
 #include "errors/error_record.hpp"
+#include "platform/message_box.hpp"
 #include "plugin/formTlbrMain.hpp"
 #include "plugin/framework.hpp"
-#include "platform/message_box.hpp"
 
 namespace zan {
 

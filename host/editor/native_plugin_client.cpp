@@ -1,6 +1,6 @@
-#include "plugin/clsPlugin.hpp"
 #include "host/editor/plugin_client.hpp"
 #include "platform/message_box.hpp"
+#include "plugin/clsPlugin.hpp"
 
 namespace host {
 

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "errors/error_record.hpp"
 #include "contract/host_services.hpp"
+#include "errors/error_record.hpp"
 
 namespace host {
 

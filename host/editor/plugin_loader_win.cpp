@@ -9,8 +9,8 @@
 
 #include "Hubkit.h"
 #include "host/editor/com_plugin_client_win.hpp"
-#include "host/hubkit/hubkit_world.hpp"
 #include "host/editor/plugin_client.hpp"
+#include "host/hubkit/hubkit_world.hpp"
 
 namespace host {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "host/files/file_error.hpp"
 #include "host/editor/host_application.hpp"
-#include "host/files/output_files.hpp"
 #include "host/editor/track_names.hpp"
+#include "host/files/file_error.hpp"
+#include "host/files/output_files.hpp"
 #include "host/files/world_io.hpp"
 #include "host/files/world_reading.hpp"
 

@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "host/files/file_error.hpp"
-#include "host/framework/number_text.hpp"
 #include "host/files/world_io.hpp"
 #include "host/files/world_reading.hpp"
+#include "host/framework/number_text.hpp"
 
 namespace host {
 

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "host/files/file_error.hpp"
-#include "host/framework/number_text.hpp"
 #include "host/files/world_reading.hpp"
+#include "host/framework/number_text.hpp"
 
 namespace host {
 

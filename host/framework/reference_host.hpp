@@ -19,9 +19,9 @@
 #include <memory>
 #include <vector>
 
+#include "contract/host_services.hpp"
 #include "host/framework/world.hpp"
 #include "plugin/framework.hpp"
-#include "contract/host_services.hpp"
 
 namespace host {
 

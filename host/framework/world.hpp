@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "host/framework/call_monitor.hpp"
 #include "contract/host_services.hpp"
+#include "host/framework/call_monitor.hpp"
 
 namespace host {
 

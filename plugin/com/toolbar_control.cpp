@@ -274,7 +274,8 @@ private:
 ComPtr<IDispatch> ToolbarDispatch(const std::shared_ptr<Toolbar>& toolbar) {
     if (!toolbar) return {};
     const auto found = Controls().find(toolbar.get());
-    if (found != Controls().end()) return ComPtr<IDispatch>(static_cast<IToolbar*>(static_cast<ToolbarObject*>(found->second)));
+    if (found != Controls().end())
+        return ComPtr<IDispatch>(static_cast<IToolbar*>(static_cast<ToolbarObject*>(found->second)));
     return ComPtr<IDispatch>(MakeComObject<IToolbar, ToolbarObject>(toolbar).Get());
 }
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/framework/world.hpp"
 #include "contract/host_services.hpp"
+#include "host/framework/world.hpp"
 
 namespace zan::testing {
 

@@ -19,9 +19,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/editor/session.hpp"
 #include "host/files/file_error.hpp"
 #include "host/files/output_files.hpp"
-#include "host/editor/session.hpp"
 #include "host/files/world_io.hpp"
 #include "tools/cli/demo_outlines.hpp"
 #include "tools/cli/plugin_conversion.hpp"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "conversion/facing_axis.hpp"
-#include "host/files/file_error.hpp"
 #include "host/editor/host_application.hpp"
-#include "host/framework/number_text.hpp"
 #include "host/editor/track_names.hpp"
+#include "host/files/file_error.hpp"
+#include "host/framework/number_text.hpp"
 #include "tools/cli/progress_line.hpp"
 #include "tools/cli/svg_picture.hpp"
 

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "host/files/file_error.hpp"
-#include "host/framework/number_text.hpp"
 #include "host/files/world_io.hpp"
+#include "host/framework/number_text.hpp"
 #include "tests/support/reference_worlds.hpp"
 #include "tests/support/scratch_folder.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "host/hubkit/hubkit_world.hpp"
 #include "host/framework/reference_host.hpp"
+#include "host/hubkit/hubkit_world.hpp"
 
 namespace hubkit_test {
 
