@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "conversion/mdlMeshpatch.hpp"
-#include "host/reference_host.hpp"
+#include "host/framework/reference_host.hpp"
 #include "tests/support/installed_host.hpp"
 #include "tests/support/outlines.hpp"
 #include "tests/support/small_stack.hpp"

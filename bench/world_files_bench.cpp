@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "host/number_text.hpp"
-#include "host/world_io.hpp"
+#include "host/files/world_io.hpp"
+#include "host/framework/number_text.hpp"
 
 namespace {
 

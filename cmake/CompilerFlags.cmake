@@ -18,6 +18,6 @@ if(WIN32)
 endif()
 
 # Optimized builds stop at -O2: GCC 12's -O3 raises a false -Wrestrict (in
-# tools/svg_picture.cpp and in googletest), which -Werror turns into a failure.
+# tools/cli/svg_picture.cpp and in googletest), which -Werror turns into a failure.
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG")

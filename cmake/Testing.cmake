@@ -18,7 +18,7 @@ set(MESHPATCH_FIXTURES_DIR "${CMAKE_SOURCE_DIR}/tests/support/fixtures")
 # meshpatch_test(NAME SOURCES...): one test program, each case a CTest test.
 function(meshpatch_test name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE zan_core meshpatch_test_support GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE zan_plugin meshpatch_test_support GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "MESHPATCH_FIXTURES=${MESHPATCH_FIXTURES_DIR};MESHPATCH_SOURCE=${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "plugin/host_services.hpp"
+#include "contract/host_services.hpp"
 
 namespace zan {
 

@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "contract/host_services.hpp"
 #include "conversion/exact_orient.hpp"
-#include "plugin/host_services.hpp"
 
 namespace zan {
 

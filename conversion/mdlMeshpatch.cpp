@@ -308,7 +308,7 @@ std::vector<std::int32_t> TakeItems(BiLinkList& outline) {
 }
 
 std::unique_ptr<BiLinkList> ListOf(const std::vector<std::int32_t>& items) {
-    auto list = std::make_unique<BiLinkList>();
+    auto list = std::make_unique<BiLinkList>(ShowInformationBox);
     for (const std::int32_t d : items) list->Append(d);
     return list;
 }
@@ -353,7 +353,7 @@ EntityHandle ConvertTrackToPolygons(const EntityHandle& track) {
         RaiseRuntimeError(rt::SubscriptOutOfRange,
                           "The track reports a negative number of points (" + std::to_string(n) + ")");
 
-    BiLinkList outline;
+    BiLinkList outline(ShowInformationBox);
     RedimensionTrackPoints(n);
     const std::int32_t last = CheckedDecrement(n);
     Vector3 edge{};

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "contract/host_services.hpp"
 #include "list/BiLinkList.hpp"
-#include "plugin/host_services.hpp"
 
 namespace zan {
 

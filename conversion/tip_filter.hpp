@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "contract/host_services.hpp"
 #include "conversion/exact_orient.hpp"
-#include "plugin/host_services.hpp"
 
 namespace zan {
 

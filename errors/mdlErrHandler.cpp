@@ -1,7 +1,5 @@
 #include "errors/mdlErrHandler.hpp"
 
-#include "plugin/plugin_state.hpp"
-
 namespace zan {
 
 std::string BuildErrorSource(std::string_view source, std::string_view moduleName, std::string_view routineName) {
@@ -14,10 +12,11 @@ std::string BuildErrorSource(std::string_view source, std::string_view moduleNam
     return trail;
 }
 
-void ReportError(const ErrorRecord& error, std::string_view moduleName, std::string_view routineName) noexcept {
+void ReportError(ReportServices services, const ErrorRecord& error, std::string_view moduleName,
+                 std::string_view routineName) noexcept {
     try {
         const std::string trail = BuildErrorSource(error.Source, moduleName, routineName);
-        Services().ReportErrorInfo(error.Number, error.Description, trail);
+        services().ReportErrorInfo(error.Number, error.Description, trail);
     } catch (...) {
         // The host decides what becomes of a report; a failed report goes nowhere.
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "contract/host_services.hpp"
 #include "errors/error_record.hpp"
 #include "resources/version.h"
 
@@ -18,9 +19,14 @@ inline constexpr std::string_view DefaultErrorSource = ZAN_LIBRARY_NAME;
 
 std::string BuildErrorSource(std::string_view source, std::string_view moduleName, std::string_view routineName);
 
+// The host services a report goes to, asked for only when there is an error
+// to report: having them may fail too.
+using ReportServices = HostServices& (*)();
+
 // Hands the error with its trail to the host's ReportErrorInfo and returns;
 // a failure of the host's call is ignored.
-void ReportError(const ErrorRecord& error, std::string_view moduleName, std::string_view routineName) noexcept;
+void ReportError(ReportServices services, const ErrorRecord& error, std::string_view moduleName,
+                 std::string_view routineName) noexcept;
 
 // Raises the error again, one trail line longer.
 [[noreturn]] void ReRaiseError(const ErrorRecord& error, std::string_view moduleName, std::string_view routineName);
@@ -28,11 +34,12 @@ void ReportError(const ErrorRecord& error, std::string_view moduleName, std::str
 // The two traps of a routine: run `body`; on an error report it and return,
 // or raise it again with this routine's line added.
 template <class Body>
-void TrapAndReport(std::string_view moduleName, std::string_view routineName, Body&& body) noexcept {
+void TrapAndReport(ReportServices services, std::string_view moduleName, std::string_view routineName,
+                   Body&& body) noexcept {
     try {
         std::forward<Body>(body)();
     } catch (...) {
-        ReportError(CaughtError(), moduleName, routineName);
+        ReportError(services, CaughtError(), moduleName, routineName);
     }
 }
 

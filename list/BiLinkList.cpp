@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "errors/error_record.hpp"
-#include "plugin/plugin_state.hpp"
 
 namespace zan {
 
@@ -15,9 +14,10 @@ struct BiLinkList::ListItem {
     ListItem* Prev;
 };
 
-BiLinkList::BiLinkList() : HeapHandle(platform::CreatePrivateHeap()) {
+BiLinkList::BiLinkList(ShowMessage showMessage)
+    : ShowMessage_(showMessage), HeapHandle(platform::CreatePrivateHeap()) {
     static_assert(sizeof(void*) != 4 || sizeof(ListItem) == 12);
-    if (!HeapHandle) ShowInformationBox("Failed creating Heap Memory.");
+    if (!HeapHandle) ShowMessage_("Failed creating Heap Memory.");
 }
 
 BiLinkList::~BiLinkList() { platform::DestroyPrivateHeap(HeapHandle); }
@@ -52,7 +52,7 @@ void BiLinkList::Append(std::int32_t lngData) {
     if (Count_ == std::numeric_limits<std::int32_t>::max()) RaiseRuntimeError(rt::Overflow);
     auto* item = static_cast<ItemRef>(platform::AllocateFromHeap(HeapHandle, sizeof(ListItem)));
     if (!item) {
-        ShowInformationBox("Failed allocating memory.");
+        ShowMessage_("Failed allocating memory.");
         return;
     }
     SetItemData(item, lngData);
@@ -121,7 +121,7 @@ void BiLinkList::FindAndDelete(std::int32_t DataItem) {
 
 std::int32_t BiLinkList::CurrItemData() const {
     if (!CurrentItem) {
-        ShowInformationBox("CurrentItem pointer points to an invalid Item!");
+        ShowMessage_("CurrentItem pointer points to an invalid Item!");
         return 0;
     }
     return GetItemData(CurrentItem);

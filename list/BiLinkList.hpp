@@ -1,18 +1,22 @@
 // A doubly linked list of 32-bit values with one cursor, the current item.
 // Every read, insertion and deletion happens at the cursor. Items live in a
-// private heap of the list, destroyed whole with the list.
+// private heap of the list, destroyed whole with the list. What goes wrong
+// inside it (no heap, no memory, no current item) is shown to the user with
+// the function the list is given when it is made.
 #pragma once
 
 #include <cstdint>
 
+#include "contract/host_services.hpp"
 #include "platform/heap.hpp"
-#include "plugin/host_services.hpp"
 
 namespace zan {
 
 class BiLinkList {
 public:
-    BiLinkList();
+    using ShowMessage = void (*)(const std::string& text);
+
+    explicit BiLinkList(ShowMessage showMessage);
     ~BiLinkList();
     BiLinkList(const BiLinkList&) = delete;
     BiLinkList& operator=(const BiLinkList&) = delete;
@@ -30,9 +34,9 @@ public:
     void SetCurrToFirst() noexcept { CurrentItem = FirstItem; }
     void SetCurrToLast() noexcept { CurrentItem = LastItem; }
     void SetCurrToFirstOccurenceOfData(std::int32_t Data) noexcept;
-    Boolean IsCurrentLast() const noexcept { return CurrentItem == LastItem ? True : False; }
-    Boolean IsCurrentFirst() const noexcept { return CurrentItem == FirstItem ? True : False; }
-    Boolean IsCurrentZero() const noexcept { return CurrentItem == nullptr ? True : False; }
+    bool IsCurrentLast() const noexcept { return CurrentItem == LastItem; }
+    bool IsCurrentFirst() const noexcept { return CurrentItem == FirstItem; }
+    bool IsCurrentZero() const noexcept { return CurrentItem == nullptr; }
 
 private:
     struct ListItem;
@@ -47,6 +51,7 @@ private:
 
     ItemRef FindFirst(std::int32_t value) const noexcept;
 
+    ShowMessage ShowMessage_;
     std::int32_t Count_ = 0;
     ItemRef FirstItem = nullptr;
     ItemRef LastItem = nullptr;

@@ -1,8 +1,14 @@
-// The choice between the two string tables and the texts loaded from them.
+// The plug-in's texts for a locale: the choice between the two string tables
+// and the texts loaded from them. The plug-in keeps them and its form shows
+// them (plugin/plugin_locale.hpp).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include "errors/mdlErrHandler.hpp"
 
 namespace zan {
 
@@ -11,12 +17,44 @@ inline constexpr std::int32_t kCaptionOffset = 1;
 inline constexpr std::int32_t kViewMenuEntryOffset = 2;
 inline constexpr std::int32_t kTooltipOffset = 5;
 
-void SetLangBaseIndxBasedOnLCID(std::int32_t lcid);
-void SetAllLocaleStrings();
-void SetInterfaceAccordingToLocale();
-void SetInterfaceAccordingToLocale_formTlbrMain();
+// The texts of one string table, and which table they came from.
+struct LocaleTexts {
+    std::string Caption;
+    std::string ViewMenuEntry;
+    std::int32_t LangBaseIndx = 0;
+    // The title of every message box the plug-in shows; follows Caption.
+    std::string ApplicationTitle;
+};
 
-// The string with this id, or "" after telling the host that it is missing.
-std::string LoadLocaleString(std::int32_t id);
+// Passes a message to the host (its ReportMessage).
+using ReportMessageToHost = void (*)(const std::string& text);
+
+// The first id of the string table for this locale identifier.
+std::int32_t LangBaseIndxForLCID(std::int32_t lcid) noexcept;
+
+// Loads the caption and the menu entry of the table `texts` names; the title
+// follows the caption.
+void SetAllLocaleStrings(LocaleTexts& texts, ReportMessageToHost report);
+
+// The string with this id, or "" after telling the host that it is missing
+// (the message opens with the menu entry in `texts`).
+std::string LoadLocaleString(std::int32_t id, const LocaleTexts& texts, ReportMessageToHost report);
+
+// The trap of the module's routines, wherever they live: trap, extend the
+// trail with "Globals.<routine>", and raise again after the trap.
+inline constexpr std::string_view kGlobalsModule = "Globals";
+
+template <class Body>
+void TrapExtendAndRaise(std::string_view routine, Body&& body) {
+    ErrorRecord kept;
+    try {
+        std::forward<Body>(body)();
+        return;
+    } catch (...) {
+        kept = CaughtError();
+        kept.Source = BuildErrorSource(kept.Source, kGlobalsModule, routine);
+    }
+    throw ZanError(std::move(kept));
+}
 
 }  // namespace zan

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "platform/test_hooks.hpp"  // SetHeapFaults, for the tests that make the heap fail
+
 namespace zan::platform {
 
 using HeapHandle = void*;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/test_hooks.hpp"  // HideStringResource, for the tests of missing strings
+
 namespace zan::platform {
 
 // The string with this id, or nothing when the table holds no such string.

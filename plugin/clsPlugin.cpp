@@ -1,9 +1,9 @@
 #include "plugin/clsPlugin.hpp"
 
 #include "errors/mdlErrHandler.hpp"
-#include "locale/Globals.hpp"
 #include "plugin/formTlbrMain.hpp"
 #include "plugin/framework.hpp"
+#include "plugin/plugin_locale.hpp"
 #include "plugin/plugin_state.hpp"
 
 namespace zan {
@@ -32,7 +32,7 @@ clsPlugin::clsPlugin() {
 clsPlugin::~clsPlugin() { State().Services.reset(); }
 
 void clsPlugin::IPlug_SetHost(const ObjectRef& host) noexcept {
-    TrapAndReport(kModule, "IPlug_SetHost", [&host] {
+    TrapAndReport(Services, kModule, "IPlug_SetHost", [&host] {
         State().HostObject = host;
         Services().AttachHost(host);
         const std::int32_t lcid = Services().GetApplicationLCID();
@@ -53,7 +53,7 @@ std::string clsPlugin::IPlug_Caption() const { return State().Caption; }
 
 std::string clsPlugin::IPlug_ViewMenuEntry() const { return State().ViewMenuEntry; }
 
-Boolean clsPlugin::IPlug_PluginActive() const noexcept { return State().PluginActive; }
+bool clsPlugin::IPlug_PluginActive() const noexcept { return State().PluginActive; }
 
 void clsPlugin::IPlug_SetRootGroup(EntityHandle Grp) noexcept { State().RootGroup = Grp; }
 
@@ -62,12 +62,13 @@ std::int32_t clsPlugin::IPlug_MyPluginIndex() const noexcept { return State().Pl
 void clsPlugin::IPlug_MyPluginIndex(std::int32_t vNewValue) noexcept { State().PluginIndex = vNewValue; }
 
 void clsPlugin::IPlug_SetApplicationLCID(std::int32_t LCID) noexcept {
-    TrapAndReport(kModule, "IPlug_SetApplicationLCID", [LCID] { SetLangBaseIndxBasedOnLCID(LCID); });
+    TrapAndReport(Services, kModule, "IPlug_SetApplicationLCID", [LCID] { SetLangBaseIndxBasedOnLCID(LCID); });
 }
 
 std::shared_ptr<Toolbar> clsPlugin::IPlug_GetToolbarObject() noexcept {
     std::shared_ptr<Toolbar> toolbar;
-    TrapAndReport(kModule, "IPlug_GetToolbarObject", [&toolbar] { toolbar = FormDefaultInstance().Toolbar1Object(); });
+    TrapAndReport(Services, kModule, "IPlug_GetToolbarObject",
+                  [&toolbar] { toolbar = FormDefaultInstance().Toolbar1Object(); });
     return toolbar;
 }
 

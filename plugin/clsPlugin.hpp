@@ -1,12 +1,13 @@
 // The plug-in object: the host's entry point, implementing the framework's
-// plug-in interface. Most notifications need nothing from this plug-in.
+// plug-in interface. The notifications that need nothing from this plug-in
+// are answered by its COM object alone (plugin/com/clsplugin_object.cpp).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "plugin/host_services.hpp"
+#include "contract/host_services.hpp"
 #include "plugin/toolbar.hpp"
 
 namespace zan {
@@ -22,43 +23,33 @@ public:
     clsPlugin(const clsPlugin&) = delete;
     clsPlugin& operator=(const clsPlugin&) = delete;
 
-    void IPlug_NewWorldLoaded() noexcept {}
     void IPlug_SetHost(const ObjectRef& host) noexcept;
     std::int32_t IPlug_PluginType() const noexcept { return kPluginType; }
     void IPlug_Undo();
     void IPlug_Redo();
-    void IPlug_SelectedEntityChanged() noexcept {}
-    void IPlug_ViewPortClick(std::int16_t& /*Index*/) noexcept {}
-    Boolean IPlug_ViewPortMouseUp(std::int16_t&, std::int16_t&, std::int16_t&, float&, float&) noexcept { return False; }
-    Boolean IPlug_ViewPortMouseDown(std::int16_t&, std::int16_t&, std::int16_t&, float&, float&) noexcept { return False; }
-    Boolean IPlug_ViewPortMouseMove(std::int16_t&, std::int16_t&, std::int16_t&, float&, float&) noexcept { return False; }
-    void IPlug_ViewPortPaint(std::int16_t /*Index*/, std::int32_t /*DC*/) noexcept {}
+    bool IPlug_ViewPortMouseUp(std::int16_t&, std::int16_t&, std::int16_t&, float&, float&) noexcept { return false; }
+    bool IPlug_ViewPortMouseDown(std::int16_t&, std::int16_t&, std::int16_t&, float&, float&) noexcept { return false; }
+    bool IPlug_ViewPortMouseMove(std::int16_t&, std::int16_t&, std::int16_t&, float&, float&) noexcept { return false; }
     std::string IPlug_Caption() const;
     std::string IPlug_ViewMenuEntry() const;
-    Boolean IPlug_PluginActive() const noexcept;
+    bool IPlug_PluginActive() const noexcept;
     void IPlug_SetRootGroup(EntityHandle Grp) noexcept;
     std::int32_t IPlug_CompatibleVantorVersion() const noexcept { return kCompatibleVantorVersion; }
     std::int32_t IPlug_MyPluginIndex() const noexcept;
     void IPlug_MyPluginIndex(std::int32_t vNewValue) noexcept;
     void IPlug_SetApplicationLCID(std::int32_t LCID) noexcept;
-    void IPlug_KeyPress(std::int16_t /*KeyCode*/, std::int16_t /*Shift*/) noexcept {}
-    Boolean IPlug_CanImport() const noexcept { return False; }
-    Boolean IPlug_CanExport() const noexcept { return False; }
+    bool IPlug_CanImport() const noexcept { return false; }
+    bool IPlug_CanExport() const noexcept { return false; }
     std::int32_t IPlug_Import() noexcept { return 0; }
     std::int32_t IPlug_Export() noexcept { return 0; }
     // Null when the toolbar could not be had (the failure went to the host).
     std::shared_ptr<Toolbar> IPlug_GetToolbarObject() noexcept;
-    void IPlug_ResetToolbar() noexcept {}
-    void IPlug_SaveToolbar() noexcept {}
-    void IPlug_RestoreToolbar() noexcept {}
     std::int32_t IPlug_CoolbarIndex() const noexcept { return StoredCoolbarIndex; }
     void IPlug_CoolbarIndex(std::int32_t RHS) noexcept { StoredCoolbarIndex = RHS; }
     std::int32_t IPlug_CoolbarBandIndex() const noexcept { return StoredCoolbarBandIndex; }
     void IPlug_CoolbarBandIndex(std::int32_t RHS) noexcept { StoredCoolbarBandIndex = RHS; }
     std::int32_t IPlug_ToolbarPluginRank() const noexcept { return StoredToolbarPluginRank; }
     void IPlug_ToolbarPluginRank(std::int32_t RHS) noexcept { StoredToolbarPluginRank = RHS; }
-    void IPlug_SetPlugParent(const ObjectRef& /*PlugParent*/) noexcept {}
-    void IPlug_ResetPlugParent() noexcept {}
 
 private:
     std::int32_t StoredToolbarPluginRank = 0;

@@ -2,8 +2,8 @@
 
 #include "conversion/mdlMeshpatch.hpp"
 #include "errors/mdlErrHandler.hpp"
-#include "locale/Globals.hpp"
 #include "plugin/myActionUndoRedo.hpp"
+#include "plugin/plugin_locale.hpp"
 #include "plugin/plugin_state.hpp"
 
 namespace zan {
@@ -12,18 +12,17 @@ namespace {
 
 constexpr std::string_view kModule = "formTlbrMain";
 
-thread_local std::unique_ptr<formTlbrMain> defaultInstance;
-
 }  // namespace
 
 formTlbrMain& FormDefaultInstance() {
-    if (!defaultInstance) defaultInstance = std::make_unique<formTlbrMain>();
-    return *defaultInstance;
+    auto& form = Apartment().Form;
+    if (!form) form = std::make_unique<formTlbrMain>();
+    return *form;
 }
 
-bool FormDefaultInstanceExists() { return defaultInstance != nullptr; }
+bool FormDefaultInstanceExists() { return Apartment().Form != nullptr; }
 
-void DestroyFormDefaultInstance() { defaultInstance.reset(); }
+void DestroyFormDefaultInstance() { Apartment().Form.reset(); }
 
 void formTlbrMain::CreateControls() {
     imageList_.Images = {"IDI_MESHPATCH"};
@@ -56,16 +55,16 @@ std::shared_ptr<Toolbar> formTlbrMain::Toolbar1Object() {
 }
 
 void formTlbrMain::Form_Load() noexcept {
-    TrapAndReport(kModule, "Form_Load", [this] {
-        IsLoaded = True;
+    TrapAndReport(Services, kModule, "Form_Load", [this] {
+        IsLoaded = true;
         SetInterfaceAccordingToLocale_formTlbrMain();
     });
 }
 
-void formTlbrMain::Form_Unload(std::int16_t& /*Cancel*/) noexcept { IsLoaded = False; }
+void formTlbrMain::Form_Unload(std::int16_t& /*Cancel*/) noexcept { IsLoaded = false; }
 
 void formTlbrMain::Toolbar1_ButtonClick(ToolbarButton& Button) noexcept {
-    TrapAndReport(kModule, "Toolbar1_ButtonClick", [this, &Button] {
+    TrapAndReport(Services, kModule, "Toolbar1_ButtonClick", [this, &Button] {
         if (Button.Key == kButtonKey) ConvertSelectedTrack();
     });
 }

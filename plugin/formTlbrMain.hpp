@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "plugin/host_services.hpp"
+#include "contract/host_services.hpp"
 #include "plugin/toolbar.hpp"
 
 namespace zan {
@@ -12,7 +12,7 @@ inline constexpr const char* kButtonKey = "Meshpatch";
 
 class formTlbrMain {
 public:
-    Boolean IsLoaded = False;
+    bool IsLoaded = false;
 
     // Loading creates the controls and runs Form_Load; a loaded form stays as it is.
     void Load();

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "plugin/host_services.hpp"
+#include "contract/host_services.hpp"
 
 namespace zan {
 

@@ -1,7 +1,7 @@
 // One conversion as an undoable step: it remembers the group it added.
 #pragma once
 
-#include "plugin/host_services.hpp"
+#include "contract/host_services.hpp"
 
 namespace zan {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "host/reference_host.hpp"
+#include "host/framework/reference_host.hpp"
 
 namespace hubkit {
 

@@ -18,8 +18,8 @@
 
 #include <memory>
 
-#include "host/reference_host.hpp"
-#include "host/world.hpp"
+#include "host/framework/reference_host.hpp"
+#include "host/framework/world.hpp"
 
 struct IHubkitWorld : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE UseWorld(const std::shared_ptr<host::World>* world) = 0;

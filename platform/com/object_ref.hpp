@@ -9,8 +9,8 @@
 #include <oaidl.h>
 #include <oleauto.h>
 
+#include "contract/host_services.hpp"
 #include "platform/com/com_ptr.hpp"
-#include "plugin/host_services.hpp"
 
 namespace zan::com {
 

@@ -6,6 +6,7 @@
 #include "Zan.h"
 #include "list/BiLinkList.hpp"
 #include "platform/com/com_object.hpp"
+#include "plugin/plugin_state.hpp"
 
 namespace zan::com {
 
@@ -30,7 +31,7 @@ public:
     STDMETHODIMP IsCurrentZero(VARIANT_BOOL* result) override;
 
 private:
-    BiLinkList list_;
+    BiLinkList list_{ShowInformationBox};
 };
 
 }  // namespace zan::com

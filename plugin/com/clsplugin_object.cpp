@@ -4,6 +4,7 @@
 #include "platform/com/object_ref.hpp"
 #include "platform/com/members.hpp"
 #include "plugin/com/toolbar_control.hpp"
+#include "plugin/plugin_state.hpp"
 
 namespace zan::com {
 
@@ -116,7 +117,7 @@ STDMETHODIMP clsPluginObject::GetToolbarObject(IDispatch** result) {
         toolbarSlot = nullptr;
         // Making the control's window belongs to the routine too: a failure
         // there is reported like one of the core's, and the host gets no toolbar.
-        TrapAndReport("clsPlugin", "IPlug_GetToolbarObject", [&] {
+        TrapAndReport(Services, "clsPlugin", "IPlug_GetToolbarObject", [&] {
             if (auto toolbar = plugin_.IPlug_GetToolbarObject()) toolbarSlot = ToolbarDispatch(toolbar).Detach();
         });
     });

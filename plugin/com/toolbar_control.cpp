@@ -13,6 +13,7 @@
 #include "platform/com/members.hpp"
 #include "platform/text_win.hpp"
 #include "platform/this_module_win.hpp"
+#include "plugin/plugin_state.hpp"
 
 namespace zan::com {
 
@@ -88,11 +89,9 @@ private:
 
 class ToolbarObject;
 
-// The control of each live core toolbar; entries leave with their control.
-std::map<const Toolbar*, ToolbarObject*>& Controls() {
-    thread_local std::map<const Toolbar*, ToolbarObject*> controls;
-    return controls;
-}
+// The control of each live core toolbar, kept in the apartment's context;
+// entries leave with their control.
+std::map<const Toolbar*, void*>& Controls() { return Apartment().ToolbarControls; }
 
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
@@ -265,7 +264,8 @@ private:
 ComPtr<IDispatch> ToolbarDispatch(const std::shared_ptr<Toolbar>& toolbar) {
     if (!toolbar) return {};
     const auto found = Controls().find(toolbar.get());
-    if (found != Controls().end()) return ComPtr<IDispatch>(static_cast<IToolbar*>(found->second));
+    if (found != Controls().end())
+        return ComPtr<IDispatch>(static_cast<IToolbar*>(static_cast<ToolbarObject*>(found->second)));
     return ComPtr<IDispatch>(MakeComObject<IToolbar, ToolbarObject>(toolbar).Get());
 }
 

@@ -8,7 +8,7 @@
 
 #include "conversion/mdlMeshpatch.hpp"
 #include "errors/error_record.hpp"
-#include "host/reference_host.hpp"
+#include "host/framework/reference_host.hpp"
 #include "tests/support/installed_host.hpp"
 #include "tests/support/outlines.hpp"
 #include "tests/support/small_stack.hpp"

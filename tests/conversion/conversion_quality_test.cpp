@@ -14,7 +14,7 @@
 
 #include "conversion/facing_axis.hpp"
 #include "conversion/mdlMeshpatch.hpp"
-#include "host/reference_host.hpp"
+#include "host/framework/reference_host.hpp"
 #include "tests/support/generated_outlines.hpp"
 #include "tests/support/installed_host.hpp"
 #include "tests/support/outlines.hpp"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/mdlMeshpatch.hpp"
-#include "host/reference_host.hpp"
+#include "host/framework/reference_host.hpp"
 #include "tests/support/installed_host.hpp"
 #include "tests/support/surface_checks.hpp"
 #include "tests/support/unmended_triangulation.hpp"

@@ -18,7 +18,7 @@
 #include "conversion/mdlMeshpatch.hpp"
 #include "conversion/tip_filter.hpp"
 #include "errors/error_record.hpp"
-#include "host/reference_host.hpp"
+#include "host/framework/reference_host.hpp"
 #include "plugin/plugin_state.hpp"
 #include "tests/support/generated_outlines.hpp"
 #include "tests/support/installed_host.hpp"
@@ -164,7 +164,7 @@ Run Converted(const std::vector<Vector3>& points, std::int32_t axis, bool traced
     const EntityHandle group = Services().CreateGroup("Outline_2_Pols");
     TrackPoints().assign(points.size() + 1, TrackPoint{});
     for (std::size_t k = 0; k < points.size(); ++k) TrackPoints()[k + 1].Coord = points[k];
-    BiLinkList outline;
+    BiLinkList outline(ShowInformationBox);
     for (std::size_t k = 1; k <= points.size(); ++k) outline.Append(static_cast<std::int32_t>(k));
     calls.ResetCounts();
     calls.SetTracing(traced);

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/mdlMeshpatch.hpp"
-#include "host/number_text.hpp"
+#include "host/framework/number_text.hpp"
 #include "tests/support/installed_host.hpp"
 #include "tests/support/outlines.hpp"
 #include "tests/support/surface_checks.hpp"

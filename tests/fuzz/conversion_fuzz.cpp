@@ -19,7 +19,7 @@
 
 #include "conversion/mdlMeshpatch.hpp"
 #include "errors/error_record.hpp"
-#include "host/reference_host.hpp"
+#include "host/framework/reference_host.hpp"
 #include "plugin/framework.hpp"
 #include "plugin/plugin_state.hpp"
 #include "tests/fuzz/fuzz_target.hpp"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "host/session.hpp"
+#include "host/editor/session.hpp"
 #include "plugin/plugin_state.hpp"
 #include "tests/fuzz/fuzz_target.hpp"
 

@@ -3,7 +3,7 @@
 // A reader either returns tracks or throws WorldFileError naming the file.
 #include <string_view>
 
-#include "host/world_io.hpp"
+#include "host/files/world_io.hpp"
 #include "tests/fuzz/fuzz_target.hpp"
 
 namespace {

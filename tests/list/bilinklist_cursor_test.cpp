@@ -27,7 +27,7 @@ class ListCursor : public ::testing::TestWithParam<CursorCase> {};
 TEST_P(ListCursor, LeavesItemsCursorAndCount) {
     const auto& c = GetParam();
     testing::MessageBoxCapture boxes;
-    BiLinkList list;
+    BiLinkList list(ShowInformationBox);
     RunListScript(list, c.script);
     EXPECT_EQ(list.Count(), c.count);
     EXPECT_EQ(Snapshot(list), (testing::ListSnapshot{c.items, c.cursor}));
@@ -63,36 +63,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ListFlags, NewListIsAtBothEndsAndNowhere) {
-    BiLinkList list;
-    EXPECT_EQ(list.IsCurrentZero(), True);
-    EXPECT_EQ(list.IsCurrentFirst(), True);
-    EXPECT_EQ(list.IsCurrentLast(), True);
+    BiLinkList list(ShowInformationBox);
+    EXPECT_TRUE(list.IsCurrentZero());
+    EXPECT_TRUE(list.IsCurrentFirst());
+    EXPECT_TRUE(list.IsCurrentLast());
 }
 
 TEST(ListFlags, FollowTheCursor) {
-    BiLinkList list;
+    BiLinkList list(ShowInformationBox);
     RunListScript(list, "A1 A2 A3");
-    EXPECT_EQ(list.IsCurrentLast(), True);
-    EXPECT_EQ(list.IsCurrentFirst(), False);
+    EXPECT_TRUE(list.IsCurrentLast());
+    EXPECT_FALSE(list.IsCurrentFirst());
     list.SetCurrToFirst();
-    EXPECT_EQ(list.IsCurrentFirst(), True);
-    EXPECT_EQ(list.IsCurrentLast(), False);
+    EXPECT_TRUE(list.IsCurrentFirst());
+    EXPECT_FALSE(list.IsCurrentLast());
     list.SetCurrToPrev();
-    EXPECT_EQ(list.IsCurrentZero(), True);
-    EXPECT_EQ(list.IsCurrentFirst(), False);
-    EXPECT_EQ(list.IsCurrentLast(), False);
+    EXPECT_TRUE(list.IsCurrentZero());
+    EXPECT_FALSE(list.IsCurrentFirst());
+    EXPECT_FALSE(list.IsCurrentLast());
 }
 
 TEST(ListFlags, FirstOccurrenceOfRepeatedValueIsNotLast) {
-    BiLinkList list;
+    BiLinkList list(ShowInformationBox);
     RunListScript(list, "A1 A2 A2 O2");
-    EXPECT_EQ(list.IsCurrentLast(), False);
+    EXPECT_FALSE(list.IsCurrentLast());
 }
 
 TEST(ListData, CurrentItemDataWithoutCursorShowsMessageAndReturnsZero) {
     testing::MessageBoxCapture boxes;
     State().ApplicationTitle = "Meshpatch";
-    BiLinkList list;
+    BiLinkList list(ShowInformationBox);
     EXPECT_EQ(list.CurrItemData(), 0);
     RunListScript(list, "A5 N");
     EXPECT_EQ(list.CurrItemData(), 0);

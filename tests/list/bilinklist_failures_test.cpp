@@ -27,7 +27,7 @@ std::int32_t ErrorNumberOf(const std::function<void()>& call) {
 }
 
 TEST(ListOverflow, AppendAtMaximumCountFailsBeforeAnyChange) {
-    BiLinkList list;
+    BiLinkList list(ShowInformationBox);
     RunListScript(list, "A1");
     list.Count(std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(ErrorNumberOf([&] { list.Append(2); }), rt::Overflow);
@@ -36,7 +36,7 @@ TEST(ListOverflow, AppendAtMaximumCountFailsBeforeAnyChange) {
 }
 
 TEST(ListOverflow, DeleteAtMinimumCountFailsAfterRemovingTheItem) {
-    BiLinkList list;
+    BiLinkList list(ShowInformationBox);
     RunListScript(list, "A1 A2 F");
     list.Count(std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(ErrorNumberOf([&] { list.DeleteCurr(); }), rt::Overflow);
@@ -45,7 +45,7 @@ TEST(ListOverflow, DeleteAtMinimumCountFailsAfterRemovingTheItem) {
 }
 
 TEST(ListOverflow, FindAndDeleteFailsWithTheSameError) {
-    BiLinkList list;
+    BiLinkList list(ShowInformationBox);
     RunListScript(list, "A1 A2");
     list.Count(std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(ErrorNumberOf([&] { list.FindAndDelete(2); }), rt::Overflow);
@@ -62,7 +62,7 @@ protected:
 TEST_F(ListHeapFaults, NoHeapShowsOneMessageAndEveryAppendFails) {
     platform::SetHeapFaults({.failCreate = true});
     {
-        BiLinkList list;
+        BiLinkList list(ShowInformationBox);
         RunListScript(list, "A1 A2");
         EXPECT_EQ(list.Count(), 0);
         EXPECT_EQ(Snapshot(list), testing::ListSnapshot{});
@@ -74,7 +74,7 @@ TEST_F(ListHeapFaults, NoHeapShowsOneMessageAndEveryAppendFails) {
 }
 
 TEST_F(ListHeapFaults, FailedAllocationLeavesListAndCursorAsTheyWere) {
-    BiLinkList list;
+    BiLinkList list(ShowInformationBox);
     RunListScript(list, "A1 A2 F");
     platform::SetHeapFaults({.allocationsBeforeFailure = 0});
     list.Append(3);
@@ -86,14 +86,14 @@ TEST_F(ListHeapFaults, FailedAllocationLeavesListAndCursorAsTheyWere) {
 TEST(ListHeap, ReleasingAFullListFreesItsItems) {
     // Many lists with many items each: a leak shows under the sanitizer build.
     for (int i = 0; i < 50; ++i) {
-        BiLinkList list;
+        BiLinkList list(ShowInformationBox);
         for (std::int32_t v = 0; v < 1000; ++v) list.Append(v);
         RunListScript(list, "F D D X500");
     }
 }
 
 TEST(ListHeap, FreedItemsAreReused) {
-    BiLinkList list;
+    BiLinkList list(ShowInformationBox);
     for (int round = 0; round < 1000; ++round) {
         RunListScript(list, "A1 A2 A3 F D D D");
     }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "list/BiLinkList.hpp"
+#include "plugin/plugin_state.hpp"
 #include "tests/support/list_view.hpp"
 #include "tests/support/message_box_capture.hpp"
 
@@ -63,7 +64,7 @@ TEST(ListAgainstModel, RandomSequencesAgree) {
     testing::MessageBoxCapture boxes;
     std::mt19937 random(20261218);
     for (int round = 0; round < 200; ++round) {
-        BiLinkList list;
+        BiLinkList list(ShowInformationBox);
         ListModel model;
         for (int step = 0; step < 120; ++step) {
             const auto value = static_cast<std::int32_t>(random() % 6);
@@ -77,9 +78,9 @@ TEST(ListAgainstModel, RandomSequencesAgree) {
                 case 7: list.SetCurrToLast(); model.Last(); break;
                 case 8: list.SetCurrToFirstOccurenceOfData(value); model.FirstOccurrence(value); break;
             }
-            ASSERT_EQ(list.IsCurrentZero() == True, model.CurrentIsZero()) << "round " << round << " step " << step;
-            ASSERT_EQ(list.IsCurrentFirst() == True, model.CurrentIsFirst()) << "round " << round << " step " << step;
-            ASSERT_EQ(list.IsCurrentLast() == True, model.CurrentIsLast()) << "round " << round << " step " << step;
+            ASSERT_EQ(list.IsCurrentZero(), model.CurrentIsZero()) << "round " << round << " step " << step;
+            ASSERT_EQ(list.IsCurrentFirst(), model.CurrentIsFirst()) << "round " << round << " step " << step;
+            ASSERT_EQ(list.IsCurrentLast(), model.CurrentIsLast()) << "round " << round << " step " << step;
             ASSERT_EQ(list.Count(), model.Count());
         }
         ASSERT_EQ(testing::Snapshot(list), model.Snapshot()) << "round " << round;

@@ -4,6 +4,7 @@
 #include "locale/Globals.hpp"
 #include "plugin/clsPlugin.hpp"
 #include "plugin/formTlbrMain.hpp"
+#include "plugin/plugin_locale.hpp"
 #include "plugin/plugin_state.hpp"
 #include "tests/support/installed_host.hpp"
 
@@ -57,7 +58,7 @@ TEST(LocaleChoice, BeforeTheFormLoadsOnlyTheStringsChange) {
     clsPlugin plugin;
     SetLangBaseIndxBasedOnLCID(407);
     ASSERT_TRUE(FormDefaultInstanceExists());  // asked whether it is loaded
-    EXPECT_EQ(FormDefaultInstance().IsLoaded, False);
+    EXPECT_FALSE(FormDefaultInstance().IsLoaded);
     EXPECT_EQ(State().Caption, "999999");
     // The tooltip follows when the form loads.
     EXPECT_EQ(FormDefaultInstance().Toolbar1().Buttons().Item(1).ToolTipText, "999999");
@@ -77,7 +78,7 @@ TEST(StringTable, HoldsBothTablesText) {
     const std::vector<std::pair<std::int32_t, const char*>> table = {
         {101, "Meshpatch"}, {102, "Meshpatch"}, {103, "&Ok"}, {104, "&Cancel"}, {105, "Meshpatch"},
         {106, "Ok, I did my stuff ;)"}, {107, "&Do your stuff"}, {201, "999999"}, {205, "999999"}, {209, "999999"}};
-    for (const auto& [id, text] : table) EXPECT_EQ(LoadLocaleString(id), text) << id;
+    for (const auto& [id, text] : table) EXPECT_EQ(LoadLocaleString(id, State(), ReportLocaleMessage), text) << id;
     EXPECT_TRUE(host.World().Messages().empty());
 }
 

@@ -5,6 +5,7 @@
 #include "platform/test_hooks.hpp"
 #include "plugin/clsPlugin.hpp"
 #include "plugin/formTlbrMain.hpp"
+#include "plugin/plugin_locale.hpp"
 #include "plugin/plugin_state.hpp"
 #include "tests/support/installed_host.hpp"
 
@@ -65,7 +66,7 @@ TEST(LocaleErrors, AFailureWhileAttachingReachesTheHostWithThreeTrailLines) {
     // The routines above the failure were skipped: the base is kept, the form never loaded.
     EXPECT_EQ(State().LangBaseIndx, 100);
     EXPECT_EQ(State().ViewMenuEntry, "");
-    EXPECT_EQ(FormDefaultInstance().IsLoaded, False);
+    EXPECT_FALSE(FormDefaultInstance().IsLoaded);
 }
 
 TEST(LocaleErrors, AFailingTooltipReachesTheHostThroughEveryLocaleRoutine) {

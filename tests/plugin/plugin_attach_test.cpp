@@ -3,6 +3,7 @@
 
 #include "plugin/clsPlugin.hpp"
 #include "plugin/formTlbrMain.hpp"
+#include "plugin/plugin_locale.hpp"
 #include "plugin/plugin_state.hpp"
 #include "tests/support/installed_host.hpp"
 
@@ -25,7 +26,7 @@ TEST(SetHost, KeepsTheHostAttachesServicesLoadsStringsAndTheForm) {
     EXPECT_EQ(State().LangBaseIndx, 100);
     EXPECT_EQ(State().ApplicationTitle, "Meshpatch");
     ASSERT_TRUE(FormDefaultInstanceExists());
-    EXPECT_EQ(FormDefaultInstance().IsLoaded, True);
+    EXPECT_TRUE(FormDefaultInstance().IsLoaded);
     EXPECT_EQ(FormDefaultInstance().Toolbar1().Buttons().Item(1).ToolTipText, "Meshpatch");
     EXPECT_TRUE(host.World().Errors().empty());
     EXPECT_TRUE(host.World().Messages().empty());
@@ -50,7 +51,7 @@ TEST_P(SetHostFailure, IsReportedOnceAndSkipsTheRest) {
     EXPECT_EQ(host.World().Errors(),
               (std::vector<host::ReportedError>{{static_cast<std::int32_t>(0x80004005u), "no host", c.trail}}));
     EXPECT_EQ(State().LangBaseIndx, c.langBase);
-    EXPECT_FALSE(FormDefaultInstanceExists() && FormDefaultInstance().IsLoaded == True);
+    EXPECT_FALSE(FormDefaultInstanceExists() && FormDefaultInstance().IsLoaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +86,7 @@ TEST(GetToolbarObject, BeforeSetHostLoadsTheFormAndHandsOutItsToolbar) {
     const auto toolbar = plugin.IPlug_GetToolbarObject();
     ASSERT_NE(toolbar, nullptr);
     EXPECT_EQ(toolbar, FormDefaultInstance().Toolbar1Object());
-    EXPECT_EQ(FormDefaultInstance().IsLoaded, True);
+    EXPECT_TRUE(FormDefaultInstance().IsLoaded);
     ASSERT_EQ(toolbar->Buttons().Count(), 1);
     EXPECT_EQ(toolbar->Buttons().Item(1).Key, "Meshpatch");
     EXPECT_EQ(toolbar->Buttons().Item(1).Image, 1);
@@ -115,10 +116,10 @@ TEST(FormLifecycle, UnloadClearsIsLoadedAndTheNextLoadLabelsAgain) {
     auto& form = FormDefaultInstance();
     const auto toolbar = form.Toolbar1Object();
     form.Unload();
-    EXPECT_EQ(form.IsLoaded, False);
+    EXPECT_FALSE(form.IsLoaded);
     toolbar->Buttons().Item(1).ToolTipText = "stale";
     form.Load();
-    EXPECT_EQ(form.IsLoaded, True);
+    EXPECT_TRUE(form.IsLoaded);
     EXPECT_EQ(toolbar->Buttons().Item(1).ToolTipText, "Meshpatch");
 }
 
@@ -129,7 +130,7 @@ TEST(FormLifecycle, AskingForTheToolbarLoadsTheForm) {
     auto& form = FormDefaultInstance();
     form.Unload();
     form.Toolbar1();
-    EXPECT_EQ(form.IsLoaded, True);
+    EXPECT_TRUE(form.IsLoaded);
 }
 
 TEST(FormLifecycle, FailingFormLoadIsReportedAndTheFormStaysLoaded) {
@@ -137,7 +138,7 @@ TEST(FormLifecycle, FailingFormLoadIsReportedAndTheFormStaysLoaded) {
     clsPlugin plugin;
     host.World().Calls().FailOn("ReportMessage", 1, {static_cast<std::int32_t>(0x80004005u), "Vantor", "log full"});
     FormDefaultInstance().Load();  // tooltip id 5 is missing and reporting that fails
-    EXPECT_EQ(FormDefaultInstance().IsLoaded, True);
+    EXPECT_TRUE(FormDefaultInstance().IsLoaded);
     EXPECT_EQ(host.World().Errors(),
               (std::vector<host::ReportedError>{
                   {static_cast<std::int32_t>(0x80004005u), "log full",

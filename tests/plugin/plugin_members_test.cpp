@@ -21,9 +21,9 @@ TEST(PluginMembers, ConstantAnswersHoldBeforeAndAfterAttaching) {
         SCOPED_TRACE(attached ? "after SetHost" : "before SetHost");
         EXPECT_EQ(plugin.IPlug_PluginType(), 2);
         EXPECT_EQ(plugin.IPlug_CompatibleVantorVersion(), 0);
-        EXPECT_EQ(plugin.IPlug_PluginActive(), False);
-        EXPECT_EQ(plugin.IPlug_CanImport(), False);
-        EXPECT_EQ(plugin.IPlug_CanExport(), False);
+        EXPECT_FALSE(plugin.IPlug_PluginActive());
+        EXPECT_FALSE(plugin.IPlug_CanImport());
+        EXPECT_FALSE(plugin.IPlug_CanExport());
         EXPECT_EQ(plugin.IPlug_Import(), 0);
         EXPECT_EQ(plugin.IPlug_Export(), 0);
         plugin.IPlug_SetHost(std::make_shared<Object>());
@@ -45,10 +45,9 @@ TEST(PluginMembers, MouseMembersAnswerFalseAndLeaveTheirArguments) {
     clsPlugin plugin;
     std::int16_t index = 3, button = 1, shift = 2;
     float x = 1.5f, y = -2.5f;
-    EXPECT_EQ(plugin.IPlug_ViewPortMouseUp(index, button, shift, x, y), False);
-    EXPECT_EQ(plugin.IPlug_ViewPortMouseDown(index, button, shift, x, y), False);
-    EXPECT_EQ(plugin.IPlug_ViewPortMouseMove(index, button, shift, x, y), False);
-    plugin.IPlug_ViewPortClick(index);
+    EXPECT_FALSE(plugin.IPlug_ViewPortMouseUp(index, button, shift, x, y));
+    EXPECT_FALSE(plugin.IPlug_ViewPortMouseDown(index, button, shift, x, y));
+    EXPECT_FALSE(plugin.IPlug_ViewPortMouseMove(index, button, shift, x, y));
     EXPECT_EQ(std::tie(index, button, shift, x, y), std::make_tuple(3, 1, 2, 1.5f, -2.5f));
 }
 
@@ -92,17 +91,6 @@ TEST(PluginState, EachApartmentThreadHasItsOwnSet) {
     EXPECT_EQ(seenByAnotherThread.Services, nullptr);
     EXPECT_EQ(seenByAnotherThread.UndoHistory, nullptr);
     EXPECT_EQ(plugin.IPlug_MyPluginIndex(), 12);
-}
-
-TEST(PluginMembers, SetPlugParentKeepsNothing) {
-    InstalledHost host(UnitSquare());
-    clsPlugin plugin;
-    auto parent = std::make_shared<Object>();
-    std::weak_ptr<Object> watch = parent;
-    plugin.IPlug_SetPlugParent(parent);
-    plugin.IPlug_ResetPlugParent();
-    parent.reset();
-    EXPECT_TRUE(watch.expired());
 }
 
 TEST(PluginLifetime, CreationReplacesServicesAndUndoStackAndDestructionClearsServices) {

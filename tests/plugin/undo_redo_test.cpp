@@ -1,7 +1,7 @@
 // Undo and redo of conversions, and how their failures reach the host.
 #include <gtest/gtest.h>
 
-#include "host/plugin_client.hpp"
+#include "host/editor/plugin_client.hpp"
 #include "plugin/clsPlugin.hpp"
 #include "plugin/formTlbrMain.hpp"
 #include "plugin/myActionUndoRedo.hpp"

@@ -10,7 +10,7 @@ constexpr int kWalkLimit = 1 << 20;  // a broken link must fail the test, not ha
 
 int StepsToEnd(BiLinkList& list) {
     int steps = 0;
-    while (list.IsCurrentZero() != True) {
+    while (!list.IsCurrentZero()) {
         list.SetCurrToNext();
         if (++steps > kWalkLimit) throw std::runtime_error("list does not end");
     }
@@ -21,11 +21,11 @@ int StepsToEnd(BiLinkList& list) {
 
 ListSnapshot Snapshot(BiLinkList& list) {
     ListSnapshot snapshot;
-    const bool hasCursor = list.IsCurrentZero() != True;
+    const bool hasCursor = !list.IsCurrentZero();
     const int stepsFromCursor = hasCursor ? StepsToEnd(list) : 0;
 
     list.SetCurrToFirst();
-    while (list.IsCurrentZero() != True) {
+    while (!list.IsCurrentZero()) {
         snapshot.items.push_back(list.CurrItemData());
         list.SetCurrToNext();
         if (snapshot.items.size() > kWalkLimit) throw std::runtime_error("list does not end");

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/reference_host.hpp"
+#include "host/framework/reference_host.hpp"
 
 namespace zan::testing {
 

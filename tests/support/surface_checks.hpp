@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/world.hpp"
-#include "plugin/host_services.hpp"
+#include "contract/host_services.hpp"
+#include "host/framework/world.hpp"
 
 namespace zan::testing {
 

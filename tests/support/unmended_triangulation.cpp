@@ -7,6 +7,7 @@
 
 #include "conversion/mdlMeshpatch.hpp"
 #include "conversion/split_check.hpp"
+#include "plugin/plugin_state.hpp"
 
 namespace zan::testing {
 
@@ -91,7 +92,7 @@ private:
     // through a list of the outline's point numbers.
     std::int32_t ConversionsSplitPoint(const std::vector<std::int32_t>& outline, std::int32_t a, std::int32_t b,
                                        std::int32_t c, std::int32_t w) const {
-        BiLinkList list;
+        BiLinkList list(ShowInformationBox);
         for (const std::int32_t d : outline) list.Append(d);
         // The conversion's point table holds this outline's points.
         if (!touching_) touching_ = WhereTheOutlineTouches();

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "plugin/host_services.hpp"
+#include "contract/host_services.hpp"
 #include "tests/support/surface_checks.hpp"
 
 namespace zan::testing {

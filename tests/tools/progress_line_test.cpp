@@ -2,7 +2,7 @@
 // triangles, since each cut looks at the whole outline it is cut from.
 #include <gtest/gtest.h>
 
-#include "tools/progress_line.hpp"
+#include "tools/cli/progress_line.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tools/svg_picture.hpp"
+#include "tools/cli/svg_picture.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Hubkit.h"
-#include "host/com_plugin_client_win.hpp"
-#include "host/host_application.hpp"
+#include "host/editor/com_plugin_client_win.hpp"
+#include "host/editor/host_application.hpp"
 #include "platform/com/com_ptr.hpp"
 #include "tests/windows/com/zan_module.hpp"
 

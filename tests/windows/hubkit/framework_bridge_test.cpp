@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Hubkit.h"
-#include "host/reference_host.hpp"
+#include "host/framework/reference_host.hpp"
 #include "platform/com/com_error.hpp"
 #include "plugin/com/framework_bridge_win.hpp"
 #include "tests/windows/hubkit/hubkit_environment.hpp"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "host/framework/reference_host.hpp"
 #include "host/hubkit/hubkit_world.hpp"
-#include "host/reference_host.hpp"
 
 namespace hubkit_test {
 

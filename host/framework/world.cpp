@@ -1,0 +1,193 @@
+#include "host/framework/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+#include "errors/error_record.hpp"
+
+namespace host {
+
+namespace {
+
+template <class Kind> constexpr const char* KindName();
+template <> constexpr const char* KindName<Track>() { return "track"; }
+template <> constexpr const char* KindName<Group>() { return "group"; }
+template <> constexpr const char* KindName<Polygon>() { return "polygon"; }
+template <> constexpr const char* KindName<Vertex>() { return "vertex"; }
+
+const char* KindNameOf(const std::variant<Track, Group, Polygon, Vertex>& entity) {
+    return std::visit([](const auto& e) { return KindName<std::decay_t<decltype(e)>>(); }, entity);
+}
+
+zan::Vector3 Position(const Vertex& vertex) { return {vertex.Record[0], vertex.Record[1], vertex.Record[2]}; }
+
+// Newell's normal: robust for non-convex and slightly non-planar outlines.
+zan::Vector3 NewellNormal(const std::vector<zan::Vector3>& corners) {
+    zan::Vector3 normal{};
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const auto& a = corners[i];
+        const auto& b = corners[(i + 1) % corners.size()];
+        normal[0] += (a[1] - b[1]) * (a[2] + b[2]);
+        normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
+        normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    return normal;
+}
+
+zan::Vector4 PlaneThrough(const std::vector<zan::Vector3>& corners) {
+    const zan::Vector3 normal = NewellNormal(corners);
+    const double length = std::hypot(normal[0], normal[1], normal[2]);
+    if (!(length > 0.0) || !std::isfinite(length))
+        return {};  // degenerate: no direction to speak of
+    zan::Vector3 sum{};
+    for (const auto& corner : corners)
+        for (int axis = 0; axis < 3; ++axis)
+            sum[axis] += corner[axis];
+    const double count = static_cast<double>(corners.size());
+    zan::Vector4 plane{normal[0] / length, normal[1] / length, normal[2] / length, 0.0};
+    // d through the centroid, which lies on the plane even for a slightly warped outline.
+    plane[3] = (plane[0] * sum[0] + plane[1] * sum[1] + plane[2] * sum[2]) / count;
+    return plane;
+}
+
+}  // namespace
+
+void ThrowHostError(std::string description, std::int32_t hresult) {
+    throw zan::ZanError({hresult, std::string(kHostSource), std::move(description)});
+}
+
+World::World() { root_ = Add(Group{"Root", {}, true, 0}); }
+
+EntityHandle World::Add(Entity entity) {
+    if (lastHandle_ == std::numeric_limits<EntityHandle>::max())
+        ThrowHostError("The world has run out of entity handles", static_cast<std::int32_t>(0x8007000Eu));
+    entities_.emplace(++lastHandle_, std::move(entity));
+    return lastHandle_;
+}
+
+template <class Kind> Kind& World::Get(EntityHandle handle, const char* kindName) {
+    auto found = entities_.find(handle);
+    if (found == entities_.end())
+        ThrowHostError("Handle " + std::to_string(handle) + " names no " + kindName);
+    if (auto* entity = std::get_if<Kind>(&found->second))
+        return *entity;
+    ThrowHostError("Handle " + std::to_string(handle) + " is a " + KindNameOf(found->second) + ", not a " + kindName);
+}
+
+template <class Kind> const Kind& World::Get(EntityHandle handle, const char* kindName) const {
+    return const_cast<World*>(this)->Get<Kind>(handle, kindName);
+}
+
+template <class Kind> bool World::Is(EntityHandle handle) const {
+    auto found = entities_.find(handle);
+    return found != entities_.end() && std::holds_alternative<Kind>(found->second);
+}
+
+const Track& World::GetTrack(EntityHandle track) const { return Get<Track>(track, "track"); }
+const Group& World::GetGroup(EntityHandle group) const { return Get<Group>(group, "group"); }
+const Polygon& World::GetPolygon(EntityHandle polygon) const { return Get<Polygon>(polygon, "polygon"); }
+const Vertex& World::GetVertex(VertexHandle vertex) const { return Get<Vertex>(vertex, "vertex"); }
+bool World::IsTrack(EntityHandle handle) const { return Is<Track>(handle); }
+bool World::IsGroup(EntityHandle handle) const { return Is<Group>(handle); }
+bool World::IsPolygon(EntityHandle handle) const { return Is<Polygon>(handle); }
+bool World::IsVertex(EntityHandle handle) const { return Is<Vertex>(handle); }
+
+EntityHandle World::AddTrack(std::string name, std::vector<zan::Vector3> points, bool cyclic) {
+    const EntityHandle track = Add(Track{std::move(name), std::move(points), cyclic});
+    tracks_.push_back(track);
+    return track;
+}
+
+std::vector<EntityHandle> World::Tracks() const { return tracks_; }
+
+EntityHandle World::FindTrack(std::string_view name) const {
+    auto found = std::find_if(tracks_.begin(), tracks_.end(),
+                              [&](EntityHandle track) { return GetTrack(track).Name == name; });
+    return found == tracks_.end() ? 0 : *found;
+}
+
+EntityHandle World::CreateGroup(std::string name) { return Add(Group{std::move(name), {}, false, 0}); }
+
+EntityHandle World::CreatePolygon() { return Add(Polygon{}); }
+
+VertexHandle World::AddPolygonVertex(EntityHandle polygon, const zan::VertexRecord& record) {
+    const Polygon& target = GetPolygon(polygon);
+    if (target.Completed)
+        ThrowHostError("Polygon " + std::to_string(polygon) + " is completed and takes no more vertices");
+    const VertexHandle vertex = Add(Vertex{polygon, target.Vertices.size(), record, {}});
+    // Add may rehash; look the polygon up again.
+    Get<Polygon>(polygon, "polygon").Vertices.push_back(vertex);
+    return vertex;
+}
+
+void World::CompletePolygon(EntityHandle polygon) {
+    Polygon& target = Get<Polygon>(polygon, "polygon");
+    std::vector<zan::Vector3> corners;
+    for (VertexHandle vertex : target.Vertices)
+        corners.push_back(Position(GetVertex(vertex)));
+    target.Plane = PlaneThrough(corners);
+    target.Completed = true;
+}
+
+void World::AddPolygonToGroup(EntityHandle polygon, EntityHandle group) {
+    Polygon& member = Get<Polygon>(polygon, "polygon");
+    Group& owner = Get<Group>(group, "group");
+    if (member.Group != 0)
+        ThrowHostError("Polygon " + std::to_string(polygon) + " already belongs to group " +
+                       std::to_string(member.Group));
+    member.Group = group;
+    owner.Polygons.push_back(polygon);
+}
+
+void World::SetVertexVector4(VertexHandle vertex, const zan::Vector4& values) {
+    Get<Vertex>(vertex, "vertex").Vector4 = values;
+}
+
+VertexHandle World::FirstVertex(EntityHandle polygon) const {
+    const auto& vertices = GetPolygon(polygon).Vertices;
+    return vertices.empty() ? 0 : vertices.front();
+}
+
+VertexHandle World::NextVertex(VertexHandle vertex) const {
+    const Vertex& current = GetVertex(vertex);
+    const auto& vertices = GetPolygon(current.Polygon).Vertices;
+    return current.Index + 1 < vertices.size() ? vertices[current.Index + 1] : 0;
+}
+
+Group& World::GroupInWorldOrNot(EntityHandle group, bool wantInWorld) {
+    Group& target = Get<Group>(group, "group");
+    if (group == root_)
+        ThrowHostError("Group " + std::to_string(group) + " is the root group");
+    if (target.InWorld != wantInWorld)
+        ThrowHostError("Group " + std::to_string(group) + (target.InWorld ? " is already" : " is not") +
+                       " in the world");
+    return target;
+}
+
+Group& World::ParentGroup(EntityHandle parent) {
+    return Get<Group>(parent == 0 ? root_ : parent, "group");
+}
+
+void World::AddGroupToWorld(EntityHandle group, EntityHandle parent) {
+    Group& target = GroupInWorldOrNot(group, false);
+    ParentGroup(parent);
+    target.InWorld = true;
+    target.Parent = parent == 0 ? root_ : parent;
+    if (std::find(worldOrder_.begin(), worldOrder_.end(), group) == worldOrder_.end())
+        worldOrder_.push_back(group);
+}
+
+void World::RemoveGroupFromWorld(EntityHandle group) { GroupInWorldOrNot(group, true).InWorld = false; }
+
+void World::RestoreGroupToWorld(EntityHandle group, EntityHandle root) { AddGroupToWorld(group, root); }
+
+std::vector<EntityHandle> World::GroupsInWorld() const {
+    std::vector<EntityHandle> groups;
+    std::copy_if(worldOrder_.begin(), worldOrder_.end(), std::back_inserter(groups),
+                 [&](EntityHandle group) { return GetGroup(group).InWorld; });
+    return groups;
+}
+
+}  // namespace host

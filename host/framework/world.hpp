@@ -1,0 +1,192 @@
+// The reference host's world: every entity the plug-in can name, the
+// selection, the application's locale and what the plug-in told the host.
+//
+// Tracks, groups, polygons and vertices share one handle counter, so a handle
+// names one entity of one kind and 0 names none. Operations on an unknown
+// handle, or on a handle of the wrong kind, throw zan::ZanError with
+// E_INVALIDARG, source "Vantor" and a description naming the handle, as the
+// host's own calls do.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "contract/host_services.hpp"
+#include "host/framework/call_monitor.hpp"
+
+namespace host {
+
+using zan::EntityHandle;
+using zan::VertexHandle;
+
+// Selection types as GetSelectedEntity reports them; 3 (a track) is the one
+// the plug-in acts on.
+inline constexpr std::int32_t kSelectionNone = 0;
+inline constexpr std::int32_t kSelectionGroup = 1;
+inline constexpr std::int32_t kSelectionPolygon = 2;
+inline constexpr std::int32_t kSelectionTrack = zan::kSelectionTrack;
+
+inline constexpr std::int32_t kDefaultLcid = 1033;  // English (United States)
+
+struct Track {
+    std::string Name;
+    std::vector<zan::Vector3> Points;
+    bool Cyclic = false;
+};
+
+struct Group {
+    std::string Name;
+    std::vector<EntityHandle> Polygons;  // in the order they were added
+    bool InWorld = false;
+    EntityHandle Parent = 0;  // the group it hangs under while in the world
+};
+
+struct Polygon {
+    std::vector<VertexHandle> Vertices;  // in the order they were added
+    bool Completed = false;
+    // The plane after CompletePolygon: unit normal X, Y, Z and the distance d
+    // of the plane from the origin along it (n · p = d for its points). A
+    // degenerate polygon has a zero normal and d = 0.
+    zan::Vector4 Plane{};
+    EntityHandle Group = 0;  // 0 until AddPolygonToGroup
+};
+
+struct Vertex {
+    EntityHandle Polygon = 0;
+    std::size_t Index = 0;        // its place in the polygon
+    zan::VertexRecord Record{};   // X, Y, Z and three values the host keeps as given
+    zan::Vector4 Vector4{};       // set by SetVertexVector4
+};
+
+// A message the plug-in handed over with ReportMessage.
+struct ReportedMessage {
+    std::string Text;
+    std::int32_t Kind = 0;
+    friend bool operator==(const ReportedMessage&, const ReportedMessage&) = default;
+};
+
+// An error the plug-in handed over with ReportErrorInfo.
+struct ReportedError {
+    std::int32_t Number = 0;
+    std::string Description;
+    std::string Source;
+    friend bool operator==(const ReportedError&, const ReportedError&) = default;
+};
+
+struct Selection {
+    std::int32_t Type = kSelectionNone;
+    EntityHandle Entity = 0;
+    friend bool operator==(const Selection&, const Selection&) = default;
+};
+
+class World {
+public:
+    World();  // creates the root group
+
+    // Entities. Handles come from one counter starting at 1.
+    EntityHandle AddTrack(std::string name, std::vector<zan::Vector3> points, bool cyclic);
+    EntityHandle CreateGroup(std::string name);
+    EntityHandle CreatePolygon();
+    VertexHandle AddPolygonVertex(EntityHandle polygon, const zan::VertexRecord& record);
+    // Computes the plane (Newell's normal through the vertices) and marks the
+    // polygon completed; no more vertices may be added after it.
+    void CompletePolygon(EntityHandle polygon);
+    // A polygon joins one group, once.
+    void AddPolygonToGroup(EntityHandle polygon, EntityHandle group);
+    void SetVertexVector4(VertexHandle vertex, const zan::Vector4& values);
+    VertexHandle FirstVertex(EntityHandle polygon) const;  // 0 when it has none
+    VertexHandle NextVertex(VertexHandle vertex) const;    // 0 after the last
+
+    // The world's contents. `parent` (and `root`) 0 means the root group.
+    // Adding a group that is in the world, or removing or restoring one that
+    // is not, fails. A group keeps its place in GroupsInWorld() across
+    // removal and restoration: the place of its first addition.
+    void AddGroupToWorld(EntityHandle group, EntityHandle parent);
+    void RemoveGroupFromWorld(EntityHandle group);
+    void RestoreGroupToWorld(EntityHandle group, EntityHandle root);
+    std::vector<EntityHandle> GroupsInWorld() const;
+    EntityHandle RootGroup() const { return root_; }
+
+    // Lookups; each throws ZanError (E_INVALIDARG) for a handle of another kind.
+    const Track& GetTrack(EntityHandle track) const;
+    const Group& GetGroup(EntityHandle group) const;
+    const Polygon& GetPolygon(EntityHandle polygon) const;
+    const Vertex& GetVertex(VertexHandle vertex) const;
+    bool IsTrack(EntityHandle handle) const;
+    bool IsGroup(EntityHandle handle) const;
+    bool IsPolygon(EntityHandle handle) const;
+    bool IsVertex(EntityHandle handle) const;
+    std::vector<EntityHandle> Tracks() const;  // in the order they were added
+    // The track named `name` (the first of that name), 0 when there is none.
+    EntityHandle FindTrack(std::string_view name) const;
+
+    // The selection is kept as given, even a handle that names nothing, so
+    // that tests can hand the plug-in any selection.
+    void Select(std::int32_t type, EntityHandle entity) { selection_ = {type, entity}; }
+    void ClearSelection() { selection_ = {}; }
+    Selection CurrentSelection() const { return selection_; }
+
+    std::int32_t Lcid() const { return lcid_; }
+    void SetLcid(std::int32_t lcid) { lcid_ = lcid; }
+
+    // What the plug-in told the host, in order.
+    void RecordAttachedHost(zan::ObjectRef host) { attachedHost_ = std::move(host); }
+    const zan::ObjectRef& AttachedHost() const { return attachedHost_; }
+    void RecordMessage(ReportedMessage message) {
+        messages_.push_back(std::move(message));
+        if (listener_.OnMessage) listener_.OnMessage(messages_.back());
+    }
+    const std::vector<ReportedMessage>& Messages() const { return messages_; }
+    void RecordError(ReportedError error) {
+        errors_.push_back(std::move(error));
+        if (listener_.OnError) listener_.OnError(errors_.back());
+    }
+    // Who hears of the plug-in's reports as they arrive (a host's console).
+    struct ReportListener {
+        std::function<void(const ReportedMessage&)> OnMessage;
+        std::function<void(const ReportedError&)> OnError;
+    };
+    void SetReportListener(ReportListener listener) { listener_ = std::move(listener); }
+    const std::vector<ReportedError>& Errors() const { return errors_; }
+    void RecordWorldChanged() { ++worldChanges_; }
+    int WorldChanges() const { return worldChanges_; }
+    void RecordUndoStep(std::int32_t pluginIndex) { undoSteps_.push_back(pluginIndex); }
+    const std::vector<std::int32_t>& UndoSteps() const { return undoSteps_; }  // plug-in indices
+
+    CallMonitor& Calls() { return calls_; }
+    const CallMonitor& Calls() const { return calls_; }
+
+private:
+    using Entity = std::variant<Track, Group, Polygon, Vertex>;
+    EntityHandle Add(Entity entity);
+    template <class Kind> Kind& Get(EntityHandle handle, const char* kindName);
+    template <class Kind> const Kind& Get(EntityHandle handle, const char* kindName) const;
+    template <class Kind> bool Is(EntityHandle handle) const;
+    Group& GroupInWorldOrNot(EntityHandle group, bool wantInWorld);
+    Group& ParentGroup(EntityHandle parent);
+
+    std::unordered_map<EntityHandle, Entity> entities_;
+    std::vector<EntityHandle> tracks_;
+    std::vector<EntityHandle> worldOrder_;  // groups by first addition to the world
+    EntityHandle lastHandle_ = 0;
+    EntityHandle root_ = 0;
+    Selection selection_;
+    std::int32_t lcid_ = kDefaultLcid;
+    zan::ObjectRef attachedHost_;
+    std::vector<ReportedMessage> messages_;
+    std::vector<ReportedError> errors_;
+    int worldChanges_ = 0;
+    std::vector<std::int32_t> undoSteps_;
+    CallMonitor calls_;
+    ReportListener listener_;
+};
+
+// Throws the host's error: zan::ZanError with `hresult`, source "Vantor".
+[[noreturn]] void ThrowHostError(std::string description, std::int32_t hresult = kInvalidArgHResult);
+
+}  // namespace host
