@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Hubkit.h"
-#include "host/reference_host.hpp"
+#include "host/framework/reference_host.hpp"
 #include "platform/com/bstr.hpp"
 #include "platform/com/com_error.hpp"
 #include "platform/com/com_ptr.hpp"
