@@ -82,7 +82,7 @@ void formTlbrMain::ConvertSelectedTrack() {
         ShowInformationBox("Track must be cyclic");
         return;
     }
-    const EntityHandle group = ConvertTrackToPolygons(entity);
+    const EntityHandle group = ConvertTrackToPolygons(Services(), entity);
     Services().AddGroupToWorld(group, 0);
     Services().NotifyWorldChanged();
     auto action = std::make_shared<myActionUndoRedo>();

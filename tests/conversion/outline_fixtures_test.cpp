@@ -30,7 +30,7 @@ Surfaces ConvertAndModel(const Outline& outline) {
     Surfaces surfaces;
     {
         testing::InstalledHost host(outline.points);
-        const EntityHandle group = ConvertTrackToPolygons(host.Track());
+        const EntityHandle group = ConvertTrackToPolygons(zan::Services(), host.Track());
         surfaces.converted = testing::GroupTriangles(host.World(), group);
         surfaces.polygons = host.World().GetGroup(group).Polygons.size();
     }
@@ -126,7 +126,7 @@ TEST(Conversion, EarOverAPointOffThePlaneIsSplitInstead) {
     const std::vector<Vector3> bent{{1.4, 5, 0.3}, {1.4, 1.8, 0.6}, {3.1, -5, 0.7},
                                     {0.4, -5, 0.1}, {-3.1, 1.8, -1.1}, {-3.1, 5, -0.7}};
     testing::InstalledHost host(bent);
-    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(host.Track()));
+    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(zan::Services(), host.Track()));
     host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
     const auto unmended =
         testing::CornersOf(testing::UnmendedTriangulation(bent, 2, arithmetic, testing::Checks::Splits), bent);
@@ -156,7 +156,7 @@ TEST(Conversion, BentCombCutAlongItsGapsDoesNotFold) {
                                     {-0.40000000000000002, -0.4285714285714286, -0.030814584400281588},
                                     {0.81736624847047867, -0.4285714285714286, 0.051362563904692959}};
     testing::InstalledHost host(bent);
-    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(host.Track()));
+    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(zan::Services(), host.Track()));
     EXPECT_TRUE(testing::MeasureSurface(converted, bent, 2).IsSound());
 }
 
@@ -171,7 +171,7 @@ TEST_P(MendedTouching, FillsTheOutlineAndNothingElse) {
     const auto before = testing::CornersOf(
         testing::UnmendedTriangulation(outline.points, 2, arithmetic, testing::Checks::Splits), outline.points);
     testing::InstalledHost host(outline.points);
-    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(host.Track()));
+    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(zan::Services(), host.Track()));
 
     EXPECT_FALSE(testing::MeasureSurface(before, outline.points, 2).IsSound()) << "the outline shows the fault";
     EXPECT_TRUE(testing::MeasureSurface(converted, outline.points, 2).IsSound());

@@ -162,15 +162,13 @@ Run Converted(const std::vector<Vector3>& points, std::int32_t axis, bool traced
     testing::InstalledHost host({});
     auto& calls = host.World().Calls();
     const EntityHandle group = Services().CreateGroup("Outline_2_Pols");
-    TrackPoints().assign(points.size() + 1, TrackPoint{});
-    for (std::size_t k = 0; k < points.size(); ++k) TrackPoints()[k + 1].Coord = points[k];
     BiLinkList outline;
     for (std::size_t k = 1; k <= points.size(); ++k) outline.Append(static_cast<std::int32_t>(k));
     calls.ResetCounts();
     calls.SetTracing(traced);
     Run run;
     try {
-        TriangulatePolygon(outline, group, axis);
+        TriangulatePolygon(Services(), points, outline, group, axis);
     } catch (const ZanError& error) {
         EXPECT_EQ(error.Record().Number, rt::InvalidCall) << error.Record().Description;
         run.failed = true;
