@@ -143,7 +143,8 @@ private:
     int Sense(const Part& part);
 
     // ---- What lies near.
-    bool IsShort(std::int32_t from) const;
+    bool IsIndexedEdge(std::int32_t from) const;
+    void RenewEdgeBoxes();
     void Link(std::int32_t from, std::int32_t to);
     std::vector<std::int32_t> NodesNear(const Part& part, const PlaneBox& box);
     std::vector<std::int32_t> EdgesNear(const Part& part, const PlaneBox& box);
@@ -187,7 +188,7 @@ private:
     bool flat_ = false;          // every point shares the coordinate along the axis
     bool areaTrusted_ = true;    // the running area decides the turning sense
     PlanePoint reference_{};     // the running area's origin
-    double shortEdge_ = 0.0;     // edges no longer along either axis are found by their start
+    std::int64_t staleLinks_ = 0;  // edges linked since the edge boxes were last made anew
 
     std::vector<std::int32_t> rank_;    // per place, among the places fit for a tip, or -1
     std::vector<std::int32_t> byRank_;  // places fit for a tip, by coordinate then place
@@ -250,19 +251,6 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
     nextCopy_.assign(n, kNone);
     inLongEdges_.assign(n, 0);
 
-    // Edges longer than a few typical ones are kept in a list of their own.
-    std::vector<double> extents;
-    for (std::size_t p = 0; p < n; ++p) {
-        const PlanePoint& q = plane_[p];
-        const PlanePoint& r = plane_[(p + 1) % n];
-        if (indexed_[p] && indexed_[(p + 1) % n]) extents.push_back(std::max(std::fabs(r.x - q.x), std::fabs(r.y - q.y)));
-    }
-    if (!extents.empty()) {
-        const double mean = std::accumulate(extents.begin(), extents.end(), 0.0) / static_cast<double>(extents.size());
-        auto middle = extents.begin() + static_cast<std::ptrdiff_t>(extents.size() / 2);
-        std::nth_element(extents.begin(), middle, extents.end());
-        shortEdge_ = std::max(4.0 * *middle, mean);
-    }
     for (std::size_t p = 0; p < n; ++p) Link(static_cast<std::int32_t>(p), next_[p]);
 
     rank_.assign(n, kNone);
@@ -384,20 +372,34 @@ int Triangulation::Sense(const Part& part) {
 
 // ---- What lies near.
 
-bool Triangulation::IsShort(std::int32_t from) const {
-    const std::int32_t to = next_[static_cast<std::size_t>(from)];
-    if (!indexed_[Place(from)] || !indexed_[Place(to)]) return false;
-    const PlanePoint& p = Plane(from);
-    const PlanePoint& q = Plane(to);
-    return std::fabs(q.x - p.x) <= shortEdge_ && std::fabs(q.y - p.y) <= shortEdge_;
+// Edges between indexed points are found through the index; the others,
+// few, are kept in a list of their own.
+bool Triangulation::IsIndexedEdge(std::int32_t from) const {
+    return indexed_[Place(from)] && indexed_[Place(next_[static_cast<std::size_t>(from)])];
 }
 
 void Triangulation::Link(std::int32_t from, std::int32_t to) {
     Next(from) = to;
     Prev(to) = from;
-    if (!IsShort(from) && !inLongEdges_[static_cast<std::size_t>(from)]) {
+    if (IsIndexedEdge(from)) {
+        index_.GrowEdgeBox(static_cast<std::int32_t>(Place(from)), EdgeBox(Plane(from), Plane(to)));
+        ++staleLinks_;
+    } else if (!inLongEdges_[static_cast<std::size_t>(from)]) {
         inLongEdges_[static_cast<std::size_t>(from)] = 1;
         longEdges_.push_back(from);
+    }
+}
+
+// Edge boxes keep the edges cut away: once as many edges were linked as the
+// outline has points, they are made anew from the edges there are.
+void Triangulation::RenewEdgeBoxes() {
+    if (staleLinks_ < static_cast<std::int64_t>(numbers_.size())) return;
+    staleLinks_ = 0;
+    index_.ClearEdgeBoxes();
+    for (std::size_t node = 0; node < placeOf_.size(); ++node) {
+        const auto from = static_cast<std::int32_t>(node);
+        if (partOf_[node] != kNone && IsIndexedEdge(from))
+            index_.GrowEdgeBox(static_cast<std::int32_t>(Place(from)), EdgeBox(Plane(from), Plane(Next(from))));
     }
 }
 
@@ -415,10 +417,15 @@ std::vector<std::int32_t> Triangulation::NodesNear(const Part& part, const Plane
 
 // The start nodes of the part's edges that may meet the box.
 std::vector<std::int32_t> Triangulation::EdgesNear(const Part& part, const PlaneBox& box) {
-    std::vector<std::int32_t> edges = NodesNear(part, box.Widened(shortEdge_));
+    if (!box.IsFinite()) return AllNodes(part);
+    found_.clear();
+    index_.CollectEdges(box, found_);
+    std::vector<std::int32_t> edges;
+    for (const std::int32_t place : found_)
+        if (const std::int32_t node = NodeIn(place, part.id); node != kNone && IsIndexedEdge(node)) edges.push_back(node);
     std::size_t kept = 0;
     for (const std::int32_t from : longEdges_) {
-        if (partOf_[static_cast<std::size_t>(from)] == kNone || IsShort(from)) {
+        if (partOf_[static_cast<std::size_t>(from)] == kNone || IsIndexedEdge(from)) {
             inLongEdges_[static_cast<std::size_t>(from)] = 0;
             continue;
         }
@@ -800,6 +807,7 @@ void Triangulation::Run() {
     SumArea(part);
     for (;;) {
         while (part.count >= 4) {
+            RenewEdgeBoxes();
             const std::int32_t a = Tip(part);
             const std::int32_t w = CheckedSplitPoint(part, a, PointInsideTriangle(part, a, Prev(a), Next(a)));
             if (w == kNone) {

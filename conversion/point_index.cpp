@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace zan {
 
@@ -13,10 +15,26 @@ constexpr std::size_t kLeafSize = 16;
 
 double Along(const PlanePoint& p, int axis) { return axis == 0 ? p.x : p.y; }
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr PlaneBox kEmptyBox{kInfinity, kInfinity, -kInfinity, -kInfinity};
+
+std::size_t Middle(std::size_t left, std::size_t right) { return left + (right - left) / 2; }
+
 }  // namespace
 
 bool PlaneBox::IsFinite() const {
     return std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
+}
+
+void PlaneBox::Grow(const PlaneBox& other) {
+    minX = std::min(minX, other.minX);
+    minY = std::min(minY, other.minY);
+    maxX = std::max(maxX, other.maxX);
+    maxY = std::max(maxY, other.maxY);
+}
+
+PlaneBox EdgeBox(const PlanePoint& p, const PlanePoint& q) {
+    return {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
 }
 
 PlaneBox BoxAround(std::span<const PlanePoint> points) {
@@ -34,12 +52,59 @@ PointIndex::PointIndex(std::span<const PlanePoint> points, std::span<const std::
     for (std::size_t i = 0; i < points.size(); ++i)
         if (placed[i]) ids_.push_back(static_cast<std::int32_t>(i));
     if (!ids_.empty()) Build(0, ids_.size() - 1, 0);
+    positions_.assign(points.size(), -1);
+    for (std::size_t k = 0; k < ids_.size(); ++k) positions_[static_cast<std::size_t>(ids_[k])] = static_cast<std::int32_t>(k);
+    ClearEdgeBoxes();
+}
+
+void PointIndex::ClearEdgeBoxes() {
+    edgeBoxes_.assign(points_.size(), kEmptyBox);
+    rangeBoxes_.assign(ids_.size(), kEmptyBox);
+}
+
+// Grows the boxes of the ranges from the root down to the point's leaf.
+void PointIndex::GrowEdgeBox(std::int32_t point, const PlaneBox& box) {
+    PlaneBox& own = edgeBoxes_[static_cast<std::size_t>(point)];
+    if (own.Holds(box)) return;
+    own.Grow(box);
+    const auto position = static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]);
+    std::size_t left = 0;
+    std::size_t right = ids_.size() - 1;
+    for (;;) {
+        const std::size_t middle = Middle(left, right);
+        rangeBoxes_[middle].Grow(box);
+        if (right - left <= kLeafSize || position == middle) return;
+        if (position < middle)
+            right = middle - 1;
+        else
+            left = middle + 1;
+    }
+}
+
+void PointIndex::CollectEdges(const PlaneBox& box, std::vector<std::int32_t>& found) const {
+    if (ids_.empty()) return;
+    std::array<std::pair<std::size_t, std::size_t>, 128> pending;
+    std::size_t top = 0;
+    pending[top++] = {0, ids_.size() - 1};
+    while (top > 0) {
+        const auto [left, right] = pending[--top];
+        const std::size_t middle = Middle(left, right);
+        if (!rangeBoxes_[middle].Meets(box)) continue;
+        if (right - left <= kLeafSize) {
+            for (std::size_t k = left; k <= right; ++k)
+                if (edgeBoxes_[static_cast<std::size_t>(ids_[k])].Meets(box)) found.push_back(ids_[k]);
+            continue;
+        }
+        if (edgeBoxes_[static_cast<std::size_t>(ids_[middle])].Meets(box)) found.push_back(ids_[middle]);
+        pending[top++] = {left, middle - 1};
+        pending[top++] = {middle + 1, right};
+    }
 }
 
 // The median of each range along alternating axes, as its root.
 void PointIndex::Build(std::size_t left, std::size_t right, int axis) {
     while (right - left > kLeafSize) {
-        const std::size_t middle = left + (right - left) / 2;
+        const std::size_t middle = Middle(left, right);
         std::nth_element(ids_.begin() + static_cast<std::ptrdiff_t>(left),
                          ids_.begin() + static_cast<std::ptrdiff_t>(middle),
                          ids_.begin() + static_cast<std::ptrdiff_t>(right) + 1, [this, axis](std::int32_t i, std::int32_t j) {
@@ -73,7 +138,7 @@ void PointIndex::Collect(const PlaneBox& box, std::vector<std::int32_t>& found) 
                 if (inBox(points_[static_cast<std::size_t>(ids_[k])])) found.push_back(ids_[k]);
             continue;
         }
-        const std::size_t middle = range.left + (range.right - range.left) / 2;
+        const std::size_t middle = Middle(range.left, range.right);
         const PlanePoint& p = points_[static_cast<std::size_t>(ids_[middle])];
         if (inBox(p)) found.push_back(ids_[middle]);
         const double at = Along(p, range.axis);

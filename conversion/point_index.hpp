@@ -1,5 +1,8 @@
 // A static k-d tree over points in the plane, built once per conversion:
 // which points lie in a box, found in about log n plus the points found.
+// Each point also keeps a box of the edges that start there, and each range
+// of the tree the union of its points' boxes, so that the points whose edges
+// may meet a box are found the same way. Edge boxes only grow until cleared.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +20,18 @@ struct PlaneBox {
     double maxY;
 
     bool IsFinite() const;
+    bool Meets(const PlaneBox& other) const {
+        return minX <= other.maxX && other.minX <= maxX && minY <= other.maxY && other.minY <= maxY;
+    }
+    bool Holds(const PlaneBox& other) const {
+        return minX <= other.minX && other.maxX <= maxX && minY <= other.minY && other.maxY <= maxY;
+    }
+    void Grow(const PlaneBox& other);
     PlaneBox Widened(double by) const { return {minX - by, minY - by, maxX + by, maxY + by}; }
 };
 
 PlaneBox BoxAround(std::span<const PlanePoint> points);
+PlaneBox EdgeBox(const PlanePoint& p, const PlanePoint& q);
 
 class PointIndex {
 public:
@@ -30,11 +41,20 @@ public:
     // Appends the index of every indexed point in the closed box.
     void Collect(const PlaneBox& box, std::vector<std::int32_t>& found) const;
 
+    // Makes the edge box of indexed point `point` hold `box`.
+    void GrowEdgeBox(std::int32_t point, const PlaneBox& box);
+    // Appends every indexed point whose edge box meets the box.
+    void CollectEdges(const PlaneBox& box, std::vector<std::int32_t>& found) const;
+    void ClearEdgeBoxes();
+
 private:
     void Build(std::size_t left, std::size_t right, int axis);
 
     std::span<const PlanePoint> points_;
     std::vector<std::int32_t> ids_;
+    std::vector<std::int32_t> positions_;  // per point, its place in ids_, or -1
+    std::vector<PlaneBox> edgeBoxes_;      // per point
+    std::vector<PlaneBox> rangeBoxes_;     // per range, at its middle's place in ids_
 };
 
 }  // namespace zan
