@@ -749,37 +749,29 @@ Triangulation::SplitOff Triangulation::Split(Part& part, std::int32_t a, std::in
 
     Part moved{nextPartId_++, kNone, offIsSmaller ? static_cast<std::int32_t>(Place(w)) : part.origin,
                offIsSmaller ? offCount : keptCount, TipSet(&pool_)};
-    const std::int32_t from = offIsSmaller ? Next(w) : Next(a);
-    const std::int32_t to = offIsSmaller ? a : w;
-    for (std::int32_t node = from; node != to; node = Next(node)) {
+    // The smaller part runs from `first` round to `last`: its inner nodes
+    // move, its ends are copied and it closes from the copy of `last` to that
+    // of `first`; the larger closes from `first` to `last`.
+    const std::int32_t first = offIsSmaller ? w : a;
+    const std::int32_t last = offIsSmaller ? a : w;
+    for (std::int32_t node = Next(first); node != last; node = Next(node)) {
         PartOf(node) = moved.id;
         if (CanBeTip(node)) {
             part.tips.erase(TipKey(node));
             moved.tips.insert(TipKey(node));
         }
     }
-    const std::int32_t copyA = CopyOf(a, moved.id);
-    const std::int32_t copyW = CopyOf(w, moved.id);
-    for (const std::int32_t copy : {copyA, copyW})
+    const std::int32_t copyFirst = CopyOf(first, moved.id);
+    const std::int32_t copyLast = CopyOf(last, moved.id);
+    for (const std::int32_t copy : {copyFirst, copyLast})
         if (CanBeTip(copy)) moved.tips.insert(TipKey(copy));
-    if (offIsSmaller) {
-        // The part split off: w, Next(w), ..., Prev(a), a, closed by a -> w.
-        const std::int32_t afterW = Next(w);
-        const std::int32_t beforeA = Prev(a);
-        Link(copyW, afterW);
-        Link(beforeA, copyA);
-        Link(copyA, copyW);
-        Link(w, a);
-    } else {
-        // The part kept: a, Next(a), ..., Prev(w), w, closed by w -> a.
-        const std::int32_t afterA = Next(a);
-        const std::int32_t beforeW = Prev(w);
-        Link(copyA, afterA);
-        Link(beforeW, copyW);
-        Link(copyW, copyA);
-        Link(a, w);
-    }
-    moved.entry = copyA;
+    const std::int32_t afterFirst = Next(first);
+    const std::int32_t beforeLast = Prev(last);
+    Link(copyFirst, afterFirst);
+    Link(beforeLast, copyLast);
+    Link(copyLast, copyFirst);
+    Link(first, last);
+    moved.entry = copyFirst;
     part.entry = a;
     part.count = offIsSmaller ? keptCount : offCount;
     part.origin = offIsSmaller ? part.origin : static_cast<std::int32_t>(Place(w));
