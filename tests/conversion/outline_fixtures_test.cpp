@@ -71,9 +71,8 @@ TEST_P(EarcutFixtures, ConvertToTrianglesOfTheOutline) {
     RecordProperty("overlaps_unmended", std::to_string(testing::CountOverlappingPairs(surfaces.unmended)));
 }
 
-// Above this size an outline takes tens of seconds in a debug build (the
-// triangulation makes a number of host calls quadratic in its size): those run
-// as "Large/" tests, which only the optimized native build runs.
+// Above this size an outline takes seconds in a debug build: those run as
+// "Large/" tests, apart, so that a run can leave them out (ctest -E '^Large/').
 constexpr std::size_t kLargeOutline = 2000;
 
 INSTANTIATE_TEST_SUITE_P(Conversion, EarcutFixtures,

@@ -258,9 +258,9 @@ INSTANTIATE_TEST_SUITE_P(SameTriangles, GeneratedOutline, ::testing::ValuesIn(Ge
                          [](const auto& info) { return TestName(info.param.name); });
 
 // The model asks the host about every pair of points: outlines above this
-// size take minutes in a debug build, under the sanitizers and under Wine, and
-// run as "Large/" tests, which only the optimized build runs; above the
-// second, on axis 2 alone.
+// size take tens of seconds in a debug build and under the sanitizers, and
+// run as "Large/" tests, apart, so that a run can leave them out
+// (ctest -E '^Large/'); above the second, on axis 2 alone.
 constexpr std::size_t kLargeOutline = 500;
 constexpr std::size_t kOneAxisOutline = 2000;
 
