@@ -17,7 +17,7 @@ std::int32_t GetDominantAxis(const Vector3& v);
 
 // Cuts the outline `list` (point numbers; point k is points[k - 1], the
 // numbers distinct) into triangles seen along `axis`, each handed to
-// AddTriangle. Reads the list and leaves it as it was.
+// AddTriangle. Takes the items out of the list.
 void TriangulatePolygon(HostServices& host, std::span<const Vector3> points, BiLinkList& list, EntityHandle group,
                         std::int32_t axis);
 

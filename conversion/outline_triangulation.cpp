@@ -422,7 +422,9 @@ std::vector<std::int32_t> Triangulation::EdgesNear(const Part& part, const Plane
     index_.CollectEdges(box, found_);
     std::vector<std::int32_t> edges;
     for (const std::int32_t place : found_)
-        if (const std::int32_t node = NodeIn(place, part.id); node != kNone && IsIndexedEdge(node)) edges.push_back(node);
+        if (const std::int32_t node = NodeIn(place, part.id);
+            node != kNone && IsIndexedEdge(node) && EdgeBox(Plane(node), Plane(Next(node))).Meets(box))
+            edges.push_back(node);
     std::size_t kept = 0;
     for (const std::int32_t from : longEdges_) {
         if (partOf_[static_cast<std::size_t>(from)] == kNone || IsIndexedEdge(from)) {
@@ -832,7 +834,7 @@ void TriangulatePolygon(HostServices& host, std::span<const Vector3> points, BiL
     list.SetCurrToFirst();
     while (!list.IsCurrentZero()) {
         numbers.push_back(list.CurrItemData());
-        list.SetCurrToNext();
+        list.DeleteCurr();
     }
     // Fewer than 3 points make no triangle.
     if (numbers.size() >= 3) Triangulation(host, points, numbers, group, axis).Run();

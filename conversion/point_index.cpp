@@ -58,46 +58,52 @@ PointIndex::PointIndex(std::span<const PlanePoint> points, std::span<const std::
 }
 
 void PointIndex::ClearEdgeBoxes() {
-    edgeBoxes_.assign(points_.size(), kEmptyBox);
-    rangeBoxes_.assign(ids_.size(), kEmptyBox);
+    std::size_t ranges = 1;
+    for (std::size_t size = ids_.size(); size > kLeafSize + 1; size = size / 2 + 1) ranges = 2 * ranges + 1;
+    rangeBoxes_.assign(ranges, kEmptyBox);
 }
 
 // Grows the boxes of the ranges from the root down to the point's leaf.
 void PointIndex::GrowEdgeBox(std::int32_t point, const PlaneBox& box) {
-    PlaneBox& own = edgeBoxes_[static_cast<std::size_t>(point)];
-    if (own.Holds(box)) return;
-    own.Grow(box);
     const auto position = static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]);
     std::size_t left = 0;
     std::size_t right = ids_.size() - 1;
-    for (;;) {
+    for (std::size_t range = 0;;) {
+        rangeBoxes_[range].Grow(box);
         const std::size_t middle = Middle(left, right);
-        rangeBoxes_[middle].Grow(box);
         if (right - left <= kLeafSize || position == middle) return;
-        if (position < middle)
+        if (position < middle) {
             right = middle - 1;
-        else
+            range = 2 * range + 1;
+        } else {
             left = middle + 1;
+            range = 2 * range + 2;
+        }
     }
 }
 
 void PointIndex::CollectEdges(const PlaneBox& box, std::vector<std::int32_t>& found) const {
     if (ids_.empty()) return;
-    std::array<std::pair<std::size_t, std::size_t>, 128> pending;
+    struct Range {
+        std::size_t left;
+        std::size_t right;
+        std::size_t range;
+    };
+    std::array<Range, 128> pending;
     std::size_t top = 0;
-    pending[top++] = {0, ids_.size() - 1};
+    pending[top++] = {0, ids_.size() - 1, 0};
     while (top > 0) {
-        const auto [left, right] = pending[--top];
-        const std::size_t middle = Middle(left, right);
-        if (!rangeBoxes_[middle].Meets(box)) continue;
+        const auto [left, right, range] = pending[--top];
+        if (!rangeBoxes_[range].Meets(box)) continue;
         if (right - left <= kLeafSize) {
-            for (std::size_t k = left; k <= right; ++k)
-                if (edgeBoxes_[static_cast<std::size_t>(ids_[k])].Meets(box)) found.push_back(ids_[k]);
+            found.insert(found.end(), ids_.begin() + static_cast<std::ptrdiff_t>(left),
+                         ids_.begin() + static_cast<std::ptrdiff_t>(right) + 1);
             continue;
         }
-        if (edgeBoxes_[static_cast<std::size_t>(ids_[middle])].Meets(box)) found.push_back(ids_[middle]);
-        pending[top++] = {left, middle - 1};
-        pending[top++] = {middle + 1, right};
+        const std::size_t middle = Middle(left, right);
+        found.push_back(ids_[middle]);
+        pending[top++] = {left, middle - 1, 2 * range + 1};
+        pending[top++] = {middle + 1, right, 2 * range + 2};
     }
 }
 

@@ -1,8 +1,8 @@
 // A static k-d tree over points in the plane, built once per conversion:
 // which points lie in a box, found in about log n plus the points found.
-// Each point also keeps a box of the edges that start there, and each range
-// of the tree the union of its points' boxes, so that the points whose edges
-// may meet a box are found the same way. Edge boxes only grow until cleared.
+// Each range of the tree also keeps a box holding the edges that start at
+// its points, so that the points whose edges may meet a box are found the
+// same way. These boxes only grow until cleared.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,6 @@ struct PlaneBox {
     bool Meets(const PlaneBox& other) const {
         return minX <= other.maxX && other.minX <= maxX && minY <= other.maxY && other.minY <= maxY;
     }
-    bool Holds(const PlaneBox& other) const {
-        return minX <= other.minX && other.maxX <= maxX && minY <= other.minY && other.maxY <= maxY;
-    }
     void Grow(const PlaneBox& other);
     PlaneBox Widened(double by) const { return {minX - by, minY - by, maxX + by, maxY + by}; }
 };
@@ -41,9 +38,10 @@ public:
     // Appends the index of every indexed point in the closed box.
     void Collect(const PlaneBox& box, std::vector<std::int32_t>& found) const;
 
-    // Makes the edge box of indexed point `point` hold `box`.
+    // Makes the edge boxes of the ranges that hold indexed point `point` hold `box`.
     void GrowEdgeBox(std::int32_t point, const PlaneBox& box);
-    // Appends every indexed point whose edge box meets the box.
+    // Appends every indexed point of the leaves whose edge box meets the box:
+    // all points whose edges, as grown, may meet it.
     void CollectEdges(const PlaneBox& box, std::vector<std::int32_t>& found) const;
     void ClearEdgeBoxes();
 
@@ -53,8 +51,7 @@ private:
     std::span<const PlanePoint> points_;
     std::vector<std::int32_t> ids_;
     std::vector<std::int32_t> positions_;  // per point, its place in ids_, or -1
-    std::vector<PlaneBox> edgeBoxes_;      // per point
-    std::vector<PlaneBox> rangeBoxes_;     // per range, at its middle's place in ids_
+    std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
 };
 
 }  // namespace zan
