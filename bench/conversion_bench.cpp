@@ -16,7 +16,7 @@ using zan::testing::Outline;
 
 void Convert(benchmark::State& state, const Outline& outline) {
     zan::testing::InstalledHost host(outline.points);
-    for (auto _ : state) benchmark::DoNotOptimize(zan::ConvertTrackToPolygons(host.Track()));
+    for (auto _ : state) benchmark::DoNotOptimize(zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
     state.counters["points"] = static_cast<double>(outline.points.size());
     state.counters["host_calls"] = benchmark::Counter(host.World().Calls().TotalCount(), benchmark::Counter::kAvgIterations);
 }
@@ -33,7 +33,7 @@ void CombCoverage(benchmark::State& state) {
     const Outline comb = zan::testing::Comb(2500);
     zan::testing::InstalledHost host(comb.points);
     std::vector<zan::testing::Corners> triangles;
-    for (auto _ : state) triangles = zan::testing::GroupTriangles(host.World(), zan::ConvertTrackToPolygons(host.Track()));
+    for (auto _ : state) triangles = zan::testing::GroupTriangles(host.World(), zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
     host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
     const auto unmended = zan::testing::CornersOf(zan::testing::UnmendedTriangulation(comb.points, 2, arithmetic), comb.points);
     const double area = zan::testing::OutlineArea(comb.points);
@@ -48,7 +48,7 @@ BENCHMARK(CombCoverage)->Iterations(1)->Unit(benchmark::kSecond);
 // in the middle of one.
 void HostCall(benchmark::State& state) {
     zan::testing::InstalledHost host(zan::testing::Square().points);
-    zan::ConvertTrackToPolygons(host.Track());
+    zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
     host::ReferenceHostServices services(host.SharedWorld());
     const zan::Vector3 p{1, 2, 3}, q{4, 6, 8};
     zan::Vector3 between{};
@@ -65,7 +65,7 @@ void ConvexOnSmallStack(benchmark::State& state) {
     const Outline outline = zan::testing::ConvexOutline(20000);
     zan::testing::InstalledHost host(outline.points);
     for (auto _ : state)
-        zan::testing::RunOnStackOf(512 * 1024, [&] { benchmark::DoNotOptimize(zan::ConvertTrackToPolygons(host.Track())); });
+        zan::testing::RunOnStackOf(512 * 1024, [&] { benchmark::DoNotOptimize(zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox)); });
 }
 BENCHMARK(ConvexOnSmallStack)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

@@ -33,7 +33,7 @@ Timing ConvertOnce(const Outline& outline) {
     zan::testing::InstalledHost host(outline.points);
     host.World().Calls().ResetCounts();
     const auto start = std::chrono::steady_clock::now();
-    zan::ConvertTrackToPolygons(host.Track());
+    zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
     const std::chrono::duration<double, std::milli> time = std::chrono::steady_clock::now() - start;
     return {time.count(), host.World().Calls().TotalCount()};
 }

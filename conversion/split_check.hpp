@@ -1,9 +1,12 @@
 // Where a split may cut the outline: a diagonal from the tip that stays inside
-// it. Decided on the outline's points projected to the plane, exactly.
+// it. Decided on the outline's points projected to the plane, exactly. These
+// are the tests on single points, edges and angles; the conversion asks them
+// of the points and edges near the tip alone.
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <span>
 
 #include "conversion/exact_orient.hpp"
@@ -17,53 +20,47 @@ struct TipCorner {
     std::size_t c;
 };
 
-// Whether the diagonal from the tip to ring point w crosses no edge of the
-// ring and leaves the tip into the outline's inside.
-bool IsDiagonalInside(std::span<const PlanePoint> ring, const TipCorner& tip, std::size_t w);
+// Whether w lies inside the angle at tip a between b and c, for a ring of
+// turning sense s (s * Orient > 0 means "to the inside").
+bool InsideAngleAtTip(const PlanePoint& a, const PlanePoint& b, const PlanePoint& c, const PlanePoint& w, int s);
 
-// The ring point other than the tip's three that lies in the closed triangle
-// (b, a, c) farthest from the line b-c, the nearer to the tip of equals, the
-// first of those; none when the triangle holds no other point.
-std::optional<std::size_t> DeepestPointInTip(std::span<const PlanePoint> ring, const TipCorner& tip);
+// Whether p turns against a ring of turning sense s.
+bool IsReflex(const PlanePoint& before, const PlanePoint& p, const PlanePoint& after, int s);
 
-// Whether the ring reaches into the open triangle (b, a, c): a point inside
-// it, an edge starting into it from a point on its border, or an edge
-// crossing its side b-c. A triangle without area holds nothing. Points on
-// the side b-c whose edges lead away stay outside: once the ear is cut the
-// outline runs through them, which the split along an edge at a reflex tip
-// undoes.
-bool OutlineEntersEar(std::span<const PlanePoint> ring, const TipCorner& tip);
+// Whether r lies on the closed segment p-q.
+bool OnClosedSegment(const PlanePoint& p, const PlanePoint& q, const PlanePoint& r);
 
-// Where the outline touches itself: sites[i] names the place in space of ring
-// position i; positions sharing a site are copies of one point, and a copy
-// reflex by its own neighbours pinches the lobes that meet there, so that the
-// inside at that place is what every such copy's angle holds.
+bool InClosedTriangle(const PlanePoint& b, const PlanePoint& a, const PlanePoint& c, const PlanePoint& p);
 
-// A copy of the tip, not its neighbour, where the ear lies outside the
-// outline: any copy of a tip reflex by its own neighbours, or a copy reflex
-// by its own whose outside holds the whole ear.
-std::optional<std::size_t> CopyShuttingTheEar(std::span<const PlanePoint> ring, std::span<const std::int32_t> sites,
-                                              const TipCorner& tip);
+// Whether the edge from p, a point of the closed triangle t, towards q starts
+// into t's interior.
+bool EntersTriangle(const std::array<PlanePoint, 3>& t, const PlanePoint& p, const PlanePoint& q);
 
-// Whether the tip turns against the ring: only where the outline touches itself.
-bool IsReflexTip(std::span<const PlanePoint> ring, const TipCorner& tip);
+// Whether candidate lies deeper in the tip triangle (b, a, c) than best:
+// farther from the line b-c, or as far and nearer to a. side = Orient(b, c, a).
+bool IsDeeperInTip(const PlanePoint& b, const PlanePoint& c, const PlanePoint& a, int side, const PlanePoint& best,
+                   const PlanePoint& candidate);
 
-// Whether ring point p lies on the edge from ring point `edge` to the next,
-// between its ends.
-bool LiesOnEdgeSeenAlongAxis(std::span<const PlanePoint> ring, std::size_t p, std::size_t edge);
+// Whether a copy of the tip, reflex by its own neighbours before and after
+// in a ring of turning sense s, has the tip's neighbours b and c on its
+// outside: the convex cone from `before` round to `after`.
+bool OutsideHoldsTheEar(const PlanePoint& before, const PlanePoint& copy, const PlanePoint& after,
+                        const PlanePoint& b, const PlanePoint& c, int s);
+
+// Whether p lies on the edge q-r, between its ends, seen along the axis.
+bool LiesOnEdgeInPlane(const PlanePoint& p, const PlanePoint& q, const PlanePoint& r);
 
 // Whether p lies on the segment q-r in space, between its ends, exactly.
 bool LiesOnSegmentInSpace(const Vector3& p, const Vector3& q, const Vector3& r);
-
-// Whether the diagonal from the tip to w lies inside the angle of every copy
-// of its ends that pinches them.
-bool IsDiagonalInsideAtPinches(std::span<const PlanePoint> ring, std::span<const std::int32_t> sites,
-                               const TipCorner& tip, std::size_t w);
 
 // Whether the diagonal from the tip to w, a point where the outline touches
 // itself, is one: it arrives inside w's own angle, judged by w's neighbours
 // in the ring, and neither part it leaves turns against the ring (as a part
 // does that a diagonal along an edge cuts from a loop turning the other way).
-bool IsDiagonalToATouchingPoint(std::span<const PlanePoint> ring, const TipCorner& tip, std::size_t w);
+// s is the ring's turning sense.
+bool IsDiagonalToATouchingPoint(std::span<const PlanePoint> ring, const TipCorner& tip, std::size_t w, int s);
+
+// The ring's turning sense: -1 when its area is negative, else +1.
+inline int TurningSense(std::span<const PlanePoint> ring) { return RingAreaSign(ring) < 0 ? -1 : 1; }
 
 }  // namespace zan

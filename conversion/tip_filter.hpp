@@ -66,6 +66,10 @@ public:
     // nothing out: every point it does not leave out lies within.
     const Vector3& Centre() const { return centre_; }
     double ReachSquared() const { return reachSquared_; }
+    // The axis whose coordinate the corners share when points in their plane
+    // are left out beyond EdgeMargin() outside an edge's line, or -1.
+    std::int32_t SharedAxis() const { return sharedAxis_; }
+    double EdgeMargin() const { return edgeMargin_; }
 
 private:
     bool BeyondAnEdgeInPlane(const Vector3& p) const;

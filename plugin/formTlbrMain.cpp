@@ -81,7 +81,7 @@ void formTlbrMain::ConvertSelectedTrack() {
         ShowInformationBox("Track must be cyclic");
         return;
     }
-    const EntityHandle group = ConvertTrackToPolygons(entity);
+    const EntityHandle group = ConvertTrackToPolygons(Services(), entity, ShowInformationBox);
     Services().AddGroupToWorld(group, 0);
     Services().NotifyWorldChanged();
     auto action = std::make_shared<myActionUndoRedo>();

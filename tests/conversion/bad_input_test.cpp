@@ -22,7 +22,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 ErrorRecord ConversionError(EntityHandle track) {
     try {
-        ConvertTrackToPolygons(track);
+        ConvertTrackToPolygons(zan::Services(), track, zan::ShowInformationBox);
     } catch (...) {
         return CaughtError();
     }
@@ -40,9 +40,9 @@ const host::Group& TheGroup(host::World& world) {
 TEST(ConversionInput, TracksOfNoOrTwoPointsGiveAnEmptyGroup) {
     for (const std::vector<Vector3>& points : {std::vector<Vector3>{}, std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}}}) {
         testing::InstalledHost host(points);
-        const EntityHandle group = ConvertTrackToPolygons(host.Track());
+        const EntityHandle group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
         EXPECT_TRUE(host.World().GetGroup(group).Polygons.empty());
-        EXPECT_EQ(TrackPoints().size(), points.size() + 1);
+        EXPECT_EQ(host.World().Calls().Count("GetTrackPoint"), static_cast<std::int64_t>(points.size()));
     }
 }
 
@@ -87,7 +87,7 @@ TEST(ConversionInput, DegenerateOutlinesEndInTrianglesOrAClearError) {
         SCOPED_TRACE(outline.name);
         testing::InstalledHost host(outline.points);
         try {
-            const EntityHandle group = ConvertTrackToPolygons(host.Track());
+            const EntityHandle group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
             EXPECT_EQ(testing::GroupTriangles(host.World(), group).size(), outline.points.size() - 2);
         } catch (...) {
             const ErrorRecord error = CaughtError();
@@ -138,7 +138,7 @@ TEST(ConversionInput, NegativePointCountIsRefusedBeforeAnythingIsRead) {
 }
 
 TEST(ConversionInput, PointTableTooLargeForMemoryIsOutOfMemory) {
-    if (std::numeric_limits<std::int32_t>::max() < std::vector<TrackPoint>().max_size())
+    if (std::numeric_limits<std::int32_t>::max() < std::vector<Vector3>().max_size())
         GTEST_SKIP() << "a 64-bit process can ask for the table; only a 32-bit one is refused outright";
     auto world = std::make_shared<host::World>();
     const EntityHandle track = world->AddTrack("Loop", testing::Square().points, true);
@@ -153,7 +153,7 @@ class HostFailure : public ::testing::TestWithParam<const char*> {};
 
 int CallsInAWholeConversion(const char* operation) {
     testing::InstalledHost host(testing::Dart().points);
-    ConvertTrackToPolygons(host.Track());
+    ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
     return host.World().Calls().Count(operation);
 }
 
@@ -193,7 +193,7 @@ TEST(ConversionInput, LongConvexOutlineConvertsOnASmallStack) {
     const auto outline = testing::ConvexOutline(1000);
     testing::InstalledHost host(outline.points);
     EntityHandle group = 0;
-    testing::RunOnStackOf(64 * 1024, [&] { group = ConvertTrackToPolygons(host.Track()); });
+    testing::RunOnStackOf(64 * 1024, [&] { group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox); });
     EXPECT_EQ(host.World().GetGroup(group).Polygons.size(), 2u * (1000 - 2));
 }
 

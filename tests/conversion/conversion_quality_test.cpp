@@ -50,7 +50,7 @@ Judged Judge(std::string kind, Outline outline) {
     const auto reference = testing::CornersOf(
         testing::UnmendedTriangulation(points, summed.axis, arithmetic, testing::Checks::Splits), points);
     testing::InstalledHost host(points);
-    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(host.Track()));
+    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
 
     judged.axisStays = axis == summed.axis;
     judged.projectionCrosses = FirstProperCrossing(ProjectedRing(points, axis)).has_value();
@@ -203,7 +203,7 @@ TEST(ConversionQuality, EarcutFixturesMeetTheTargets) {
         const auto reference = testing::CornersOf(
             testing::UnmendedTriangulation(outline.points, 2, arithmetic, testing::Checks::Splits), outline.points);
         testing::InstalledHost host(outline.points);
-        const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(host.Track()));
+        const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
         std::printf("%-22s %6zu %-9s %8s -> %-6s %8s -> %-6s %8s -> %-6s %8s -> %-6s\n", name.c_str(),
                     outline.points.size(), kind.c_str(), Percent(j.before.overlap, j.before.outline).c_str(),
                     Percent(j.after.overlap, j.after.outline).c_str(), Percent(j.before.spill, j.before.outline).c_str(),

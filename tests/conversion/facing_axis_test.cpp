@@ -86,7 +86,7 @@ TEST(FacingAxis, NoCleanViewKeepsTheSummedAxis) {
 // are those the driver made before.
 TEST(FacingAxis, BalancedOutlineInPlaneXIsFilledSeenAlongX) {
     testing::InstalledHost host(kNotchInPlaneX);
-    const EntityHandle group = ConvertTrackToPolygons(host.Track());
+    const EntityHandle group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
     const auto triangles = testing::GroupTriangles(host.World(), group);
     EXPECT_TRUE(testing::MeasureSurface(triangles, kNotchInPlaneX, 0).IsSound());
 

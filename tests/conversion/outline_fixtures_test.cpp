@@ -30,7 +30,7 @@ Surfaces ConvertAndModel(const Outline& outline) {
     Surfaces surfaces;
     {
         testing::InstalledHost host(outline.points);
-        const EntityHandle group = ConvertTrackToPolygons(host.Track());
+        const EntityHandle group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
         surfaces.converted = testing::GroupTriangles(host.World(), group);
         surfaces.polygons = host.World().GetGroup(group).Polygons.size();
     }
@@ -71,9 +71,8 @@ TEST_P(EarcutFixtures, ConvertToTrianglesOfTheOutline) {
     RecordProperty("overlaps_unmended", std::to_string(testing::CountOverlappingPairs(surfaces.unmended)));
 }
 
-// Above this size an outline takes tens of seconds in a debug build (the
-// triangulation makes a number of host calls quadratic in its size): those run
-// as "Large/" tests, which only the optimized native build runs.
+// Above this size an outline takes seconds in a debug build: those run as
+// "Large/" tests, apart, so that a run can leave them out (ctest -E '^Large/').
 constexpr std::size_t kLargeOutline = 2000;
 
 INSTANTIATE_TEST_SUITE_P(Conversion, EarcutFixtures,
@@ -126,7 +125,7 @@ TEST(Conversion, EarOverAPointOffThePlaneIsSplitInstead) {
     const std::vector<Vector3> bent{{1.4, 5, 0.3}, {1.4, 1.8, 0.6}, {3.1, -5, 0.7},
                                     {0.4, -5, 0.1}, {-3.1, 1.8, -1.1}, {-3.1, 5, -0.7}};
     testing::InstalledHost host(bent);
-    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(host.Track()));
+    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
     host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
     const auto unmended =
         testing::CornersOf(testing::UnmendedTriangulation(bent, 2, arithmetic, testing::Checks::Splits), bent);
@@ -156,7 +155,7 @@ TEST(Conversion, BentCombCutAlongItsGapsDoesNotFold) {
                                     {-0.40000000000000002, -0.4285714285714286, -0.030814584400281588},
                                     {0.81736624847047867, -0.4285714285714286, 0.051362563904692959}};
     testing::InstalledHost host(bent);
-    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(host.Track()));
+    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
     EXPECT_TRUE(testing::MeasureSurface(converted, bent, 2).IsSound());
 }
 
@@ -171,7 +170,7 @@ TEST_P(MendedTouching, FillsTheOutlineAndNothingElse) {
     const auto before = testing::CornersOf(
         testing::UnmendedTriangulation(outline.points, 2, arithmetic, testing::Checks::Splits), outline.points);
     testing::InstalledHost host(outline.points);
-    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(host.Track()));
+    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
 
     EXPECT_FALSE(testing::MeasureSurface(before, outline.points, 2).IsSound()) << "the outline shows the fault";
     EXPECT_TRUE(testing::MeasureSurface(converted, outline.points, 2).IsSound());

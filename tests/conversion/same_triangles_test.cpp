@@ -162,15 +162,13 @@ Run Converted(const std::vector<Vector3>& points, std::int32_t axis, bool traced
     testing::InstalledHost host({});
     auto& calls = host.World().Calls();
     const EntityHandle group = Services().CreateGroup("Outline_2_Pols");
-    TrackPoints().assign(points.size() + 1, TrackPoint{});
-    for (std::size_t k = 0; k < points.size(); ++k) TrackPoints()[k + 1].Coord = points[k];
     BiLinkList outline(ShowInformationBox);
     for (std::size_t k = 1; k <= points.size(); ++k) outline.Append(static_cast<std::int32_t>(k));
     calls.ResetCounts();
     calls.SetTracing(traced);
     Run run;
     try {
-        TriangulatePolygon(outline, group, axis);
+        TriangulatePolygon(Services(), points, outline, group, axis);
     } catch (const ZanError& error) {
         EXPECT_EQ(error.Record().Number, rt::InvalidCall) << error.Record().Description;
         run.failed = true;
@@ -260,9 +258,9 @@ INSTANTIATE_TEST_SUITE_P(SameTriangles, GeneratedOutline, ::testing::ValuesIn(Ge
                          [](const auto& info) { return TestName(info.param.name); });
 
 // The model asks the host about every pair of points: outlines above this
-// size take minutes in a debug build, under the sanitizers and under Wine, and
-// run as "Large/" tests, which only the optimized build runs; above the
-// second, on axis 2 alone.
+// size take tens of seconds in a debug build and under the sanitizers, and
+// run as "Large/" tests, apart, so that a run can leave them out
+// (ctest -E '^Large/'); above the second, on axis 2 alone.
 constexpr std::size_t kLargeOutline = 500;
 constexpr std::size_t kOneAxisOutline = 2000;
 

@@ -1,4 +1,4 @@
-#include "conversion/split_check.hpp"
+#include "tests/support/whole_ring_checks.hpp"
 
 #include <vector>
 
@@ -8,6 +8,8 @@
 
 namespace zan {
 namespace {
+
+using namespace testing;
 
 std::vector<PlanePoint> Ring(const testing::Outline& outline) {
     std::vector<PlanePoint> ring;

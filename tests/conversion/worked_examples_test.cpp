@@ -27,14 +27,12 @@ class WorkedExamples : public ::testing::TestWithParam<WorkedExample> {};
 TEST_P(WorkedExamples, GiveTheirTrianglesInOrder) {
     const auto& example = GetParam();
     testing::InstalledHost host(example.outline.points);
-    const EntityHandle group = ConvertTrackToPolygons(host.Track());
+    const EntityHandle group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
 
     EXPECT_EQ(host.World().GetGroup(group).Name, "Loop_2_Pols");
     EXPECT_FALSE(host.World().GetGroup(group).InWorld) << "adding it is the command's work";
     EXPECT_EQ(testing::GroupTriangles(host.World(), group), testing::CornersOf(example.triangles, example.outline.points));
-
-    ASSERT_EQ(TrackPoints().size(), example.outline.points.size() + 1);
-    for (std::size_t k = 1; k < TrackPoints().size(); ++k) EXPECT_EQ(TrackPoints()[k].Coord, example.outline.points[k - 1]);
+    EXPECT_EQ(host.World().Calls().Count("GetTrackPoint"), static_cast<std::int64_t>(example.outline.points.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Conversion, GroupIsNamedAfterTheTrack) {
     for (const std::string name : {"Loop", ""}) {
         testing::InstalledHost host(testing::Square().points, name);
-        EXPECT_EQ(host.World().GetGroup(ConvertTrackToPolygons(host.Track())).Name, name + "_2_Pols");
+        EXPECT_EQ(host.World().GetGroup(ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox)).Name, name + "_2_Pols");
     }
 }
 
@@ -101,7 +99,7 @@ TEST(Conversion, CallsTheHostInOrderWithTheirArguments) {
     const auto square = testing::Square().points;
     testing::InstalledHost host(square);
     host.World().Calls().SetTracing(true);
-    const EntityHandle group = ConvertTrackToPolygons(host.Track());
+    const EntityHandle group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
 
     const std::string t = std::to_string(host.Track());
     const auto& p = square;

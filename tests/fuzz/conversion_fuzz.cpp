@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto previous = zan::InstallFramework(std::make_shared<host::ReferenceFramework>(world));
     zan::ResetApartmentState();
     try {
-        CheckSurface(*world, zan::ConvertTrackToPolygons(track), points);
+        CheckSurface(*world, zan::ConvertTrackToPolygons(zan::Services(), track, zan::ShowInformationBox), points);
     } catch (const zan::ZanError&) {
         // A refused outline: the error is the result.
     }

@@ -27,11 +27,6 @@ set(layers
   bench 14)
 # Headers generated from the IDL, included without a folder.
 set(generated Hubkit.h contract  Zan.h plugin/com  ZanControls.h plugin/com)
-# Known edges that run up, "from-folder>header", each to be removed.
-set(exceptions
-  # conversion still reaches for the plug-in's services, until it is given them.
-  "conversion>plugin/plugin_state.hpp")
-
 # The folder of a path inside the tree, and its layer.
 function(layer_of path folder_var rank_var)
   set(best "")
@@ -88,9 +83,6 @@ foreach(source IN LISTS sources)
     endif()
     math(EXPR checked "${checked} + 1")
     if(to STREQUAL "" OR to STREQUAL from OR to_rank LESS from_rank)
-      continue()
-    endif()
-    if("${from}>${header}" IN_LIST exceptions)
       continue()
     endif()
     message("${source}: ${from} includes ${header} of ${to}")

@@ -5,9 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "conversion/mdlMeshpatch.hpp"
-#include "conversion/split_check.hpp"
-#include "plugin/plugin_state.hpp"
+#include "tests/support/whole_ring_checks.hpp"
 
 namespace zan::testing {
 
@@ -32,7 +30,7 @@ public:
         const std::int32_t b = outline[(ia + n - 1) % n];
         const std::int32_t c = outline[(ia + 1) % n];
         std::int32_t w = NearestInside(a, b, c, outline);
-        if (checks_ == Checks::All) w = ConversionsSplitPoint(outline, a, b, c, w);
+        if (checks_ == Checks::All) w = AllChecksSplitPoint(outline, {ia, (ia + n - 1) % n, (ia + 1) % n}, w);
         if (w >= 0 && checks_ == Checks::Splits) w = CheckedSplit(outline, {ia, (ia + n - 1) % n, (ia + 1) % n}, w);
         if (w < 0) {
             triangles.push_back({b, a, c});
@@ -88,15 +86,22 @@ private:
         return Deepest(outline, ring, tip);
     }
 
-    // The conversion's own checks on the outline seen along the axis, asked
-    // through a list of the outline's point numbers.
-    std::int32_t ConversionsSplitPoint(const std::vector<std::int32_t>& outline, std::int32_t a, std::int32_t b,
-                                       std::int32_t c, std::int32_t w) const {
-        BiLinkList list(ShowInformationBox);
-        for (const std::int32_t d : outline) list.Append(d);
-        // The conversion's point table holds this outline's points.
-        if (!touching_) touching_ = WhereTheOutlineTouches();
-        return SplitPointOfTip(a, b, c, w, list, axis_, *touching_);
+    // Every check on the outline seen along the axis, each walking the whole ring.
+    std::int32_t AllChecksSplitPoint(const std::vector<std::int32_t>& outline, const TipCorner& tip,
+                                     std::int32_t w) const {
+        if (!touching_) touching_ = WhereTheRingTouches(points_);
+        SubOutline sub;
+        for (const std::int32_t d : outline) {
+            const auto k = static_cast<std::size_t>(d - 1);
+            sub.space.push_back(At(d));
+            sub.ring.push_back(DropAxis(At(d), axis_));
+            sub.sites.push_back(touching_->sites[k]);
+            sub.touching.push_back(touching_->touching[k]);
+        }
+        std::optional<std::size_t> iw;
+        if (w >= 0) iw = static_cast<std::size_t>(std::find(outline.begin(), outline.end(), w) - outline.begin());
+        const auto split = CheckedSplitPoint(sub, tip, iw);
+        return split ? outline[*split] : -1;
     }
 
     std::vector<PlanePoint> Ring(const std::vector<std::int32_t>& outline) const {
@@ -141,17 +146,13 @@ private:
     HostServices& host_;
     Checks checks_;
     SkippedPoint skipped_;
-    mutable std::optional<Touching> touching_;  // asked of the conversion once, when first needed
+    mutable std::optional<RingTouching> touching_;  // worked out once, when first needed
 };
 
 }  // namespace
 
 std::vector<PointTriangle> UnmendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
                                                  HostServices& arithmetic, Checks checks, const SkippedPoint& skipped) {
-    if (checks == Checks::All) {
-        TrackPoints().assign(points.size() + 1, TrackPoint{});
-        for (std::size_t k = 0; k < points.size(); ++k) TrackPoints()[k + 1].Coord = points[k];
-    }
     Model model(points, axis, arithmetic, checks, skipped);
     std::vector<std::int32_t> outline(points.size());
     std::iota(outline.begin(), outline.end(), 1);

@@ -18,18 +18,17 @@ namespace zan::testing {
 
 // The checks the model makes: none; the split check (a split never cuts
 // across the outline), the state before the projected ear and axis checks;
-// or all the conversion makes on the outline seen along the axis, asked of
-// the conversion itself (SplitPointOfTip), so that the model differs from it
-// only in how the tip test asks the host and how the parts are kept.
+// or all the conversion makes on the outline seen along the axis, each as it
+// reads over the whole ring (tests/support/whole_ring_checks.hpp).
 enum class Checks { None, Splits, All };
 
 // Whether the tip test (tip a, neighbours b and c) leaves point p out.
 using SkippedPoint = std::function<bool(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& p)>;
 
 // Point k of the outline is points[k - 1]; `axis` is the axis the driver
-// hands on. `skipped` points get no host calls. With all checks the model
-// fills the point table (TrackPoints) with `points`, and an outline without
-// a point fit for a tip throws std::domain_error, as the conversion fails there.
+// hands on. `skipped` points get no host calls. With all checks an outline
+// without a point fit for a tip throws std::domain_error, as the conversion
+// fails there.
 std::vector<PointTriangle> UnmendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
                                                  HostServices& arithmetic, Checks checks = Checks::None,
                                                  const SkippedPoint& skipped = {});

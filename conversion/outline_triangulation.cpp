@@ -1,0 +1,843 @@
+// The triangulation's working state, local to one call: the outline read once
+// into arrays of nodes linked both ways, each part of it with its tips kept
+// in order and its area kept running, and one index of the points seen along
+// the axis, so that each step looks at the points and edges near its tip.
+// Every decision is the one a walk over the whole part in list order makes.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory_resource>
+#include <numeric>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "conversion/mdlMeshpatch.hpp"
+#include "conversion/point_index.hpp"
+#include "conversion/split_check.hpp"
+#include "conversion/tip_filter.hpp"
+#include "errors/error_record.hpp"
+
+namespace zan {
+
+namespace {
+
+constexpr double kSearchStart = 1e31;
+constexpr double kInsideAngleSum = 359.0;
+constexpr std::int32_t kNone = -1;
+// Points with a coordinate beyond this, or not finite, stay out of the index
+// and are looked at by every query: the squares of their distances overflow.
+constexpr double kIndexedCoordinate = 1e150;
+// The running area is trusted only for coordinates between these (or zero),
+// where the exact area sign is the sign of the true area.
+constexpr double kLeastTrustedCoordinate = 1e-100;
+constexpr double kMostTrustedCoordinate = 1e100;
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+// Covers any underflow of one product of the running area.
+constexpr double kUnderflowError = 1e-290;
+// Relative widening of the tip test's query box, far beyond the rounding of
+// the filter's distances and of the box itself.
+constexpr double kBoxSlack = 1e-7;
+
+// An overflow or an invalid operation in a sum raises the floating-point
+// error; NaN handed in (a zero-length vector's angle) passes through.
+double CheckedSum(double x, double y) {
+    const double sum = x + y;
+    const bool invalid = std::isnan(sum) && !std::isnan(x) && !std::isnan(y);
+    const bool overflow = std::isinf(sum) && std::isfinite(x) && std::isfinite(y);
+    if (invalid || overflow) RaiseRuntimeError(rt::Overflow);
+    return sum;
+}
+
+bool IsIndexable(const Vector3& p) {
+    return std::all_of(p.begin(), p.end(), [](double x) { return std::fabs(x) <= kIndexedCoordinate; });
+}
+
+bool IsTrustedForArea(const PlanePoint& p) {
+    const auto trusted = [](double x) {
+        const double m = std::fabs(x);
+        return x == 0.0 || (m >= kLeastTrustedCoordinate && m <= kMostTrustedCoordinate);
+    };
+    return trusted(p.x) && trusted(p.y);
+}
+
+PlaneBox Intersection(const PlaneBox& p, const PlaneBox& q) {
+    return {std::max(p.minX, q.minX), std::max(p.minY, q.minY), std::min(p.maxX, q.maxX), std::min(p.maxY, q.maxY)};
+}
+
+double Length(const PlanePoint& p, const PlanePoint& q) { return std::hypot(q.x - p.x, q.y - p.y); }
+
+// The triangle with each side moved out by `margin`: the triangle scaled
+// about its incentre by (r + margin) / r, r its inradius. Its box, widened
+// for rounding; not finite when the triangle is too thin to scale.
+PlaneBox WidenedTriangleBox(const PlanePoint& a, const PlanePoint& b, const PlanePoint& c, double margin) {
+    const double la = Length(b, c);
+    const double lb = Length(c, a);
+    const double lc = Length(a, b);
+    const double perimeter = la + lb + lc;
+    const PlanePoint centre{(la * a.x + lb * b.x + lc * c.x) / perimeter, (la * a.y + lb * b.y + lc * c.y) / perimeter};
+    const double doubleArea = std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+    const double factor = 1.0 + margin * perimeter / doubleArea;
+    const auto scaled = [&](const PlanePoint& v) {
+        return PlanePoint{centre.x + factor * (v.x - centre.x), centre.y + factor * (v.y - centre.y)};
+    };
+    const PlanePoint corners[] = {scaled(a), scaled(b), scaled(c)};
+    const PlaneBox box = BoxAround(corners);
+    const double extent = std::max({box.maxX - box.minX, box.maxY - box.minY, std::fabs(box.minX), std::fabs(box.maxX),
+                                    std::fabs(box.minY), std::fabs(box.maxY), margin});
+    return box.Widened(kBoxSlack * extent);
+}
+
+using TipSet = std::pmr::set<std::uint64_t>;
+
+struct Part {
+    std::int32_t id;
+    std::int32_t entry;   // any node of it
+    std::int32_t origin;  // the place its list order starts from
+    std::int32_t count;
+    TipSet tips;
+    double area = 0.0;
+    double areaError = 0.0;
+};
+
+class Triangulation {
+public:
+    Triangulation(HostServices& host, std::span<const Vector3> points, const std::vector<std::int32_t>& numbers,
+                  EntityHandle group, std::int32_t axis);
+
+    void Run();
+
+private:
+    // ---- Places (positions in the outline handed in) and nodes.
+    const Vector3& Space(std::int32_t node) const {
+        return points_[static_cast<std::size_t>(numbers_[Place(node)] - 1)];
+    }
+    const PlanePoint& Plane(std::int32_t node) const { return plane_[Place(node)]; }
+    std::size_t Place(std::int32_t node) const { return static_cast<std::size_t>(placeOf_[static_cast<std::size_t>(node)]); }
+    std::int32_t Number(std::int32_t node) const { return numbers_[Place(node)]; }
+    std::int32_t& Next(std::int32_t node) { return next_[static_cast<std::size_t>(node)]; }
+    std::int32_t& Prev(std::int32_t node) { return prev_[static_cast<std::size_t>(node)]; }
+    std::int32_t& PartOf(std::int32_t node) { return partOf_[static_cast<std::size_t>(node)]; }
+    // The position of a node in its part's list order.
+    std::int64_t Position(std::int32_t node, const Part& part) const {
+        const std::int64_t n = static_cast<std::int64_t>(numbers_.size());
+        return (static_cast<std::int64_t>(Place(node)) - part.origin + n) % n;
+    }
+    std::int32_t NodeIn(std::int32_t place, std::int32_t part) const;
+    std::int32_t CopyOf(std::int32_t node, std::int32_t part);
+    void SortByPosition(std::vector<std::int32_t>& nodes, const Part& part) const;
+    std::vector<std::int32_t> AllNodes(const Part& part);
+    std::int32_t FirstNode(const Part& part);
+
+    // ---- Tips and areas.
+    std::uint64_t TipKey(std::int32_t node) const {
+        return static_cast<std::uint64_t>(rank_[Place(node)]) << 32 | static_cast<std::uint32_t>(node);
+    }
+    bool CanBeTip(std::int32_t node) const { return rank_[Place(node)] >= 0; }
+    std::int32_t Tip(const Part& part) const;
+    void AddTerm(Part& part, std::int32_t from, std::int32_t to, double sign) const;
+    void SumArea(Part& part);
+    int Sense(const Part& part);
+
+    // ---- What lies near.
+    bool IsIndexedEdge(std::int32_t from) const;
+    void RenewEdgeBoxes();
+    void Link(std::int32_t from, std::int32_t to);
+    std::vector<std::int32_t> NodesNear(const Part& part, const PlaneBox& box);
+    std::vector<std::int32_t> EdgesNear(const Part& part, const PlaneBox& box);
+    std::vector<std::int32_t> CopiesOf(std::int32_t node, const Part& part);
+
+    // ---- Where the outline touches itself.
+    void FindCoincidentPlaces();
+    bool LiesOnAnotherEdge(std::int32_t place);
+
+    // ---- One step.
+    std::int32_t PointInsideTriangle(const Part& part, std::int32_t a, std::int32_t b, std::int32_t c);
+    PlaneBox TipTestBox(const TipFilter& filter, std::int32_t a, std::int32_t b, std::int32_t c) const;
+    std::int32_t CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w);
+    std::int32_t SplitPointAtPinch(Part& part, std::int32_t a);
+    std::int32_t SplitPointAlongEdge(Part& part, std::int32_t a);
+    std::int32_t SplitPointInside(Part& part, std::int32_t a, std::int32_t w);
+    std::int32_t SplitPointUnderEar(Part& part, std::int32_t a);
+    bool IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w);
+    bool IsDiagonalInsideAtPinches(Part& part, std::int32_t a, std::int32_t w);
+    bool IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_t w);
+    std::int32_t DeepestPointInTip(Part& part, std::int32_t a);
+    bool OutlineEntersEar(Part& part, std::int32_t a);
+    void CutEar(Part& part, std::int32_t a);
+    struct SplitOff {
+        Part part;
+        bool isFirstPart;  // the part that starts at w
+    };
+    SplitOff Split(Part& part, std::int32_t a, std::int32_t w);
+    void AddLastTriangle(Part& part);
+
+    HostServices& host_;
+    std::span<const Vector3> points_;
+    const std::vector<std::int32_t>& numbers_;
+    EntityHandle group_;
+    std::int32_t axis_;
+    std::int32_t u_;
+
+    std::vector<PlanePoint> plane_;
+    std::vector<std::uint8_t> indexed_;
+    std::vector<std::int32_t> unindexed_;
+    bool flat_ = false;          // every point shares the coordinate along the axis
+    bool areaTrusted_ = true;    // the running area decides the turning sense
+    PlanePoint reference_{};     // the running area's origin
+    std::int64_t staleLinks_ = 0;  // edges linked since the edge boxes were last made anew
+
+    std::vector<std::int32_t> rank_;    // per place, among the places fit for a tip, or -1
+    std::vector<std::int32_t> byRank_;  // places fit for a tip, by coordinate then place
+    std::vector<std::int32_t> sites_;        // per place, the first place with its coordinates
+    std::vector<std::int32_t> nextInSite_;   // the next place with the same coordinates, or -1
+    std::vector<std::uint8_t> touching_;
+
+    std::vector<std::int32_t> placeOf_, prev_, next_, partOf_, nextCopy_;
+    std::vector<std::int32_t> longEdges_;
+    std::vector<std::uint8_t> inLongEdges_;
+    std::vector<std::int32_t> found_;
+    std::int32_t nextPartId_ = 1;
+
+    std::pmr::unsynchronized_pool_resource pool_;
+    PointIndex index_;
+};
+
+std::vector<PlanePoint> PlanePoints(std::span<const Vector3> points, const std::vector<std::int32_t>& numbers,
+                                    std::int32_t axis) {
+    std::vector<PlanePoint> plane;
+    plane.reserve(numbers.size());
+    for (const std::int32_t d : numbers) plane.push_back(DropAxis(points[static_cast<std::size_t>(d - 1)], axis));
+    return plane;
+}
+
+std::vector<std::uint8_t> IndexedPlaces(std::span<const Vector3> points, const std::vector<std::int32_t>& numbers) {
+    std::vector<std::uint8_t> indexed;
+    indexed.reserve(numbers.size());
+    for (const std::int32_t d : numbers) indexed.push_back(IsIndexable(points[static_cast<std::size_t>(d - 1)]));
+    return indexed;
+}
+
+Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points,
+                             const std::vector<std::int32_t>& numbers, EntityHandle group, std::int32_t axis)
+    : host_(host), points_(points), numbers_(numbers), group_(group), axis_(axis), u_(axis == 0 ? 1 : 0),
+      plane_(PlanePoints(points, numbers, axis)), indexed_(IndexedPlaces(points, numbers)),
+      index_(plane_, indexed_) {
+    const std::size_t n = numbers.size();
+    for (std::size_t p = 0; p < n; ++p)
+        if (!indexed_[p]) unindexed_.push_back(static_cast<std::int32_t>(p));
+    const auto space = [&](std::size_t p) -> const Vector3& { return points_[static_cast<std::size_t>(numbers_[p] - 1)]; };
+    const auto along = static_cast<std::size_t>(axis_);
+    flat_ = std::all_of(numbers.begin(), numbers.end(),
+                        [&](std::int32_t d) { return points_[static_cast<std::size_t>(d - 1)][along] == space(0)[along]; });
+    areaTrusted_ = std::all_of(plane_.begin(), plane_.end(), IsTrustedForArea);
+    if (areaTrusted_) {
+        const PlaneBox box = BoxAround(plane_);
+        reference_ = {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
+    }
+
+    placeOf_.resize(n);
+    std::iota(placeOf_.begin(), placeOf_.end(), 0);
+    next_.resize(n);
+    prev_.resize(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        next_[p] = static_cast<std::int32_t>((p + 1) % n);
+        prev_[p] = static_cast<std::int32_t>((p + n - 1) % n);
+    }
+    partOf_.assign(n, 0);
+    nextCopy_.assign(n, kNone);
+    inLongEdges_.assign(n, 0);
+
+    for (std::size_t p = 0; p < n; ++p) Link(static_cast<std::int32_t>(p), next_[p]);
+
+    rank_.assign(n, kNone);
+    for (std::size_t p = 0; p < n; ++p)
+        if (space(p)[static_cast<std::size_t>(u_)] < kSearchStart) byRank_.push_back(static_cast<std::int32_t>(p));
+    std::sort(byRank_.begin(), byRank_.end(), [&](std::int32_t p, std::int32_t q) {
+        const double x = space(static_cast<std::size_t>(p))[static_cast<std::size_t>(u_)];
+        const double y = space(static_cast<std::size_t>(q))[static_cast<std::size_t>(u_)];
+        return x < y || (!(y < x) && p < q);
+    });
+    for (std::size_t r = 0; r < byRank_.size(); ++r) rank_[static_cast<std::size_t>(byRank_[r])] = static_cast<std::int32_t>(r);
+
+    FindCoincidentPlaces();
+}
+
+// ---- Places and nodes.
+
+std::int32_t Triangulation::NodeIn(std::int32_t place, std::int32_t part) const {
+    for (std::int32_t node = place; node != kNone; node = nextCopy_[static_cast<std::size_t>(node)])
+        if (partOf_[static_cast<std::size_t>(node)] == part) return node;
+    return kNone;
+}
+
+// A new node for the place of `node`, in `part`, unlinked.
+std::int32_t Triangulation::CopyOf(std::int32_t node, std::int32_t part) {
+    const auto copy = static_cast<std::int32_t>(placeOf_.size());
+    const std::size_t place = Place(node);
+    placeOf_.push_back(static_cast<std::int32_t>(place));
+    prev_.push_back(kNone);
+    next_.push_back(kNone);
+    partOf_.push_back(part);
+    inLongEdges_.push_back(0);
+    nextCopy_.push_back(nextCopy_[place]);
+    nextCopy_[place] = copy;
+    return copy;
+}
+
+void Triangulation::SortByPosition(std::vector<std::int32_t>& nodes, const Part& part) const {
+    std::sort(nodes.begin(), nodes.end(),
+              [&](std::int32_t p, std::int32_t q) { return Position(p, part) < Position(q, part); });
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+}
+
+std::vector<std::int32_t> Triangulation::AllNodes(const Part& part) {
+    std::vector<std::int32_t> nodes;
+    nodes.reserve(static_cast<std::size_t>(part.count));
+    std::int32_t node = part.entry;
+    do {
+        nodes.push_back(node);
+        node = Next(node);
+    } while (node != part.entry);
+    return nodes;
+}
+
+std::int32_t Triangulation::FirstNode(const Part& part) {
+    std::int32_t first = part.entry;
+    for (std::int32_t node = Next(part.entry); node != part.entry; node = Next(node))
+        if (Position(node, part) < Position(first, part)) first = node;
+    return first;
+}
+
+// ---- Tips and areas.
+
+// The first node in list order among those of the smallest coordinate: of
+// the places with that coordinate, the first from the part's origin on.
+std::int32_t Triangulation::Tip(const Part& part) const {
+    // Without a tip neither cut would shrink the outline.
+    if (part.tips.empty())
+        RaiseRuntimeError(rt::InvalidCall, "Track point coordinates are not finite numbers below 1e31");
+    const std::uint64_t least = *part.tips.begin();
+    const auto coordinate = [&](std::size_t rank) {
+        return points_[static_cast<std::size_t>(numbers_[static_cast<std::size_t>(byRank_[rank])] - 1)][static_cast<std::size_t>(u_)];
+    };
+    const double x = coordinate(static_cast<std::size_t>(least >> 32));
+    const auto from = std::lower_bound(byRank_.begin(), byRank_.end(), part.origin, [&](std::int32_t place, std::int32_t origin) {
+        const double y = points_[static_cast<std::size_t>(numbers_[static_cast<std::size_t>(place)] - 1)][static_cast<std::size_t>(u_)];
+        return y < x || (!(x < y) && place < origin);
+    });
+    const auto it = part.tips.lower_bound(static_cast<std::uint64_t>(from - byRank_.begin()) << 32);
+    const std::uint64_t key = it != part.tips.end() && !(x < coordinate(static_cast<std::size_t>(*it >> 32))) ? *it : least;
+    return static_cast<std::int32_t>(key & 0xffffffffu);
+}
+
+// The shoelace term of the edge, with a bound on its error that covers the
+// rounding of the coordinates' shift to the reference point.
+void Triangulation::AddTerm(Part& part, std::int32_t from, std::int32_t to, double sign) const {
+    const PlanePoint& p = Plane(from);
+    const PlanePoint& q = Plane(to);
+    const double left = (p.x - reference_.x) * (q.y - reference_.y);
+    const double right = (q.x - reference_.x) * (p.y - reference_.y);
+    part.area += sign * (left - right);
+    part.areaError += 4 * kEpsilon * (std::fabs(left) + std::fabs(right)) + kEpsilon * std::fabs(part.area) + kUnderflowError;
+}
+
+void Triangulation::SumArea(Part& part) {
+    part.area = 0.0;
+    part.areaError = 0.0;
+    std::int32_t node = part.entry;
+    do {
+        AddTerm(part, node, Next(node), 1.0);
+        node = Next(node);
+    } while (node != part.entry);
+}
+
+// The sign of the running area where its error bound decides it, else the
+// exact sign of the part's ring in list order.
+int Triangulation::Sense(const Part& part) {
+    if (areaTrusted_ && std::fabs(part.area) > part.areaError) return part.area < 0 ? -1 : 1;
+    std::vector<PlanePoint> ring;
+    ring.reserve(static_cast<std::size_t>(part.count));
+    const std::int32_t first = FirstNode(part);
+    std::int32_t node = first;
+    do {
+        ring.push_back(Plane(node));
+        node = Next(node);
+    } while (node != first);
+    return TurningSense(ring);
+}
+
+// ---- What lies near.
+
+// Edges between indexed points are found through the index; the others,
+// few, are kept in a list of their own.
+bool Triangulation::IsIndexedEdge(std::int32_t from) const {
+    return indexed_[Place(from)] && indexed_[Place(next_[static_cast<std::size_t>(from)])];
+}
+
+void Triangulation::Link(std::int32_t from, std::int32_t to) {
+    Next(from) = to;
+    Prev(to) = from;
+    if (IsIndexedEdge(from)) {
+        index_.GrowEdgeBox(static_cast<std::int32_t>(Place(from)), EdgeBox(Plane(from), Plane(to)));
+        ++staleLinks_;
+    } else if (!inLongEdges_[static_cast<std::size_t>(from)]) {
+        inLongEdges_[static_cast<std::size_t>(from)] = 1;
+        longEdges_.push_back(from);
+    }
+}
+
+// Edge boxes keep the edges cut away: once as many edges were linked as the
+// outline has points, they are made anew from the edges there are.
+void Triangulation::RenewEdgeBoxes() {
+    if (staleLinks_ < static_cast<std::int64_t>(numbers_.size())) return;
+    staleLinks_ = 0;
+    index_.ClearEdgeBoxes();
+    for (std::size_t node = 0; node < placeOf_.size(); ++node) {
+        const auto from = static_cast<std::int32_t>(node);
+        if (partOf_[node] != kNone && IsIndexedEdge(from))
+            index_.GrowEdgeBox(static_cast<std::int32_t>(Place(from)), EdgeBox(Plane(from), Plane(Next(from))));
+    }
+}
+
+// The part's nodes that may lie in the box: all when the box is not finite.
+std::vector<std::int32_t> Triangulation::NodesNear(const Part& part, const PlaneBox& box) {
+    if (!box.IsFinite()) return AllNodes(part);
+    found_.clear();
+    index_.Collect(box, found_);
+    found_.insert(found_.end(), unindexed_.begin(), unindexed_.end());
+    std::vector<std::int32_t> nodes;
+    for (const std::int32_t place : found_)
+        if (const std::int32_t node = NodeIn(place, part.id); node != kNone) nodes.push_back(node);
+    return nodes;
+}
+
+// The start nodes of the part's edges that may meet the box.
+std::vector<std::int32_t> Triangulation::EdgesNear(const Part& part, const PlaneBox& box) {
+    if (!box.IsFinite()) return AllNodes(part);
+    found_.clear();
+    index_.CollectEdges(box, found_);
+    std::vector<std::int32_t> edges;
+    for (const std::int32_t place : found_)
+        if (const std::int32_t node = NodeIn(place, part.id);
+            node != kNone && IsIndexedEdge(node) && EdgeBox(Plane(node), Plane(Next(node))).Meets(box))
+            edges.push_back(node);
+    std::size_t kept = 0;
+    for (const std::int32_t from : longEdges_) {
+        if (partOf_[static_cast<std::size_t>(from)] == kNone || IsIndexedEdge(from)) {
+            inLongEdges_[static_cast<std::size_t>(from)] = 0;
+            continue;
+        }
+        longEdges_[kept++] = from;
+        if (partOf_[static_cast<std::size_t>(from)] == part.id) edges.push_back(from);
+    }
+    longEdges_.resize(kept);
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    return edges;
+}
+
+// The part's nodes at the same place in space as `node`, itself too, in list order.
+std::vector<std::int32_t> Triangulation::CopiesOf(std::int32_t node, const Part& part) {
+    std::vector<std::int32_t> copies;
+    for (std::int32_t place = sites_[Place(node)]; place != kNone; place = nextInSite_[static_cast<std::size_t>(place)])
+        if (const std::int32_t copy = NodeIn(place, part.id); copy != kNone) copies.push_back(copy);
+    SortByPosition(copies, part);
+    return copies;
+}
+
+// ---- Where the outline touches itself: another place has the same
+// coordinates in space, or the point lies on an edge other than its own two.
+
+void Triangulation::FindCoincidentPlaces() {
+    const std::size_t n = numbers_.size();
+    const auto space = [&](std::int32_t p) -> const Vector3& { return Space(p); };
+    sites_.resize(n);
+    std::iota(sites_.begin(), sites_.end(), 0);
+    nextInSite_.assign(n, kNone);
+    touching_.assign(n, 0);
+    // NaN equals nothing, and would break the order: such points coincide with none.
+    std::vector<std::int32_t> byPlace;
+    for (std::size_t p = 0; p < n; ++p) {
+        const Vector3& v = space(static_cast<std::int32_t>(p));
+        if (std::none_of(v.begin(), v.end(), [](double x) { return std::isnan(x); })) byPlace.push_back(static_cast<std::int32_t>(p));
+    }
+    std::sort(byPlace.begin(), byPlace.end(), [&](std::int32_t d, std::int32_t e) {
+        return std::tie(space(d)[0], space(d)[1], space(d)[2], d) < std::tie(space(e)[0], space(e)[1], space(e)[2], e);
+    });
+    for (std::size_t k = 1; k < byPlace.size(); ++k) {
+        const auto here = static_cast<std::size_t>(byPlace[k]);
+        const auto before = static_cast<std::size_t>(byPlace[k - 1]);
+        if (space(byPlace[k]) != space(byPlace[k - 1])) continue;
+        sites_[here] = sites_[before];
+        nextInSite_[before] = byPlace[k];
+        touching_[here] = touching_[before] = 1;
+    }
+    for (std::size_t p = 0; p < n; ++p)
+        if (!touching_[p]) touching_[p] = LiesOnAnotherEdge(static_cast<std::int32_t>(p));
+}
+
+// Asked before any cut, while the nodes are the places and their edges the outline's.
+bool Triangulation::LiesOnAnotherEdge(std::int32_t place) {
+    const Part whole{0, 0, 0, static_cast<std::int32_t>(numbers_.size()), TipSet(&pool_)};
+    const PlanePoint& p = Plane(place);
+    for (const std::int32_t e : EdgesNear(whole, {p.x, p.y, p.x, p.y})) {
+        const std::int32_t f = Next(e);
+        if (e != place && f != place && LiesOnSegmentInSpace(Space(place), Space(e), Space(f))) return true;
+    }
+    return false;
+}
+
+// ---- The tip test.
+
+// A box, seen along the axis, that holds every point the filter does not
+// leave out at a glance: the sphere's, and for an outline flat along the
+// axis the lens of points near the triangle's edges too.
+PlaneBox Triangulation::TipTestBox(const TipFilter& filter, std::int32_t a, std::int32_t b, std::int32_t c) const {
+    const PlanePoint centre = DropAxis(filter.Centre(), axis_);
+    const double reach = std::sqrt(filter.ReachSquared()) * (1 + kBoxSlack);
+    const PlaneBox sphere{centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach};
+    if (!flat_ || filter.SharedAxis() != axis_) return sphere;
+    const PlaneBox lens = WidenedTriangleBox(Plane(a), Plane(b), Plane(c), filter.EdgeMargin());
+    return lens.IsFinite() ? Intersection(sphere, lens) : sphere;
+}
+
+std::int32_t Triangulation::PointInsideTriangle(const Part& part, std::int32_t a, std::int32_t b, std::int32_t c) {
+    const Vector3 A = Space(a);
+    const Vector3 B = Space(b);
+    const Vector3 C = Space(c);
+    const TipFilter filter(A, B, C);
+    std::vector<std::int32_t> candidates =
+        filter.ReachSquared() == 0.0 ? AllNodes(part) : NodesNear(part, TipTestBox(filter, a, b, c));
+    SortByPosition(candidates, part);
+    double best = kSearchStart;
+    std::int32_t result = kNone;
+    for (const std::int32_t d : candidates) {
+        if (d == a || d == b || d == c) continue;
+        const Vector3 P = Space(d);
+        if (filter.Skips(P)) continue;
+        Vector3 toA{};
+        Vector3 toB{};
+        Vector3 toC{};
+        host_.GetVectorBetweenPoints(P, A, toA);
+        host_.GetVectorBetweenPoints(P, B, toB);
+        host_.GetVectorBetweenPoints(P, C, toC);
+        const double g1 = host_.GetAngleBetweenVectors(toA, toB);
+        const double g2 = host_.GetAngleBetweenVectors(toB, toC);
+        const double g3 = host_.GetAngleBetweenVectors(toC, toA);
+        // Inside or on the border the corners are seen under 360 degrees.
+        if (CheckedSum(CheckedSum(g2, g1), g3) > kInsideAngleSum) {
+            const double dist = host_.GetDistanceBetweenPoints(A, P);
+            if (dist < best) {
+                best = dist;
+                result = d;
+            }
+        }
+    }
+    return result;
+}
+
+// ---- The mends: a split never cuts across the outline, an ear never covers
+// it, and where the outline touches itself both are judged at every copy.
+
+// The checks on the outline seen along the axis, given the tip test's w:
+// the node to split at, or none for an ear.
+std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w) {
+    if (const std::int32_t copy = SplitPointAtPinch(part, a); copy != kNone)
+        w = copy;
+    else if (const std::int32_t end = SplitPointAlongEdge(part, a); end != kNone)
+        w = end;
+    else if (w != kNone)
+        w = SplitPointInside(part, a, w);
+    if (w == kNone) w = SplitPointUnderEar(part, a);
+    return w;
+}
+
+// Where two lobes pinch at the tip, the ear may lie outside the other lobe's
+// copy of the tip: the zero-length split between the copies separates them.
+// A copy next to the tip would split off no triangle; a tip reflex by its
+// own neighbours has no ear at all.
+std::int32_t Triangulation::SplitPointAtPinch(Part& part, std::int32_t a) {
+    if (nextInSite_[Place(a)] == kNone && sites_[Place(a)] == static_cast<std::int32_t>(Place(a))) return kNone;
+    const std::int32_t b = Prev(a);
+    const std::int32_t c = Next(a);
+    std::vector<std::int32_t> copies = CopiesOf(a, part);
+    std::erase_if(copies, [&](std::int32_t j) { return j == a || j == b || j == c; });
+    if (copies.empty()) return kNone;
+    const int s = Sense(part);
+    const int turn = s * Orient(Plane(b), Plane(a), Plane(c));
+    for (const std::int32_t j : copies) {
+        if (turn < 0) return j;
+        if (turn == 0) continue;
+        if (OutsideHoldsTheEar(Plane(Prev(j)), Plane(j), Plane(Next(j)), Plane(b), Plane(c), s)) return j;
+    }
+    return kNone;
+}
+
+// A tip reflex by its own neighbours that lies on another edge of the outline
+// joins two lobes there: the split along that edge, to its end that is no
+// neighbour of the tip, cuts one of them off. Seen along the axis too. The
+// tip is the outline's extreme point along the search axis, so on an outline
+// that does not touch itself seen along the axis it is never reflex.
+std::int32_t Triangulation::SplitPointAlongEdge(Part& part, std::int32_t a) {
+    const std::int32_t b = Prev(a);
+    const std::int32_t c = Next(a);
+    if (!IsReflex(Plane(b), Plane(a), Plane(c), Sense(part))) return kNone;
+    const PlanePoint& p = Plane(a);
+    std::vector<std::int32_t> edges = EdgesNear(part, {p.x, p.y, p.x, p.y});
+    SortByPosition(edges, part);
+    for (const std::int32_t i : edges) {
+        const std::int32_t j = Next(i);
+        if (i == a || j == a) continue;
+        if (!LiesOnSegmentInSpace(Space(a), Space(i), Space(j)) && !LiesOnEdgeInPlane(p, Plane(i), Plane(j))) continue;
+        const std::int32_t end = i != b ? i : j;
+        if (end != b && end != c) return end;
+    }
+    return kNone;
+}
+
+// The angle-sum test takes points outside long thin triangles and the nearest
+// point need not be visible from the tip: w stays when its diagonal lies
+// inside the outline, at the points that pinch its ends and where it touches
+// too, otherwise the split goes to the deepest point. On a touching outline
+// the deepest point may lie on the tip's own side, reached only along it:
+// what enters the ear decides then.
+std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::int32_t w) {
+    if (IsDiagonalInside(part, a, w) && IsDiagonalInsideAtPinches(part, a, w) && IsSoundAtTouchingEnd(part, a, w))
+        return w;
+    const std::int32_t deepest = DeepestPointInTip(part, a);
+    if (deepest == kNone || !IsSoundAtTouchingEnd(part, a, deepest)) return kNone;
+    return deepest;
+}
+
+// A point off a bent outline's plane sees the corners under less than 360
+// degrees even where, seen along the axis, it lies inside the ear: cutting
+// the ear would fold the surface over it, so the outline splits there.
+std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a) {
+    return OutlineEntersEar(part, a) ? DeepestPointInTip(part, a) : kNone;
+}
+
+bool Triangulation::IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w) {
+    if (!InsideAngleAtTip(Plane(a), Plane(Prev(a)), Plane(Next(a)), Plane(w), Sense(part))) return false;
+    const PlanePoint& p = Plane(a);
+    const PlanePoint& q = Plane(w);
+    const PlaneBox box{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
+    for (const std::int32_t e : EdgesNear(part, box)) {
+        const std::int32_t f = Next(e);
+        if (e == a || e == w || f == a || f == w) continue;
+        if (ProperlyCross(p, q, Plane(e), Plane(f))) return false;
+    }
+    return true;
+}
+
+bool Triangulation::IsDiagonalInsideAtPinches(Part& part, std::int32_t a, std::int32_t w) {
+    const auto pinched = [&](std::int32_t end) {
+        return nextInSite_[Place(end)] != kNone || sites_[Place(end)] != static_cast<std::int32_t>(Place(end));
+    };
+    if (!pinched(a) && !pinched(w)) return true;
+    const int s = Sense(part);
+    for (const auto& [end, other] : {std::pair{a, w}, std::pair{w, a}}) {
+        for (const std::int32_t j : CopiesOf(end, part)) {
+            if (j == end) continue;
+            const PlanePoint& before = Plane(Prev(j));
+            const PlanePoint& after = Plane(Next(j));
+            if (IsReflex(before, Plane(j), after, s) && !InsideAngleAtTip(Plane(j), before, after, Plane(other), s))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A diagonal to a point where the outline touches itself may run along an
+// edge through it and leave the outline there; judged on the part's whole
+// ring, which only such points need.
+bool Triangulation::IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_t w) {
+    if (!touching_[Place(w)]) return true;
+    std::vector<PlanePoint> ring;
+    ring.reserve(static_cast<std::size_t>(part.count));
+    TipCorner tip{};
+    std::size_t at = 0;
+    const std::int32_t first = FirstNode(part);
+    std::int32_t node = first;
+    do {
+        if (node == a) tip.a = ring.size();
+        if (node == Prev(a)) tip.b = ring.size();
+        if (node == Next(a)) tip.c = ring.size();
+        if (node == w) at = ring.size();
+        ring.push_back(Plane(node));
+        node = Next(node);
+    } while (node != first);
+    return IsDiagonalToATouchingPoint(ring, tip, at, Sense(part));
+}
+
+// The point of the tip triangle deepest towards the tip is always visible
+// from it; with no such point the tip is an ear.
+std::int32_t Triangulation::DeepestPointInTip(Part& part, std::int32_t a) {
+    const std::int32_t b = Prev(a);
+    const std::int32_t c = Next(a);
+    const PlanePoint corners[] = {Plane(b), Plane(a), Plane(c)};
+    std::vector<std::int32_t> near = NodesNear(part, BoxAround(corners));
+    SortByPosition(near, part);
+    const int side = Orient(Plane(b), Plane(c), Plane(a));
+    std::int32_t best = kNone;
+    for (const std::int32_t i : near) {
+        if (i == a || i == b || i == c || !InClosedTriangle(Plane(b), Plane(a), Plane(c), Plane(i))) continue;
+        if (best == kNone || IsDeeperInTip(Plane(b), Plane(c), Plane(a), side, Plane(best), Plane(i))) best = i;
+    }
+    return best;
+}
+
+// Whether the outline reaches into the open triangle (b, a, c): a point
+// inside it, an edge starting into it from a point on its border, or an edge
+// crossing its side b-c.
+bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a) {
+    const std::int32_t b = Prev(a);
+    const std::int32_t c = Next(a);
+    const std::array<PlanePoint, 3> ear{Plane(b), Plane(a), Plane(c)};
+    if (Orient(ear[0], ear[1], ear[2]) == 0) return false;
+    const PlaneBox side{std::min(ear[0].x, ear[2].x), std::min(ear[0].y, ear[2].y), std::max(ear[0].x, ear[2].x),
+                        std::max(ear[0].y, ear[2].y)};
+    for (const std::int32_t i : EdgesNear(part, side))
+        if (ProperlyCross(ear[0], ear[2], Plane(i), Plane(Next(i)))) return true;
+    for (const std::int32_t i : NodesNear(part, BoxAround(ear))) {
+        if (i == a || i == b || i == c || !InClosedTriangle(ear[0], ear[1], ear[2], Plane(i))) continue;
+        if (EntersTriangle(ear, Plane(i), Plane(Next(i))) || EntersTriangle(ear, Plane(i), Plane(Prev(i)))) return true;
+    }
+    return false;
+}
+
+// ---- Cutting.
+
+void Triangulation::CutEar(Part& part, std::int32_t a) {
+    const std::int32_t b = Prev(a);
+    const std::int32_t c = Next(a);
+    AddTriangle(host_, points_, Number(b), Number(a), Number(c), group_);
+    AddTerm(part, b, a, -1.0);
+    AddTerm(part, a, c, -1.0);
+    AddTerm(part, b, c, 1.0);
+    if (CanBeTip(a)) part.tips.erase(TipKey(a));
+    PartOf(a) = kNone;
+    Link(b, c);
+    if (part.entry == a) part.entry = c;
+    --part.count;
+}
+
+// Splits along the diagonal from the tip a to w: the part split off holds w,
+// the points after it through the tip's predecessor, and the tip, in this
+// order (its list starts at w); the part kept holds the tip, its successor
+// and on up to w. The smaller of the two moves to new nodes and a new tip
+// set, so that a split costs in proportion to it; the larger is `part`
+// afterwards, and the other is returned.
+Triangulation::SplitOff Triangulation::Split(Part& part, std::int32_t a, std::int32_t w) {
+    // Count both parts at once, stopping at the end of the shorter.
+    std::int32_t offCount = 1;
+    std::int32_t keptCount = 1;
+    std::int32_t fromW = w;
+    std::int32_t fromA = a;
+    while (fromW != a && fromA != w) {
+        fromW = Next(fromW);
+        fromA = Next(fromA);
+        ++offCount;
+        ++keptCount;
+    }
+    const bool offIsSmaller = fromW == a;
+    if (offIsSmaller)
+        keptCount = part.count + 2 - offCount;
+    else
+        offCount = part.count + 2 - keptCount;
+
+    Part moved{nextPartId_++, kNone, offIsSmaller ? static_cast<std::int32_t>(Place(w)) : part.origin,
+               offIsSmaller ? offCount : keptCount, TipSet(&pool_)};
+    // The smaller part runs from `first` round to `last`: its inner nodes
+    // move, its ends are copied and it closes from the copy of `last` to that
+    // of `first`; the larger closes from `first` to `last`.
+    const std::int32_t first = offIsSmaller ? w : a;
+    const std::int32_t last = offIsSmaller ? a : w;
+    for (std::int32_t node = Next(first); node != last; node = Next(node)) {
+        PartOf(node) = moved.id;
+        if (CanBeTip(node)) {
+            part.tips.erase(TipKey(node));
+            moved.tips.insert(TipKey(node));
+        }
+    }
+    const std::int32_t copyFirst = CopyOf(first, moved.id);
+    const std::int32_t copyLast = CopyOf(last, moved.id);
+    for (const std::int32_t copy : {copyFirst, copyLast})
+        if (CanBeTip(copy)) moved.tips.insert(TipKey(copy));
+    const std::int32_t afterFirst = Next(first);
+    const std::int32_t beforeLast = Prev(last);
+    Link(copyFirst, afterFirst);
+    Link(beforeLast, copyLast);
+    Link(copyLast, copyFirst);
+    Link(first, last);
+    moved.entry = copyFirst;
+    part.entry = a;
+    part.count = offIsSmaller ? keptCount : offCount;
+    part.origin = offIsSmaller ? part.origin : static_cast<std::int32_t>(Place(w));
+    const double whole = part.area;
+    const double wholeError = part.areaError;
+    SumArea(moved);
+    part.area = whole - moved.area;
+    part.areaError = wholeError + moved.areaError + kEpsilon * std::fabs(part.area);
+    return {std::move(moved), offIsSmaller};
+}
+
+void Triangulation::AddLastTriangle(Part& part) {
+    const std::int32_t first = FirstNode(part);
+    const std::int32_t second = Next(first);
+    AddTriangle(host_, points_, Number(first), Number(second), Number(Next(second)), group_);
+}
+
+// Depth-first, as nested calls would go: an ear keeps the part, a split
+// works on the larger part first and sets the other aside.
+void Triangulation::Run() {
+    const auto n = static_cast<std::int32_t>(numbers_.size());
+    std::vector<Part> waiting;
+    Part part{0, 0, 0, n, TipSet(&pool_)};
+    for (const std::int32_t place : byRank_) part.tips.insert(part.tips.end(), TipKey(place));
+    SumArea(part);
+    for (;;) {
+        while (part.count >= 4) {
+            RenewEdgeBoxes();
+            const std::int32_t a = Tip(part);
+            const std::int32_t w = CheckedSplitPoint(part, a, PointInsideTriangle(part, a, Prev(a), Next(a)));
+            if (w == kNone) {
+                CutEar(part, a);
+                continue;
+            }
+            // The part split off goes first unless the part kept is larger;
+            // `part` is the larger now, so only equal counts go to the other.
+            SplitOff other = Split(part, a, w);
+            if (other.isFirstPart && other.part.count == part.count) {
+                waiting.push_back(std::move(part));
+                part = std::move(other.part);
+            } else {
+                waiting.push_back(std::move(other.part));
+            }
+        }
+        AddLastTriangle(part);
+        if (waiting.empty()) return;
+        part = std::move(waiting.back());
+        waiting.pop_back();
+    }
+}
+
+}  // namespace
+
+void TriangulatePolygon(HostServices& host, std::span<const Vector3> points, BiLinkList& list, EntityHandle group,
+                        std::int32_t axis) {
+    std::vector<std::int32_t> numbers;
+    numbers.reserve(static_cast<std::size_t>(list.Count()));
+    list.SetCurrToFirst();
+    while (!list.IsCurrentZero()) {
+        numbers.push_back(list.CurrItemData());
+        list.DeleteCurr();
+    }
+    // Fewer than 3 points make no triangle.
+    if (numbers.size() >= 3) Triangulation(host, points, numbers, group, axis).Run();
+}
+
+}  // namespace zan

@@ -1,0 +1,156 @@
+#include "conversion/point_index.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace zan {
+
+namespace {
+
+// Leaves of this many points are scanned rather than split.
+constexpr std::size_t kLeafSize = 16;
+
+double Along(const PlanePoint& p, int axis) { return axis == 0 ? p.x : p.y; }
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr PlaneBox kEmptyBox{kInfinity, kInfinity, -kInfinity, -kInfinity};
+
+std::size_t Middle(std::size_t left, std::size_t right) { return left + (right - left) / 2; }
+
+}  // namespace
+
+bool PlaneBox::IsFinite() const {
+    return std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
+}
+
+void PlaneBox::Grow(const PlaneBox& other) {
+    minX = std::min(minX, other.minX);
+    minY = std::min(minY, other.minY);
+    maxX = std::max(maxX, other.maxX);
+    maxY = std::max(maxY, other.maxY);
+}
+
+PlaneBox EdgeBox(const PlanePoint& p, const PlanePoint& q) {
+    return {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
+}
+
+PlaneBox BoxAround(std::span<const PlanePoint> points) {
+    PlaneBox box{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const PlanePoint& p : points.subspan(1)) {
+        box.minX = std::min(box.minX, p.x);
+        box.minY = std::min(box.minY, p.y);
+        box.maxX = std::max(box.maxX, p.x);
+        box.maxY = std::max(box.maxY, p.y);
+    }
+    return box;
+}
+
+PointIndex::PointIndex(std::span<const PlanePoint> points, std::span<const std::uint8_t> placed) : points_(points) {
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (placed[i]) ids_.push_back(static_cast<std::int32_t>(i));
+    if (!ids_.empty()) Build(0, ids_.size() - 1, 0);
+    positions_.assign(points.size(), -1);
+    for (std::size_t k = 0; k < ids_.size(); ++k) positions_[static_cast<std::size_t>(ids_[k])] = static_cast<std::int32_t>(k);
+    ClearEdgeBoxes();
+}
+
+void PointIndex::ClearEdgeBoxes() {
+    std::size_t ranges = 1;
+    for (std::size_t size = ids_.size(); size > kLeafSize + 1; size = size / 2 + 1) ranges = 2 * ranges + 1;
+    rangeBoxes_.assign(ranges, kEmptyBox);
+}
+
+// Grows the boxes of the ranges from the root down to the point's leaf.
+void PointIndex::GrowEdgeBox(std::int32_t point, const PlaneBox& box) {
+    const auto position = static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]);
+    std::size_t left = 0;
+    std::size_t right = ids_.size() - 1;
+    for (std::size_t range = 0;;) {
+        rangeBoxes_[range].Grow(box);
+        const std::size_t middle = Middle(left, right);
+        if (right - left <= kLeafSize || position == middle) return;
+        if (position < middle) {
+            right = middle - 1;
+            range = 2 * range + 1;
+        } else {
+            left = middle + 1;
+            range = 2 * range + 2;
+        }
+    }
+}
+
+void PointIndex::CollectEdges(const PlaneBox& box, std::vector<std::int32_t>& found) const {
+    if (ids_.empty()) return;
+    struct Range {
+        std::size_t left;
+        std::size_t right;
+        std::size_t range;
+    };
+    std::array<Range, 128> pending;
+    std::size_t top = 0;
+    pending[top++] = {0, ids_.size() - 1, 0};
+    while (top > 0) {
+        const auto [left, right, range] = pending[--top];
+        if (!rangeBoxes_[range].Meets(box)) continue;
+        if (right - left <= kLeafSize) {
+            found.insert(found.end(), ids_.begin() + static_cast<std::ptrdiff_t>(left),
+                         ids_.begin() + static_cast<std::ptrdiff_t>(right) + 1);
+            continue;
+        }
+        const std::size_t middle = Middle(left, right);
+        found.push_back(ids_[middle]);
+        pending[top++] = {left, middle - 1, 2 * range + 1};
+        pending[top++] = {middle + 1, right, 2 * range + 2};
+    }
+}
+
+// The median of each range along alternating axes, as its root.
+void PointIndex::Build(std::size_t left, std::size_t right, int axis) {
+    while (right - left > kLeafSize) {
+        const std::size_t middle = Middle(left, right);
+        std::nth_element(ids_.begin() + static_cast<std::ptrdiff_t>(left),
+                         ids_.begin() + static_cast<std::ptrdiff_t>(middle),
+                         ids_.begin() + static_cast<std::ptrdiff_t>(right) + 1, [this, axis](std::int32_t i, std::int32_t j) {
+                             return Along(points_[static_cast<std::size_t>(i)], axis) <
+                                    Along(points_[static_cast<std::size_t>(j)], axis);
+                         });
+        Build(left, middle - 1, 1 - axis);
+        left = middle + 1;
+        axis = 1 - axis;
+    }
+}
+
+void PointIndex::Collect(const PlaneBox& box, std::vector<std::int32_t>& found) const {
+    if (ids_.empty()) return;
+    const auto inBox = [&box](const PlanePoint& p) {
+        return box.minX <= p.x && p.x <= box.maxX && box.minY <= p.y && p.y <= box.maxY;
+    };
+    struct Range {
+        std::size_t left;
+        std::size_t right;
+        int axis;
+    };
+    // The depth stays below 64 for any size.
+    std::array<Range, 128> pending;
+    std::size_t top = 0;
+    pending[top++] = {0, ids_.size() - 1, 0};
+    while (top > 0) {
+        const Range range = pending[--top];
+        if (range.right - range.left <= kLeafSize) {
+            for (std::size_t k = range.left; k <= range.right; ++k)
+                if (inBox(points_[static_cast<std::size_t>(ids_[k])])) found.push_back(ids_[k]);
+            continue;
+        }
+        const std::size_t middle = Middle(range.left, range.right);
+        const PlanePoint& p = points_[static_cast<std::size_t>(ids_[middle])];
+        if (inBox(p)) found.push_back(ids_[middle]);
+        const double at = Along(p, range.axis);
+        if ((range.axis == 0 ? box.minX : box.minY) <= at) pending[top++] = {range.left, middle - 1, 1 - range.axis};
+        if ((range.axis == 0 ? box.maxX : box.maxY) >= at) pending[top++] = {middle + 1, range.right, 1 - range.axis};
+    }
+}
+
+}  // namespace zan

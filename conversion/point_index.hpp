@@ -1,0 +1,57 @@
+// A static k-d tree over points in the plane, built once per conversion:
+// which points lie in a box, found in about log n plus the points found.
+// Each range of the tree also keeps a box holding the edges that start at
+// its points, so that the points whose edges may meet a box are found the
+// same way. These boxes only grow until cleared.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "conversion/exact_orient.hpp"
+
+namespace zan {
+
+struct PlaneBox {
+    double minX;
+    double minY;
+    double maxX;
+    double maxY;
+
+    bool IsFinite() const;
+    bool Meets(const PlaneBox& other) const {
+        return minX <= other.maxX && other.minX <= maxX && minY <= other.maxY && other.minY <= maxY;
+    }
+    void Grow(const PlaneBox& other);
+    PlaneBox Widened(double by) const { return {minX - by, minY - by, maxX + by, maxY + by}; }
+};
+
+PlaneBox BoxAround(std::span<const PlanePoint> points);
+PlaneBox EdgeBox(const PlanePoint& p, const PlanePoint& q);
+
+class PointIndex {
+public:
+    // Indexes the points whose `placed` flag is set; their indices come back.
+    PointIndex(std::span<const PlanePoint> points, std::span<const std::uint8_t> placed);
+
+    // Appends the index of every indexed point in the closed box.
+    void Collect(const PlaneBox& box, std::vector<std::int32_t>& found) const;
+
+    // Makes the edge boxes of the ranges that hold indexed point `point` hold `box`.
+    void GrowEdgeBox(std::int32_t point, const PlaneBox& box);
+    // Appends every indexed point of the leaves whose edge box meets the box:
+    // all points whose edges, as grown, may meet it.
+    void CollectEdges(const PlaneBox& box, std::vector<std::int32_t>& found) const;
+    void ClearEdgeBoxes();
+
+private:
+    void Build(std::size_t left, std::size_t right, int axis);
+
+    std::span<const PlanePoint> points_;
+    std::vector<std::int32_t> ids_;
+    std::vector<std::int32_t> positions_;  // per point, its place in ids_, or -1
+    std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
+};
+
+}  // namespace zan
