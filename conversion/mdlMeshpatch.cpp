@@ -307,9 +307,17 @@ std::vector<std::int32_t> TakeItems(BiLinkList& outline) {
     return items;
 }
 
+// A list whose heap refused the item has shown its message and carries on;
+// the conversion must not, or a surface with points missing would enter the world.
+void AppendPoint(BiLinkList& list, std::int32_t d) {
+    const std::int32_t count = list.Count();
+    list.Append(d);
+    if (list.Count() == count) RaiseRuntimeError(rt::OutOfMemory);
+}
+
 std::unique_ptr<BiLinkList> ListOf(const std::vector<std::int32_t>& items) {
     auto list = std::make_unique<BiLinkList>();
-    for (const std::int32_t d : items) list->Append(d);
+    for (const std::int32_t d : items) AppendPoint(*list, d);
     return list;
 }
 
@@ -362,7 +370,7 @@ EntityHandle ConvertTrackToPolygons(const EntityHandle& track) {
     Vector3 normalSum{};
     for (std::int32_t i = 0; i <= last; ++i) {
         Services().GetTrackPoint(track, i, trackPoints[static_cast<std::size_t>(i) + 1].Coord);
-        outline.Append(i + 1);
+        AppendPoint(outline, i + 1);
         if (i >= 1) {
             previousEdge = edge;
             Services().GetVectorBetweenPoints(PointAt(i), PointAt(i + 1), edge);
