@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "host/reference_host.hpp"
-#include "plugin/plugin_state.hpp"
 #include "tests/support/outlines.hpp"
 
 namespace zan::testing {
@@ -34,10 +34,25 @@ struct Flow {
         [](std::size_t, const std::vector<std::string>&) { return std::size_t{1}; };
 };
 
-// A broken check fails the test and the run.
+// The checks broken by the run on this thread, reported by the test's own thread.
+thread_local std::vector<std::string> brokenChecks;
+
 bool Holds(bool condition, const std::string& flow, std::size_t k, const std::string& what) {
-    if (!condition) ADD_FAILURE() << "fault sweep " << flow << ", call " << k << " failing: " << what;
+    if (!condition) brokenChecks.push_back(flow + ", call " + std::to_string(k) + " failing: " + what);
     return condition;
+}
+
+// Runs `body` on a thread of its own, a fresh apartment: on Windows Zan.dll
+// keeps its state per thread as long as it stays loaded, natively the plug-in
+// object does the same. The broken checks come back for the caller to report.
+template <class Result, class Body>
+Result OnFreshThread(Body&& body, std::vector<std::string>& broken) {
+    Result result{};
+    std::thread([&] {
+        result = body();
+        broken = std::move(brokenChecks);
+    }).join();
+    return result;
 }
 
 // The 1-based place of the first call of `operation`; past the end when there is none.
@@ -263,9 +278,6 @@ bool RunFailing(const Flow& flow, std::size_t k, const std::vector<std::string>&
 }  // namespace
 
 SweepSession::SweepSession() {
-    // Natively the plug-in's state lives in this thread: each session starts
-    // from none, as a freshly loaded Zan.dll does.
-    ResetApartmentState();
     dart_ = world_->AddTrack("Dart", Dart().points, true);
     open_ = world_->AddTrack("Open", Square().points, false);
     plugin_ = host::LoadPlugin(world_);
@@ -293,10 +305,13 @@ SweepResult SweepFlow(const std::string& name) {
     const auto flows = Flows();
     const auto flow = std::find_if(flows.begin(), flows.end(), [&](const Flow& f) { return f.name == name; });
     if (flow == flows.end()) throw std::invalid_argument("no sweep flow " + name);
-    const std::vector<std::string> calls = CallsOf(*flow);
+    std::vector<std::string> broken;
+    const auto calls = OnFreshThread<std::vector<std::string>>([&] { return CallsOf(*flow); }, broken);
     SweepResult result{name, calls.size(), 0};
-    for (std::size_t k = 1; k <= calls.size(); ++k)
-        if (RunFailing(*flow, k, calls)) ++result.survived;
+    for (std::size_t k = 1; k <= calls.size(); ++k) {
+        if (OnFreshThread<bool>([&] { return RunFailing(*flow, k, calls); }, broken)) ++result.survived;
+        for (const std::string& check : broken) ADD_FAILURE() << "fault sweep " << check;
+    }
     return result;
 }
 
