@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "host/reference_host.hpp"
+#include "plugin/plugin_state.hpp"
 #include "tests/support/outlines.hpp"
 
 namespace zan::testing {
@@ -34,25 +34,10 @@ struct Flow {
         [](std::size_t, const std::vector<std::string>&) { return std::size_t{1}; };
 };
 
-// The checks broken by the run on this thread, reported by the test's own thread.
-thread_local std::vector<std::string> brokenChecks;
-
+// A broken check fails the test and the run.
 bool Holds(bool condition, const std::string& flow, std::size_t k, const std::string& what) {
-    if (!condition) brokenChecks.push_back(flow + ", call " + std::to_string(k) + " failing: " + what);
+    if (!condition) ADD_FAILURE() << "fault sweep " << flow << ", call " << k << " failing: " << what;
     return condition;
-}
-
-// Runs `body` on a thread of its own, a fresh apartment: on Windows Zan.dll
-// keeps its state per thread as long as it stays loaded, natively the plug-in
-// object does the same. The broken checks come back for the caller to report.
-template <class Result, class Body>
-Result OnFreshThread(Body&& body, std::vector<std::string>& broken) {
-    Result result{};
-    std::thread([&] {
-        result = body();
-        broken = std::move(brokenChecks);
-    }).join();
-    return result;
 }
 
 // The 1-based place of the first call of `operation`; past the end when there is none.
@@ -163,14 +148,14 @@ std::vector<Flow> Flows() {
          [](SweepSession& s, std::size_t k, const std::vector<std::string>&) {
              return NothingInTheWorld(s, k, "SetApplicationLCID");
          }},
+        // As the editor asks for it, after SetHost. (Asked for first, the form
+        // loads without a string table and reports the tooltip missing; Zan.dll
+        // stays loaded with its state across sessions, so only a fresh process
+        // could sweep that call.)
         {"GetToolbarObject",
-         [](SweepSession&) {},
+         attached,
          [](SweepSession& s) { s.Plugin().PlaceToolbar(); },
-         // Before SetHost there is no string table: the tooltip's is reported
-         // missing, and a failure of that report ends in the form's own trap.
-         [](const std::string&) {
-             return Lines({"Globals.SetInterfaceAccordingToLocale_formTlbrMain", "formTlbrMain.Form_Load"});
-         },
+         [](const std::string&) { return Lines({"clsPlugin.IPlug_GetToolbarObject"}); },
          true,
          [](SweepSession& s, std::size_t k, const std::vector<std::string>&) {
              return NothingInTheWorld(s, k, "GetToolbarObject");
@@ -278,6 +263,8 @@ bool RunFailing(const Flow& flow, std::size_t k, const std::vector<std::string>&
 }  // namespace
 
 SweepSession::SweepSession() {
+    // Natively the plug-in's state lives in this thread: each session starts from none.
+    ResetApartmentState();
     dart_ = world_->AddTrack("Dart", Dart().points, true);
     open_ = world_->AddTrack("Open", Square().points, false);
     plugin_ = host::LoadPlugin(world_);
@@ -305,13 +292,10 @@ SweepResult SweepFlow(const std::string& name) {
     const auto flows = Flows();
     const auto flow = std::find_if(flows.begin(), flows.end(), [&](const Flow& f) { return f.name == name; });
     if (flow == flows.end()) throw std::invalid_argument("no sweep flow " + name);
-    std::vector<std::string> broken;
-    const auto calls = OnFreshThread<std::vector<std::string>>([&] { return CallsOf(*flow); }, broken);
+    const std::vector<std::string> calls = CallsOf(*flow);
     SweepResult result{name, calls.size(), 0};
-    for (std::size_t k = 1; k <= calls.size(); ++k) {
-        if (OnFreshThread<bool>([&] { return RunFailing(*flow, k, calls); }, broken)) ++result.survived;
-        for (const std::string& check : broken) ADD_FAILURE() << "fault sweep " << check;
-    }
+    for (std::size_t k = 1; k <= calls.size(); ++k)
+        if (RunFailing(*flow, k, calls)) ++result.survived;
     return result;
 }
 
