@@ -81,7 +81,7 @@ std::vector<std::string> Lines(std::initializer_list<const char*> routines) {
 }
 
 bool NothingInTheWorld(SweepSession& session, std::size_t k, const std::string& flow) {
-    return Holds(session.World().GroupsInWorld().empty(), flow, k, "a group in the world") &
+    return Holds(session.World().GroupsInWorld().empty(), flow, k, "a group in the world") &&
            Holds(session.World().UndoSteps().empty(), flow, k, "the editor heard of a step");
 }
 
@@ -101,7 +101,7 @@ std::vector<Flow> Flows() {
                     [click](const std::string&) { return click; },
                     true,
                     [name](SweepSession& s, std::size_t k, const std::vector<std::string>&) {
-                        return NothingInTheWorld(s, k, name) &
+                        return NothingInTheWorld(s, k, name) &&
                                Holds(s.Boxes().empty(), name, k, "a refusal box after the host failed");
                     }};
     };
@@ -121,8 +121,8 @@ std::vector<Flow> Flows() {
              const std::string flow = "click";
              const bool added = k > PlaceOf(calls, "AddGroupToWorld");
              host::World& world = s.World();
-             return Holds(world.GroupsInWorld().size() == (added ? 1u : 0u), flow, k, "groups in the world") &
-                    Holds(AllWhole(world), flow, k, "a half-made group in the world") &
+             return Holds(world.GroupsInWorld().size() == (added ? 1u : 0u), flow, k, "groups in the world") &&
+                    Holds(AllWhole(world), flow, k, "a half-made group in the world") &&
                     Holds(world.UndoSteps().empty(), flow, k, "the editor heard of a failed step");
          },
          // Under the healed host's step, the failed one only if its push succeeded.
@@ -252,10 +252,10 @@ bool RunFailing(const Flow& flow, std::size_t k, const std::vector<std::string>&
     const std::size_t steps = world.UndoSteps().size();
     session.Click();
     ok &= Holds(world.GroupsInWorld().size() == groups + 1 && AllWhole(world), flow.name, k,
-                "the next click did not add one whole group") &
-          Holds(world.UndoSteps().size() == steps + 1, flow.name, k, "the next click registered no single step") &
+                "the next click did not add one whole group") &&
+          Holds(world.UndoSteps().size() == steps + 1, flow.name, k, "the next click registered no single step") &&
           Holds(world.Errors().size() == errorsBefore + (flow.reported ? 1 : 0), flow.name, k,
-                "the next click reported an error") &
+                "the next click reported an error") &&
           Holds(UndoableSteps(session) == flow.stepsAfterHealing(k, calls), flow.name, k, "actions on the undo stack");
     return ok;
 }
