@@ -105,6 +105,15 @@ std::vector<Flow> Flows() {
                                Holds(s.Boxes().empty(), name, k, "a refusal box after the host failed");
                     }};
     };
+    // A member that reports its failures and adds nothing to the world.
+    const auto member = [](std::string name, std::function<void(SweepSession&)> prepare,
+                           std::function<void(SweepSession&)> step, const char* routine) {
+        return Flow{name, std::move(prepare), std::move(step),
+                    [routine](const std::string&) { return Lines({routine}); }, true,
+                    [name](SweepSession& s, std::size_t k, const std::vector<std::string>&) {
+                        return NothingInTheWorld(s, k, name);
+                    }};
+    };
     const auto undoTrail = [](const char* action, const char* plug) {
         return [action, plug](const std::string& operation) {
             return operation == "RemoveGroupFromWorld" || operation == "RestoreGroupToWorld" ? Lines({action, plug})
@@ -132,34 +141,15 @@ std::vector<Flow> Flows() {
         refusal("refusal of no selection", [](SweepSession& s) { s.World().ClearSelection(); }),
         refusal("refusal of an open track",
                 [](SweepSession& s) { s.World().Select(host::kSelectionTrack, s.OpenTrack()); }),
-        {"SetHost",
-         [](SweepSession&) {},
-         [](SweepSession& s) { s.Attach(); },
-         [](const std::string&) { return Lines({"clsPlugin.IPlug_SetHost"}); },
-         true,
-         [](SweepSession& s, std::size_t k, const std::vector<std::string>&) {
-             return NothingInTheWorld(s, k, "SetHost");
-         }},
-        {"SetApplicationLCID",
-         attached,
-         [](SweepSession& s) { s.Plugin().SetApplicationLCID(407); },
-         [](const std::string&) { return Lines({"clsPlugin.IPlug_SetApplicationLCID"}); },
-         true,
-         [](SweepSession& s, std::size_t k, const std::vector<std::string>&) {
-             return NothingInTheWorld(s, k, "SetApplicationLCID");
-         }},
+        member("SetHost", [](SweepSession&) {}, [](SweepSession& s) { s.Attach(); }, "clsPlugin.IPlug_SetHost"),
+        member("SetApplicationLCID", attached, [](SweepSession& s) { s.Plugin().SetApplicationLCID(407); },
+               "clsPlugin.IPlug_SetApplicationLCID"),
         // As the editor asks for it, after SetHost. (Asked for first, the form
         // loads without a string table and reports the tooltip missing; Zan.dll
         // stays loaded with its state across sessions, so only a fresh process
         // could sweep that call.)
-        {"GetToolbarObject",
-         attached,
-         [](SweepSession& s) { s.Plugin().PlaceToolbar(); },
-         [](const std::string&) { return Lines({"clsPlugin.IPlug_GetToolbarObject"}); },
-         true,
-         [](SweepSession& s, std::size_t k, const std::vector<std::string>&) {
-             return NothingInTheWorld(s, k, "GetToolbarObject");
-         }},
+        member("GetToolbarObject", attached, [](SweepSession& s) { s.Plugin().PlaceToolbar(); },
+               "clsPlugin.IPlug_GetToolbarObject"),
         {"Undo",
          [attached](SweepSession& s) {
              attached(s);
