@@ -38,6 +38,14 @@ std::vector<Vector3> PointTable(std::int32_t n) {
     }
 }
 
+// A list whose heap refused the item has shown its message and carries on;
+// the conversion must not, or a surface with points missing would enter the world.
+void AppendPoint(BiLinkList& list, std::int32_t d) {
+    const std::int32_t count = list.Count();
+    list.Append(d);
+    if (list.Count() == count) RaiseRuntimeError(rt::OutOfMemory);
+}
+
 void AddPolygon(HostServices& host, const Vector3& first, const Vector3& second, const Vector3& third,
                 VertexRecord& record, EntityHandle group) {
     const EntityHandle polygon = host.CreatePolygon();
@@ -69,7 +77,7 @@ EntityHandle ConvertTrackToPolygons(HostServices& host, EntityHandle track, BiLi
     Vector3 normalSum{};
     for (std::int32_t i = 0; i <= last; ++i) {
         host.GetTrackPoint(track, i, points[static_cast<std::size_t>(i)]);
-        outline.Append(i + 1);
+        AppendPoint(outline, i + 1);
         if (i >= 1) {
             previousEdge = edge;
             host.GetVectorBetweenPoints(points[static_cast<std::size_t>(i) - 1], points[static_cast<std::size_t>(i)], edge);
