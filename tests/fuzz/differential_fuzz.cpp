@@ -58,11 +58,9 @@ std::optional<std::vector<Triangle>> Converted(const std::vector<Vector3>& point
     std::optional<std::vector<Triangle>> triangles;
     try {
         const zan::EntityHandle group = zan::Services().CreateGroup("Outline_2_Pols");
-        zan::TrackPoints().assign(points.size() + 1, zan::TrackPoint{});
-        for (std::size_t k = 0; k < points.size(); ++k) zan::TrackPoints()[k + 1].Coord = points[k];
-        zan::BiLinkList outline;
+        zan::BiLinkList outline(zan::ShowInformationBox);
         for (std::size_t k = 1; k <= points.size(); ++k) outline.Append(static_cast<std::int32_t>(k));
-        zan::TriangulatePolygon(outline, group, axis);
+        zan::TriangulatePolygon(zan::Services(), points, outline, group, axis);
         triangles.emplace();
         const auto& polygons = world->GetGroup(group).Polygons;
         for (std::size_t i = 0; i < polygons.size(); i += 2) {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <list>
+#include <string>
 
 #include "list/BiLinkList.hpp"
 #include "errors/error_record.hpp"
@@ -21,7 +22,9 @@
 namespace {
 
 using zan::BiLinkList;
-using zan::True;
+
+// The list's messages go to the message box sink, which counts them.
+void ShowListMessage(const std::string& text) { zan::platform::ShowMessageBox({text, "Zan", 64}); }
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -139,9 +142,9 @@ void CheckCursor(BiLinkList& list, const Model& model) {
     const bool first = model.items.empty() ? true : model.cursor == model.items.begin();
     const bool last = model.items.empty() ? true : !none && std::next(model.cursor) == model.items.end();
     fuzz::Require(list.Count() == model.count, "Count is the stored count");
-    fuzz::Require((list.IsCurrentZero() == True) == none, "IsCurrentZero");
-    fuzz::Require((list.IsCurrentFirst() == True) == first, "IsCurrentFirst");
-    fuzz::Require((list.IsCurrentLast() == True) == last, "IsCurrentLast");
+    fuzz::Require(list.IsCurrentZero() == none, "IsCurrentZero");
+    fuzz::Require(list.IsCurrentFirst() == first, "IsCurrentFirst");
+    fuzz::Require(list.IsCurrentLast() == last, "IsCurrentLast");
 }
 
 // Walks the list both ways through its members and puts the cursor back.
@@ -149,16 +152,16 @@ void CheckItems(BiLinkList& list, Model& model) {
     const auto cursorAt = std::distance(model.items.begin(), model.cursor);
     list.SetCurrToFirst();
     for (const std::int32_t item : model.items) {
-        fuzz::Require(list.IsCurrentZero() != True && list.CurrItemData() == item, "the items front to back");
+        fuzz::Require(!list.IsCurrentZero() && list.CurrItemData() == item, "the items front to back");
         list.SetCurrToNext();
     }
-    fuzz::Require(list.IsCurrentZero() == True, "no item after the last");
+    fuzz::Require(list.IsCurrentZero(), "no item after the last");
     list.SetCurrToLast();
     for (auto item = model.items.rbegin(); item != model.items.rend(); ++item) {
-        fuzz::Require(list.IsCurrentZero() != True && list.CurrItemData() == *item, "the items back to front");
+        fuzz::Require(!list.IsCurrentZero() && list.CurrItemData() == *item, "the items back to front");
         list.SetCurrToPrev();
     }
-    fuzz::Require(list.IsCurrentZero() == True, "no item before the first");
+    fuzz::Require(list.IsCurrentZero(), "no item before the first");
     list.SetCurrToFirst();
     // With no current item the walk runs off the end, as it should.
     for (auto i = 0; i < cursorAt; ++i) list.SetCurrToNext();
@@ -170,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int shown = 0;
     const auto previous = zan::platform::SetMessageBoxSink([&shown](const zan::platform::MessageBoxRequest&) { ++shown; });
     {
-        BiLinkList list;
+        BiLinkList list(ShowListMessage);
         Model model;
         bool refuseNext = false;
         for (std::size_t at = 0; at < size; ++at) {

@@ -1,6 +1,7 @@
 // Every allocation of the private heaps failing: heap creation, and the k-th
 // item allocation and all after it, for a list alone and inside the
-// conversion (the driver's outline and the parts a split sets aside).
+// conversion (the driver's outline; the parts a split sets aside are the
+// triangulation's own arrays).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -37,7 +38,7 @@ TEST_F(HeapFaultSweep, ListKeepsWhatItHadWhenTheKthItemAndAllAfterItCannotBeHad)
     for (long k = 0; k <= static_cast<long>(values.size()); ++k) {
         boxes.Clear();
         platform::SetHeapFaults({.allocationsBeforeFailure = k});
-        BiLinkList list;
+        BiLinkList list(ShowInformationBox);
         std::vector<std::int32_t> model;
         for (std::size_t i = 0; i < values.size(); ++i) {
             // Every other value goes in after the first item, the rest at the end.
@@ -102,8 +103,8 @@ TEST_P(ConversionHeapFaults, EveryRefusedAllocationFailsTheClickAndLeavesTheWorl
     EXPECT_EQ(boxes.Boxes().front(), kNoHeap);
     long k = 0;
     while (ClickRefused({.allocationsBeforeFailure = k}, "allocations before the failure: " + std::to_string(k))) ++k;
-    // The outline's n items, and more for the parts a split set aside.
-    EXPECT_GT(k, static_cast<long>(GetParam().points.size()));
+    // The outline's n items.
+    EXPECT_EQ(k, static_cast<long>(GetParam().points.size()));
     // The click that the heap no longer refused converted as always.
     ASSERT_EQ(World().GroupsInWorld().size(), 1u);
     EXPECT_EQ(World().GetGroup(World().GroupsInWorld()[0]).Polygons.size(), 2 * (GetParam().points.size() - 2));
