@@ -26,6 +26,12 @@ std::wstring WindowsPath(const char* unixPath) {
 
 std::wstring ZanDllPath() { return WindowsPath(ZAN_DLL); }
 
+HRESULT RegisterServerAt(const char* unixPath) {
+    HMODULE module = LoadLibraryW(WindowsPath(unixPath).c_str());
+    if (!module) return HRESULT_FROM_WIN32(GetLastError());
+    return Export<HRESULT(STDAPICALLTYPE*)()>(module, "DllRegisterServer")();
+}
+
 std::optional<ErrorInfoTexts> TakeErrorInfo() {
     com::ComPtr<IErrorInfo> info;
     if (GetErrorInfo(0, info.Put()) != S_OK || !info) return std::nullopt;

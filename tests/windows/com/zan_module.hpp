@@ -14,6 +14,10 @@ std::wstring WindowsPath(const char* unixPath);
 // The built DLL's path as Windows spells it.
 std::wstring ZanDllPath();
 
+// Loads the server at `unixPath` for the life of the process and calls its
+// DllRegisterServer, as an installer registers it; the HRESULT of that call.
+HRESULT RegisterServerAt(const char* unixPath);
+
 // What a client reads of a failed call's error information, its texts in UTF-8.
 struct ErrorInfoTexts {
     std::string Source;
