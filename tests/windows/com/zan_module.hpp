@@ -18,6 +18,10 @@ std::wstring ZanDllPath();
 // DllRegisterServer, as an installer registers it; the HRESULT of that call.
 HRESULT RegisterServerAt(const char* unixPath);
 
+// regsvr32 with `options` on `dll` (a Windows path), in a process of its own;
+// its exit code.
+DWORD RunRegsvr32(const std::wstring& options, const std::wstring& dll);
+
 // What a client reads of a failed call's error information, its texts in UTF-8.
 struct ErrorInfoTexts {
     std::string Source;
