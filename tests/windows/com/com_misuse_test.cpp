@@ -23,28 +23,25 @@ using namespace zan::testing;
 constexpr HRESULT RuntimeError(int number) { return static_cast<HRESULT>(0x800A0000u | number); }
 
 // Arguments, made afresh for each call and cleared after it.
-VARIANT Long(LONG value) {
-    VARIANT v;
-    V_VT(&v) = VT_I4;
-    V_I4(&v) = value;
-    return v;
-}
-VARIANT Double(double value) {
-    VARIANT v;
-    V_VT(&v) = VT_R8;
-    V_R8(&v) = value;
-    return v;
-}
-VARIANT Text(const wchar_t* value) {
-    VARIANT v;
-    V_VT(&v) = VT_BSTR;
-    V_BSTR(&v) = SysAllocString(value);
-    return v;
-}
 VARIANT Kind(VARTYPE type) {
     VARIANT v;
     VariantInit(&v);
     V_VT(&v) = type;
+    return v;
+}
+VARIANT Long(LONG value) {
+    VARIANT v = Kind(VT_I4);
+    V_I4(&v) = value;
+    return v;
+}
+VARIANT Double(double value) {
+    VARIANT v = Kind(VT_R8);
+    V_R8(&v) = value;
+    return v;
+}
+VARIANT Text(const wchar_t* value) {
+    VARIANT v = Kind(VT_BSTR);
+    V_BSTR(&v) = SysAllocString(value);
     return v;
 }
 VARIANT Object(IDispatch* object) {
@@ -148,6 +145,8 @@ TEST_F(ComMisuse, LateBoundCallsAnswerTheirDispatchCodes) {
          DISP_E_TYPEMISMATCH, {}, S_OK, "an object without a value"},
         {Target::List, L"Append", kByName, M, [](Referents&) { return std::vector{Text(L"42")}; }, {}, S_OK, {},
          S_OK, "text of a number is converted"},
+        {Target::List, L"Append", kByName, M, [](Referents&) { return std::vector{Kind(VT_EMPTY)}; }, {}, S_OK, {},
+         S_OK, "Empty is converted"},
         {Target::List, L"Append", kByName, M, [](Referents& r) { return std::vector{ByRef(VT_I4, &r.Long)}; }, {},
          S_OK, {}, S_OK, "by reference where by value is declared"},
         {Target::List, L"Append", kByName, M, [](Referents&) { return std::vector{Long(3)}; }, {0}, S_OK, {},
@@ -230,11 +229,7 @@ TEST_F(ComMisuse, LateBoundCallsAnswerTheirDispatchCodes) {
         SCOPED_TRACE(std::string(TargetName(c.On)) + " " + (c.Member ? zan::com::Narrow(c.Member) : "") + ": " +
                      c.What);
         IDispatch* object = Object(c.On);
-        DISPID id = c.Id;
-        if (c.Member) {
-            auto* names = const_cast<LPOLESTR>(c.Member);
-            ASSERT_EQ(object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-        }
+        const DISPID id = c.Member ? DispidOf(object, c.Member) : c.Id;
         Referents referents;
         std::vector<VARIANT> args = c.Args(referents);
         std::vector<VARIANT> reversed(args.rbegin(), args.rend());
@@ -311,10 +306,12 @@ TEST_F(ComMisuse, MalformedDispatchCallsAreRefused) {
                                  nullptr, nullptr),
                   E_INVALIDARG);
         VARIANT one = Long(1);
-        DISPPARAMS moreNamed{&one, nullptr, 1, 2};
-        EXPECT_EQ(object->Invoke(kUnknownId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &moreNamed, &result,
-                                 nullptr, nullptr),
-                  E_INVALIDARG);
+        DISPID named = 0;
+        for (DISPPARAMS badNames : {DISPPARAMS{&one, &named, 1, 2}, DISPPARAMS{&one, nullptr, 1, 1}}) {
+            EXPECT_EQ(object->Invoke(kUnknownId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &badNames, &result,
+                                     nullptr, nullptr),
+                      E_INVALIDARG);
+        }
 
         UINT count = 7;
         EXPECT_EQ(object->GetTypeInfoCount(&count), S_OK);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "host/hubkit/hubkit_world.hpp"
+#include "platform/com/bstr.hpp"
 #include "platform/com/object_ref.hpp"
 
 namespace zan::testing {
@@ -70,16 +71,21 @@ void ClickToolbar(IDispatch* toolbar) {
     SendMessageW(control, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), reinterpret_cast<LPARAM>(bar));
 }
 
-VARIANT LateGet(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args) {
+DISPID DispidOf(IDispatch* object, const wchar_t* name) {
     DISPID id = DISPID_UNKNOWN;
     auto* names = const_cast<LPOLESTR>(name);
-    EXPECT_EQ(object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+    EXPECT_EQ(object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id), S_OK)
+        << "no member " << com::Narrow(name);
+    return id;
+}
+
+VARIANT LateGet(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args) {
     DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
     VARIANT result;
     VariantInit(&result);
-    EXPECT_EQ(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET | DISPATCH_METHOD, &params,
-                             &result, nullptr, nullptr),
-              S_OK);
+    const HRESULT hr = object->Invoke(DispidOf(object, name), IID_NULL, LOCALE_USER_DEFAULT,
+                                      DISPATCH_PROPERTYGET | DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+    EXPECT_EQ(hr, S_OK);
     return result;
 }
 

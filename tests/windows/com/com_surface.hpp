@@ -47,6 +47,8 @@ com::ComPtr<IDispatch> FirstButtonOf(IDispatch* toolbar);
 // framework holds it.
 com::ComPtr<::ActionUndoRedo> LatestAction(const SharedWorld& world);
 
+// The DISPID of a member (S_OK expected).
+DISPID DispidOf(IDispatch* object, const wchar_t* name);
 // A late-bound property or method result by name (S_OK expected); the caller
 // owns the VARIANT.
 VARIANT LateGet(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args = {});
