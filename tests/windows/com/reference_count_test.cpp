@@ -86,10 +86,10 @@ TEST(ReferenceCounts, ListLivesBalance) {
     });
 }
 
-// 2 * 10^4 lives: each makes the framework's two objects through the
-// registry, which takes Wine a good half millisecond.
+// 10^4 lives: each makes the framework's two objects through the registry,
+// which takes Wine about a millisecond.
 TEST(ReferenceCounts, PluginLivesBalance) {
-    Lives("clsPlugin", 500, 20000, [] {
+    Lives("clsPlugin", 500, 10000, [] {
         const SharedWorld world;
         auto plugin = NewPlugin();
         ASSERT_TRUE(plugin);
