@@ -13,6 +13,7 @@
 
 #include "ZanControls.h"
 #include "platform/com/bstr.hpp"
+#include "platform/text_win.hpp"
 #include "tests/windows/com/com_surface.hpp"
 
 namespace {
@@ -226,7 +227,7 @@ TEST_F(ComMisuse, LateBoundCallsAnswerTheirDispatchCodes) {
          DISP_E_NOTACOLLECTION, {}, S_OK, "an index to a text"},
     };
     for (const DispatchCase& c : cases) {
-        SCOPED_TRACE(std::string(TargetName(c.On)) + " " + (c.Member ? zan::com::Narrow(c.Member) : "") + ": " +
+        SCOPED_TRACE(std::string(TargetName(c.On)) + " " + (c.Member ? zan::platform::Utf16ToUtf8(c.Member) : "") + ": " +
                      c.What);
         IDispatch* object = Object(c.On);
         const DISPID id = c.Member ? DispidOf(object, c.Member) : c.Id;
@@ -275,7 +276,7 @@ TEST_F(ComMisuse, NamesAreLookedUpWithTheirParametersAndUnknownOnesMarked) {
         {Target::Button, {L"Caption"}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(TargetName(c.On)) + " " + zan::com::Narrow(c.Names[0]));
+        SCOPED_TRACE(std::string(TargetName(c.On)) + " " + zan::platform::Utf16ToUtf8(c.Names[0]));
         std::vector<LPOLESTR> names;
         for (const wchar_t* name : c.Names) names.push_back(const_cast<LPOLESTR>(name));
         std::vector<DISPID> ids(names.size(), 0x777);

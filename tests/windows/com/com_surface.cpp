@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "host/hubkit/hubkit_world.hpp"
-#include "platform/com/bstr.hpp"
 #include "platform/com/object_ref.hpp"
+#include "platform/text_win.hpp"
 
 namespace zan::testing {
 
@@ -75,7 +75,7 @@ DISPID DispidOf(IDispatch* object, const wchar_t* name) {
     DISPID id = DISPID_UNKNOWN;
     auto* names = const_cast<LPOLESTR>(name);
     EXPECT_EQ(object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id), S_OK)
-        << "no member " << com::Narrow(name);
+        << "no member " << platform::Utf16ToUtf8(name);
     return id;
 }
 

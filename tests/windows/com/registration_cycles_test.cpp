@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Zan.h"
-#include "platform/com/bstr.hpp"
 #include "platform/com/com_ptr.hpp"
+#include "platform/text_win.hpp"
 #include "tests/windows/com/zan_module.hpp"
 
 namespace {
@@ -135,9 +135,9 @@ protected:
     void ExpectAsBefore(const char* after) {
         const auto now = KeyNames();
         for (const auto& name : now)
-            EXPECT_TRUE(clean.count(name)) << "stray key after " << after << ": " << zan::com::Narrow(name);
+            EXPECT_TRUE(clean.count(name)) << "stray key after " << after << ": " << zan::platform::Utf16ToUtf8(name);
         for (const auto& name : clean)
-            EXPECT_TRUE(now.count(name)) << "key lost after " << after << ": " << zan::com::Narrow(name);
+            EXPECT_TRUE(now.count(name)) << "key lost after " << after << ": " << zan::platform::Utf16ToUtf8(name);
         EXPECT_TRUE(FrameworkKeys() == framework) << "the framework's keys changed after " << after;
     }
 
@@ -150,7 +150,7 @@ TEST_F(RegistrationCycles, AnyOrderOfRunsEndsCleanAndLeavesTheFrameworkAlone) {
     ExpectAsBefore("unregistering without a registration");
 
     for (const wchar_t* options : {L"/s", L"/s", L"/s /u", L"/s /u", L"/s", L"/s /u"}) {
-        EXPECT_EQ(RunRegsvr32(options, ZanDllPath()), 0u) << zan::com::Narrow(options);
+        EXPECT_EQ(RunRegsvr32(options, ZanDllPath()), 0u) << zan::platform::Utf16ToUtf8(options);
         EXPECT_TRUE(FrameworkKeys() == framework) << "the framework's keys changed";
     }
     ExpectAsBefore("registering twice and unregistering twice");
@@ -161,7 +161,7 @@ TEST_F(RegistrationCycles, AnOddlyNamedFolderIsRegisteredAsItIsSpelled) {
     ASSERT_TRUE(copy.Made());
     ASSERT_EQ(RunRegsvr32(L"/s", copy.Path()), 0u);
     for (const CLSID* clsid : {&CLSID_clsPlugin, &CLSID_BiLinkList})
-        EXPECT_TRUE(SamePath(RegisteredServer(*clsid), copy.Path())) << zan::com::Narrow(RegisteredServer(*clsid));
+        EXPECT_TRUE(SamePath(RegisteredServer(*clsid), copy.Path())) << zan::platform::Utf16ToUtf8(RegisteredServer(*clsid));
     {
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         zan::com::ComPtr<_BiLinkList> list;
