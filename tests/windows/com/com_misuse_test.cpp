@@ -355,9 +355,10 @@ TEST_F(ComMisuse, QueryInterfaceAnswersNullAndStrangersWithoutAReference) {
     }
 }
 
-// A null out pointer: results are run-time error 5 with error information,
-// by-reference arguments and the toolbar's slot E_POINTER; a null slot for
-// the host or the parent is no object.
+// A null out pointer, where a member writes a result or reads an argument by
+// reference (the host's slot and the toolbar's too), is E_POINTER with error
+// information; a slot the member never reads (the parent, the click's index)
+// is no fault.
 TEST_F(ComMisuse, NullPointersThroughTheVtablesAreRefused) {
     struct Case {
         const char* Name;
@@ -371,14 +372,14 @@ TEST_F(ComMisuse, NullPointersThroughTheVtablesAreRefused) {
     auto bs = buttons.As<IButtons>();
     auto b = button.As<IButton>();
     const Case cases[] = {
-        {"IPlug.PluginType", [&] { return plug->get_PluginType(nullptr); }, RuntimeError(5)},
-        {"IPlug.Caption", [&] { return plug->get_Caption(nullptr); }, RuntimeError(5)},
-        {"IPlug.ViewMenuEntry", [&] { return plug->get_ViewMenuEntry(nullptr); }, RuntimeError(5)},
-        {"IPlug.MyPluginIndex", [&] { return plug->get_MyPluginIndex(nullptr); }, RuntimeError(5)},
-        {"IPlug.CoolbarIndex", [&] { return plug->get_CoolbarIndex(nullptr); }, RuntimeError(5)},
-        {"IPlug.Import", [&] { return plug->Import(nullptr); }, RuntimeError(5)},
+        {"IPlug.PluginType", [&] { return plug->get_PluginType(nullptr); }, E_POINTER},
+        {"IPlug.Caption", [&] { return plug->get_Caption(nullptr); }, E_POINTER},
+        {"IPlug.ViewMenuEntry", [&] { return plug->get_ViewMenuEntry(nullptr); }, E_POINTER},
+        {"IPlug.MyPluginIndex", [&] { return plug->get_MyPluginIndex(nullptr); }, E_POINTER},
+        {"IPlug.CoolbarIndex", [&] { return plug->get_CoolbarIndex(nullptr); }, E_POINTER},
+        {"IPlug.Import", [&] { return plug->Import(nullptr); }, E_POINTER},
         {"IPlug.ViewPortMouseUp result",
-         [&] { return plug->ViewPortMouseUp(&s, &s, &s, &f, &f, nullptr); }, RuntimeError(5)},
+         [&] { return plug->ViewPortMouseUp(&s, &s, &s, &f, &f, nullptr); }, E_POINTER},
         {"IPlug.ViewPortMouseDown argument",
          [&] {
              VARIANT_BOOL r;
@@ -388,22 +389,22 @@ TEST_F(ComMisuse, NullPointersThroughTheVtablesAreRefused) {
         {"IPlug.GetToolbarObject", [&] { return plug->GetToolbarObject(nullptr); }, E_POINTER},
         {"IPlug.ViewPortClick", [&] { return plug->ViewPortClick(nullptr); }, S_OK},
         {"IPlug.SetPlugParent", [&] { return plug->SetPlugParent(nullptr); }, S_OK},
-        {"IPlug.SetHost", [&] { return plug->SetHost(nullptr); }, S_OK},
-        {"_BiLinkList.Count", [&] { return lst->get_Count(nullptr); }, RuntimeError(5)},
-        {"_BiLinkList.IsCurrentZero", [&] { return lst->IsCurrentZero(nullptr); }, RuntimeError(5)},
-        {"IToolbar.hWnd", [&] { return tb->get_hWnd(nullptr); }, RuntimeError(5)},
-        {"IToolbar.Buttons", [&] { return tb->get_Buttons(nullptr); }, RuntimeError(5)},
-        {"IButtons.Count", [&] { return bs->get_Count(nullptr); }, RuntimeError(5)},
-        {"IButton.Key", [&] { return b->get_Key(nullptr); }, RuntimeError(5)},
+        {"IPlug.SetHost", [&] { return plug->SetHost(nullptr); }, E_POINTER},
+        {"_BiLinkList.Count", [&] { return lst->get_Count(nullptr); }, E_POINTER},
+        {"_BiLinkList.IsCurrentZero", [&] { return lst->IsCurrentZero(nullptr); }, E_POINTER},
+        {"IToolbar.hWnd", [&] { return tb->get_hWnd(nullptr); }, E_POINTER},
+        {"IToolbar.Buttons", [&] { return tb->get_Buttons(nullptr); }, E_POINTER},
+        {"IButtons.Count", [&] { return bs->get_Count(nullptr); }, E_POINTER},
+        {"IButton.Key", [&] { return b->get_Key(nullptr); }, E_POINTER},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         SetErrorInfo(0, nullptr);
         EXPECT_EQ(c.Call(), c.Expected);
-        if (c.Expected == RuntimeError(5)) {
+        if (c.Expected == E_POINTER) {
             const auto info = TakeErrorInfo();
             ASSERT_TRUE(info) << "no error information";
-            EXPECT_EQ(info->Description, "Invalid procedure call or argument");
+            EXPECT_EQ(info->Description, "Missing result argument");
         }
     }
 }
