@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/com/com_ptr.hpp"
+#include "platform/com/dispatch_frame_check.hpp"
 
 namespace zan::com {
 
@@ -45,15 +46,17 @@ public:
         if (index != 0) return DISP_E_BADINDEX;
         return TypeInfoOf(__uuidof(Itf), typeInfo);
     }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        if (const HRESULT hr = CheckNamesCall(iid, names, count, ids); FAILED(hr)) return hr;
         ComPtr<ITypeInfo> info;
         if (const HRESULT hr = TypeInfoOf(__uuidof(Itf), info.Put()); FAILED(hr)) return hr;
         return info->GetIDsOfNames(names, count, ids);
     }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+    STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* exception, UINT* argError) override {
         ComPtr<ITypeInfo> info;
         if (const HRESULT hr = TypeInfoOf(__uuidof(Itf), info.Put()); FAILED(hr)) return hr;
+        if (const HRESULT hr = CheckInvoke(info.Get(), iid, id, flags, params, argError); FAILED(hr)) return hr;
         return info->Invoke(static_cast<Itf*>(this), id, flags, params, result, exception, argError);
     }
 };

@@ -59,6 +59,20 @@ LSTATUS DeleteTree(const std::wstring& key) {
     return status;
 }
 
+// Wine's Automation marshaler looks a library up under the neutral locale
+// only; a library of another locale is entered there as well. Windows finds
+// it either way.
+std::wstring NeutralEntryKey(const TLIBATTR& library) { return TypeLibKey(library) + L"\\0"; }
+
+LSTATUS RegisterNeutralEntry(ITypeLib* library, const std::wstring& path) {
+    TLIBATTR* attributes = nullptr;
+    if (FAILED(library->GetLibAttr(&attributes))) return ERROR_INVALID_DATA;
+    const std::wstring key = NeutralEntryKey(*attributes) + (attributes->syskind == SYS_WIN64 ? L"\\win64" : L"\\win32");
+    const bool neutral = attributes->lcid == 0;
+    library->ReleaseTLibAttr(attributes);
+    return neutral ? ERROR_SUCCESS : SetValue(key, nullptr, path);
+}
+
 }  // namespace
 
 ComPtr<ITypeLib> ThisModuleTypeLibrary() {
@@ -103,6 +117,8 @@ HRESULT RegisterServer(const std::vector<ServedClass>& classes, REFGUID libId) n
         const auto library = ThisModuleTypeLibrary();
         if (!library) return TYPE_E_CANTLOADLIBRARY;
         if (const HRESULT hr = RegisterTypeLib(library.Get(), const_cast<OLECHAR*>(path.c_str()), nullptr); FAILED(hr)) return hr;
+        if (const LSTATUS status = RegisterNeutralEntry(library.Get(), path); status != ERROR_SUCCESS)
+            return FromStatus(status);
         for (const auto& served : classes) {
             if (const HRESULT hr = RegisterClassKeys(served, GuidText(libId), path); FAILED(hr)) return hr;
         }
@@ -123,6 +139,10 @@ HRESULT UnregisterServer(const std::vector<ServedClass>& classes) noexcept {
         if (const auto library = ThisModuleTypeLibrary()) {
             TLIBATTR* attributes = nullptr;
             if (SUCCEEDED(library->GetLibAttr(&attributes))) {
+                if (attributes->lcid != 0) {
+                    if (const LSTATUS status = DeleteTree(NeutralEntryKey(*attributes)); status != ERROR_SUCCESS)
+                        result = FromStatus(status);
+                }
                 // Already gone counts as done (Wine's UnRegisterTypeLib fails with E_INVALIDARG then).
                 const HRESULT hr = KeyExists(TypeLibKey(*attributes))
                                        ? UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum,

@@ -79,7 +79,8 @@ private:
         }
         VARIANT number;
         VariantInit(&number);
-        if (FAILED(VariantChangeType(&number, &index, 0, VT_I2))) RaiseRuntimeError(rt::TypeMismatch);
+        if (const HRESULT hr = VariantChangeType(&number, &index, 0, VT_I2); FAILED(hr))
+            RaiseRuntimeError(hr == DISP_E_OVERFLOW ? rt::Overflow : rt::TypeMismatch);
         buttons.Item(V_I2(&number));  // fails outside 1..Count
         return V_I2(&number);
     }

@@ -192,14 +192,15 @@ private:
         ICreateTypeInfo* target = created_[index].Get();
         const TypeAttr outer(info.Get());
         const Documentation doc(info.Get(), MEMBERID_NIL);
+        const ComPtr<ITypeInfo> content = Content(info.Get());
+        const TypeAttr attr(content.Get());
+        // widl puts a dual interface's oleautomation flag on its vtable half only.
         Check(target->SetGuid(outer->guid), "SetGuid");
-        Check(target->SetTypeFlags(outer->wTypeFlags), "SetTypeFlags");
+        Check(target->SetTypeFlags(outer->wTypeFlags | (attr->wTypeFlags & TYPEFLAG_FOLEAUTOMATION)), "SetTypeFlags");
         Check(target->SetVersion(outer->wMajorVerNum, outer->wMinorVerNum), "SetVersion");
         if (doc.doc) Check(target->SetDocString(doc.doc), "SetDocString");
         if (doc.helpContext) Check(target->SetHelpContext(doc.helpContext), "SetHelpContext");
 
-        const ComPtr<ITypeInfo> content = Content(info.Get());
-        const TypeAttr attr(content.Get());
         Check(target->SetAlignment(attr->cbAlignment), "SetAlignment");
         if (attr->typekind != TKIND_INTERFACE && attr->typekind != TKIND_COCLASS && attr->typekind != TKIND_ENUM)
             throw std::runtime_error("unsupported kind of type");

@@ -31,12 +31,7 @@ class PluginApartment : public ::testing::Environment {
 public:
     void SetUp() override {
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
-        HMODULE hubkit = LoadLibraryW(zan::testing::WindowsPath(HUBKIT_DLL).c_str());
-        ASSERT_NE(hubkit, nullptr) << "cannot load " << HUBKIT_DLL;
-        auto registerServer = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
-            reinterpret_cast<void*>(GetProcAddress(hubkit, "DllRegisterServer")));
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), S_OK);
+        ASSERT_EQ(zan::testing::RegisterServerAt(HUBKIT_DLL), S_OK);
         zan = new ZanModule;
     }
 

@@ -26,6 +26,27 @@ std::wstring WindowsPath(const char* unixPath) {
 
 std::wstring ZanDllPath() { return WindowsPath(ZAN_DLL); }
 
+HRESULT RegisterServerAt(const char* unixPath) {
+    HMODULE module = LoadLibraryW(WindowsPath(unixPath).c_str());
+    if (!module) return HRESULT_FROM_WIN32(GetLastError());
+    return Export<HRESULT(STDAPICALLTYPE*)()>(module, "DllRegisterServer")();
+}
+
+DWORD RunRegsvr32(const std::wstring& options, const std::wstring& dll) {
+    std::wstring command = L"regsvr32.exe " + options + L" \"" + dll + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return GetLastError();
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
 std::optional<ErrorInfoTexts> TakeErrorInfo() {
     com::ComPtr<IErrorInfo> info;
     if (GetErrorInfo(0, info.Put()) != S_OK || !info) return std::nullopt;

@@ -14,6 +14,14 @@ std::wstring WindowsPath(const char* unixPath);
 // The built DLL's path as Windows spells it.
 std::wstring ZanDllPath();
 
+// Loads the server at `unixPath` for the life of the process and calls its
+// DllRegisterServer, as an installer registers it; the HRESULT of that call.
+HRESULT RegisterServerAt(const char* unixPath);
+
+// regsvr32 with `options` on `dll` (a Windows path), in a process of its own;
+// its exit code.
+DWORD RunRegsvr32(const std::wstring& options, const std::wstring& dll);
+
 // What a client reads of a failed call's error information, its texts in UTF-8.
 struct ErrorInfoTexts {
     std::string Source;

@@ -18,20 +18,7 @@ constexpr wchar_t kListClsid[] = L"{8C10A367-FEA2-4084-A3A8-05CF9275ED73}";
 constexpr wchar_t kLibId[] = L"{D269CEB2-63A1-41F1-88B6-081527D1D59A}";
 constexpr wchar_t kPlugInterface[] = L"Interface\\{576BAB97-E5BF-4B8A-8D7D-A6557E39BD0B}";
 
-DWORD RunRegsvr32(const std::wstring& options) {
-    std::wstring command = L"regsvr32.exe " + options + L" \"" + zan::testing::ZanDllPath() + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return GetLastError();
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
-}
+DWORD RunRegsvr32(const std::wstring& options) { return zan::testing::RunRegsvr32(options, zan::testing::ZanDllPath()); }
 
 std::optional<std::wstring> Value(const std::wstring& key, const wchar_t* name = nullptr) {
     wchar_t value[1024];

@@ -135,14 +135,18 @@ TEST_F(TypeLibraries, ZanLibraryHasItsIdentityAndOnlyItsOwnFourTypes) {
     EXPECT_NE(zan->GetTypeInfoOfGuid(IID_IPlug, copy.Put()), S_OK) << "IPlug belongs to the framework's library";
 }
 
+// Both faces of each dual interface; as oleaut32 shows them, the oleautomation
+// flag belongs to the vtable face, which the Automation marshaler works from.
 TEST_F(TypeLibraries, DefaultInterfacesAreHiddenDualNonExtensibleAutomation) {
+    constexpr WORD common = TYPEFLAG_FDUAL | TYPEFLAG_FHIDDEN | TYPEFLAG_FNONEXTENSIBLE | TYPEFLAG_FDISPATCHABLE;
     for (const GUID* iid : {&IID__clsPlugin, &IID__BiLinkList}) {
         auto info = Type(zan.Get(), *iid);
-        const WORD flags = Flags(info.Get());
-        EXPECT_TRUE(flags & TYPEFLAG_FDUAL);
-        EXPECT_TRUE(flags & TYPEFLAG_FHIDDEN);
-        EXPECT_TRUE(flags & TYPEFLAG_FNONEXTENSIBLE);
-        EXPECT_TRUE(flags & TYPEFLAG_FDISPATCHABLE);
+        EXPECT_EQ(Flags(info.Get()) & common, common);
+        HREFTYPE vtable = 0;
+        ComPtr<ITypeInfo> vtableFace;
+        ASSERT_EQ(info->GetRefTypeOfImplType(static_cast<UINT>(-1), &vtable), S_OK);
+        ASSERT_EQ(info->GetRefTypeInfo(vtable, vtableFace.Put()), S_OK);
+        EXPECT_EQ(Flags(vtableFace.Get()), common | TYPEFLAG_FOLEAUTOMATION) << Name(info.Get());
     }
 }
 
