@@ -55,24 +55,26 @@ PointIndex::PointIndex(std::span<const PlanePoint> points, std::span<const std::
     positions_.assign(points.size(), -1);
     for (std::size_t k = 0; k < ids_.size(); ++k) positions_[static_cast<std::size_t>(ids_[k])] = static_cast<std::int32_t>(k);
     ClearEdgeBoxes();
-    pointBoxes_.assign(rangeBoxes_.size(), kEmptyBox);
+    // Leaves, the deepest half of the ranges, are scanned without a box.
+    pointBoxes_.assign(rangeBoxes_.size() / 2, kEmptyBox);
     if (!ids_.empty()) BoxPoints(0, ids_.size() - 1, 0);
 }
 
-const PlaneBox& PointIndex::BoxPoints(std::size_t left, std::size_t right, std::size_t range) {
-    PlaneBox& box = pointBoxes_[range];
-    const auto add = [&](std::size_t k) {
+PlaneBox PointIndex::BoxPoints(std::size_t left, std::size_t right, std::size_t range) {
+    const auto around = [&](std::size_t k) {
         const PlanePoint& p = points_[static_cast<std::size_t>(ids_[k])];
-        box.Grow({p.x, p.y, p.x, p.y});
+        return PlaneBox{p.x, p.y, p.x, p.y};
     };
+    PlaneBox box = kEmptyBox;
     if (right - left <= kLeafSize) {
-        for (std::size_t k = left; k <= right; ++k) add(k);
+        for (std::size_t k = left; k <= right; ++k) box.Grow(around(k));
         return box;
     }
     const std::size_t middle = Middle(left, right);
-    add(middle);
+    box.Grow(around(middle));
     box.Grow(BoxPoints(left, middle - 1, 2 * range + 1));
     box.Grow(BoxPoints(middle + 1, right, 2 * range + 2));
+    pointBoxes_[range] = box;
     return box;
 }
 
@@ -180,12 +182,12 @@ void PointIndex::Collect(const PlaneRegion& region, std::vector<std::int32_t>& f
     pending[top++] = {0, ids_.size() - 1, 0};
     while (top > 0) {
         const auto [left, right, range] = pending[--top];
-        if (!meets(range)) continue;
         if (right - left <= kLeafSize) {
             for (std::size_t k = left; k <= right; ++k)
                 if (region.Holds(points_[static_cast<std::size_t>(ids_[k])])) found.push_back(ids_[k]);
             continue;
         }
+        if (!meets(range)) continue;
         const std::size_t middle = Middle(left, right);
         if (region.Holds(points_[static_cast<std::size_t>(ids_[middle])])) found.push_back(ids_[middle]);
         pending[top++] = {left, middle - 1, 2 * range + 1};

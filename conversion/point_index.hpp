@@ -79,13 +79,13 @@ private:
     };
 
     void Build(std::size_t left, std::size_t right, int axis);
-    const PlaneBox& BoxPoints(std::size_t left, std::size_t right, std::size_t range);
+    PlaneBox BoxPoints(std::size_t left, std::size_t right, std::size_t range);
 
     std::span<const PlanePoint> points_;
     std::vector<std::int32_t> ids_;
     std::vector<std::int32_t> positions_;  // per point, its place in ids_, or -1
     std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
-    std::vector<PlaneBox> pointBoxes_;     // per range, the box of its points
+    std::vector<PlaneBox> pointBoxes_;     // per range split further, the box of its points
 };
 
 }  // namespace zan
