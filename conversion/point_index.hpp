@@ -30,6 +30,7 @@ struct PlaneBox {
 };
 
 PlaneBox BoxAround(std::span<const PlanePoint> points);
+PlaneBox EdgeBox(const PlanePoint& p, const PlanePoint& q);
 
 // A convex region a query keeps within its box: the points within `reach` of
 // `centre` and on the inner side of each side's line or at most `beyond` past
@@ -51,7 +52,6 @@ struct PlaneRegion {
     // False only when no point of the cell, a box within `box`, is held.
     bool MayMeet(const PlaneBox& cell) const;
 };
-PlaneBox EdgeBox(const PlanePoint& p, const PlanePoint& q);
 
 class PointIndex {
 public:

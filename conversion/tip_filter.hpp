@@ -83,9 +83,8 @@ public:
     const Vector3& Centre() const { return centre_; }
     double ReachSquared() const { return reachSquared_; }
     // The axis whose coordinate the corners share when points in their plane
-    // are left out beyond EdgeMargin() outside an edge's line, or -1.
+    // are left out by their place in it, or -1.
     std::int32_t SharedAxis() const { return sharedAxis_; }
-    double EdgeMargin() const { return edgeMargin_; }
     // Seen along SharedAxis(), the corners, counter-clockwise, of the bound in
     // the plane as offsets from the first corner: every point of that plane
     // within the sphere more than BoundMargin() outside it is left out.
