@@ -59,15 +59,24 @@ void HostCall(benchmark::State& state) {
 }
 BENCHMARK(HostCall);
 
-// 20,000 points on a thread with a 512 KB stack, as a host's thread may have.
-// The work runs on that thread, so only the wall clock sees it.
+// A convex outline on a thread with a small stack, as a host's thread may
+// have: 20,000 points on 512 KB, and a track of 10^6 points on 1 MB. The
+// work runs on that thread, so only the wall clock sees it.
 void ConvexOnSmallStack(benchmark::State& state) {
-    const Outline outline = zan::testing::ConvexOutline(20000);
+    const Outline outline = zan::testing::ConvexOutline(static_cast<int>(state.range(0)));
     zan::testing::InstalledHost host(outline.points);
+    const auto stack = static_cast<std::size_t>(state.range(1)) * 1024;
     for (auto _ : state)
-        zan::testing::RunOnStackOf(512 * 1024, [&] { benchmark::DoNotOptimize(zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox)); });
+        zan::testing::RunOnStackOf(stack, [&] { benchmark::DoNotOptimize(zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox)); });
+    state.counters["points"] = static_cast<double>(outline.points.size());
 }
-BENCHMARK(ConvexOnSmallStack)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(ConvexOnSmallStack)
+    ->ArgNames({"points", "stack_kb"})
+    ->Args({20000, 512})
+    ->Args({1000000, 1024})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

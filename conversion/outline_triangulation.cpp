@@ -70,27 +70,6 @@ PlaneBox Intersection(const PlaneBox& p, const PlaneBox& q) {
 
 double Length(const PlanePoint& p, const PlanePoint& q) { return std::hypot(q.x - p.x, q.y - p.y); }
 
-// The triangle with each side moved out by `margin`: the triangle scaled
-// about its incentre by (r + margin) / r, r its inradius. Its box, widened
-// for rounding; not finite when the triangle is too thin to scale.
-PlaneBox WidenedTriangleBox(const PlanePoint& a, const PlanePoint& b, const PlanePoint& c, double margin) {
-    const double la = Length(b, c);
-    const double lb = Length(c, a);
-    const double lc = Length(a, b);
-    const double perimeter = la + lb + lc;
-    const PlanePoint centre{(la * a.x + lb * b.x + lc * c.x) / perimeter, (la * a.y + lb * b.y + lc * c.y) / perimeter};
-    const double doubleArea = std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
-    const double factor = 1.0 + margin * perimeter / doubleArea;
-    const auto scaled = [&](const PlanePoint& v) {
-        return PlanePoint{centre.x + factor * (v.x - centre.x), centre.y + factor * (v.y - centre.y)};
-    };
-    const PlanePoint corners[] = {scaled(a), scaled(b), scaled(c)};
-    const PlaneBox box = BoxAround(corners);
-    const double extent = std::max({box.maxX - box.minX, box.maxY - box.minY, std::fabs(box.minX), std::fabs(box.maxX),
-                                    std::fabs(box.minY), std::fabs(box.maxY), margin});
-    return box.Widened(kBoxSlack * extent);
-}
-
 using TipSet = std::pmr::set<std::uint64_t>;
 
 struct Part {
@@ -146,7 +125,8 @@ private:
     bool IsIndexedEdge(std::int32_t from) const;
     void RenewEdgeBoxes();
     void Link(std::int32_t from, std::int32_t to);
-    std::vector<std::int32_t> NodesNear(const Part& part, const PlaneBox& box);
+    std::vector<std::int32_t> NodesNear(const Part& part, const PlaneBox& box) { return NodesNear(part, PlaneRegion{box}); }
+    std::vector<std::int32_t> NodesNear(const Part& part, const PlaneRegion& region);
     std::vector<std::int32_t> EdgesNear(const Part& part, const PlaneBox& box);
     std::vector<std::int32_t> CopiesOf(std::int32_t node, const Part& part);
 
@@ -156,7 +136,7 @@ private:
 
     // ---- One step.
     std::int32_t PointInsideTriangle(const Part& part, std::int32_t a, std::int32_t b, std::int32_t c);
-    PlaneBox TipTestBox(const TipFilter& filter, std::int32_t a, std::int32_t b, std::int32_t c) const;
+    PlaneRegion TipTestRegion(const TipFilter& filter, std::int32_t a) const;
     std::int32_t CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w);
     std::int32_t SplitPointAtPinch(Part& part, std::int32_t a);
     std::int32_t SplitPointAlongEdge(Part& part, std::int32_t a);
@@ -403,11 +383,11 @@ void Triangulation::RenewEdgeBoxes() {
     }
 }
 
-// The part's nodes that may lie in the box: all when the box is not finite.
-std::vector<std::int32_t> Triangulation::NodesNear(const Part& part, const PlaneBox& box) {
-    if (!box.IsFinite()) return AllNodes(part);
+// The part's nodes that may lie in the region: all when its box is not finite.
+std::vector<std::int32_t> Triangulation::NodesNear(const Part& part, const PlaneRegion& region) {
+    if (!region.box.IsFinite()) return AllNodes(part);
     found_.clear();
-    index_.Collect(box, found_);
+    index_.Collect(region, found_);
     found_.insert(found_.end(), unindexed_.begin(), unindexed_.end());
     std::vector<std::int32_t> nodes;
     for (const std::int32_t place : found_)
@@ -493,16 +473,41 @@ bool Triangulation::LiesOnAnotherEdge(std::int32_t place) {
 
 // ---- The tip test.
 
-// A box, seen along the axis, that holds every point the filter does not
-// leave out at a glance: the sphere's, and for an outline flat along the
-// axis the lens of points near the triangle's edges too.
-PlaneBox Triangulation::TipTestBox(const TipFilter& filter, std::int32_t a, std::int32_t b, std::int32_t c) const {
+// A region, seen along the axis, that holds every point the filter does not
+// leave out without measuring it or by our own measure, so that the index
+// looks only where such points may lie: on a long thin ear the box around it
+// holds far more.
+//
+// Such a point lies within the filter's sphere, so seen along the axis within
+// its reach of the sphere's centre: the disk and its box. On an outline flat
+// along the axis, when the filter looks at the triangle in that plane, it
+// also lies at most BoundMargin() outside the filter's bound: on the inner
+// side of each of the bound's sides moved out by that, and in the bound's
+// box. Each is widened by kBoxSlack of the reach (the box of its extent),
+// ten million times the rounding of the filter's distances and of ours: both
+// are taken from a corner or the centre, within the disk's box, a few units
+// in the last place of the reach. So the region holds every such point, and
+// a cell of the index that it cannot meet holds none.
+PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a) const {
     const PlanePoint centre = DropAxis(filter.Centre(), axis_);
     const double reach = std::sqrt(filter.ReachSquared()) * (1 + kBoxSlack);
-    const PlaneBox sphere{centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach};
-    if (!flat_ || filter.SharedAxis() != axis_) return sphere;
-    const PlaneBox lens = WidenedTriangleBox(Plane(a), Plane(b), Plane(c), filter.EdgeMargin());
-    return lens.IsFinite() ? Intersection(sphere, lens) : sphere;
+    PlaneRegion region{{centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach}, centre, reach * reach};
+    const std::span<const PlanePoint> bound = filter.Bound();
+    if (!flat_ || filter.SharedAxis() != axis_ || bound.empty()) return region;
+    const PlanePoint& origin = Plane(a);
+    const PlaneBox offsets = BoxAround(bound);
+    const PlaneBox box{origin.x + offsets.minX, origin.y + offsets.minY, origin.x + offsets.maxX, origin.y + offsets.maxY};
+    const double extent = std::max({reach, std::fabs(box.minX), std::fabs(box.maxX), std::fabs(box.minY), std::fabs(box.maxY)});
+    region.box = Intersection(region.box, box.Widened(kBoxSlack * extent + TipFilter::BoundMargin()));
+    for (std::size_t k = 0; k < bound.size(); ++k) {
+        const PlanePoint& u = bound[k];
+        const PlanePoint& v = bound[(k + 1) % bound.size()];
+        const double length = Length(u, v);
+        const PlanePoint inward{-(v.y - u.y) / length, (v.x - u.x) / length};
+        region.sides[k] = {origin, inward, kBoxSlack * reach + TipFilter::BoundMargin() - (inward.x * u.x + inward.y * u.y)};
+    }
+    region.sideCount = bound.size();
+    return region;
 }
 
 std::int32_t Triangulation::PointInsideTriangle(const Part& part, std::int32_t a, std::int32_t b, std::int32_t c) {
@@ -511,7 +516,7 @@ std::int32_t Triangulation::PointInsideTriangle(const Part& part, std::int32_t a
     const Vector3 C = Space(c);
     const TipFilter filter(A, B, C);
     std::vector<std::int32_t> candidates =
-        filter.ReachSquared() == 0.0 ? AllNodes(part) : NodesNear(part, TipTestBox(filter, a, b, c));
+        filter.ReachSquared() == 0.0 ? AllNodes(part) : NodesNear(part, TipTestRegion(filter, a));
     SortByPosition(candidates, part);
     double best = kSearchStart;
     std::int32_t result = kNone;

@@ -55,6 +55,27 @@ PointIndex::PointIndex(std::span<const PlanePoint> points, std::span<const std::
     positions_.assign(points.size(), -1);
     for (std::size_t k = 0; k < ids_.size(); ++k) positions_[static_cast<std::size_t>(ids_[k])] = static_cast<std::int32_t>(k);
     ClearEdgeBoxes();
+    // Leaves, the deepest half of the ranges, are scanned without a box.
+    pointBoxes_.assign(rangeBoxes_.size() / 2, kEmptyBox);
+    if (!ids_.empty()) BoxPoints(0, ids_.size() - 1, 0);
+}
+
+PlaneBox PointIndex::BoxPoints(std::size_t left, std::size_t right, std::size_t range) {
+    const auto around = [&](std::size_t k) {
+        const PlanePoint& p = points_[static_cast<std::size_t>(ids_[k])];
+        return PlaneBox{p.x, p.y, p.x, p.y};
+    };
+    PlaneBox box = kEmptyBox;
+    if (right - left <= kLeafSize) {
+        for (std::size_t k = left; k <= right; ++k) box.Grow(around(k));
+        return box;
+    }
+    const std::size_t middle = Middle(left, right);
+    box.Grow(around(middle));
+    box.Grow(BoxPoints(left, middle - 1, 2 * range + 1));
+    box.Grow(BoxPoints(middle + 1, right, 2 * range + 2));
+    pointBoxes_[range] = box;
+    return box;
 }
 
 void PointIndex::ClearEdgeBoxes() {
@@ -84,11 +105,6 @@ void PointIndex::GrowEdgeBox(std::int32_t point, const PlaneBox& box) {
 
 void PointIndex::CollectEdges(const PlaneBox& box, std::vector<std::int32_t>& found) const {
     if (ids_.empty()) return;
-    struct Range {
-        std::size_t left;
-        std::size_t right;
-        std::size_t range;
-    };
     std::array<Range, 128> pending;
     std::size_t top = 0;
     pending[top++] = {0, ids_.size() - 1, 0};
@@ -123,33 +139,59 @@ void PointIndex::Build(std::size_t left, std::size_t right, int axis) {
     }
 }
 
-void PointIndex::Collect(const PlaneBox& box, std::vector<std::int32_t>& found) const {
+bool PlaneRegion::Holds(const PlanePoint& p) const {
+    if (!(box.minX <= p.x && p.x <= box.maxX && box.minY <= p.y && p.y <= box.maxY)) return false;
+    const double dx = p.x - centre.x;
+    const double dy = p.y - centre.y;
+    if (dx * dx + dy * dy > reachSquared) return false;
+    for (std::size_t s = 0; s < sideCount; ++s) {
+        const Side& side = sides[s];
+        if (side.inward.x * (p.x - side.from.x) + side.inward.y * (p.y - side.from.y) < -side.beyond) return false;
+    }
+    return true;
+}
+
+// The cell's point nearest the centre, and for each side its corner farthest
+// inward: if even that one is out, all of the cell is.
+bool PlaneRegion::MayMeet(const PlaneBox& cell) const {
+    if (!(cell.minX <= cell.maxX && cell.minY <= cell.maxY)) return false;
+    const double dx = std::max({cell.minX - centre.x, 0.0, centre.x - cell.maxX});
+    const double dy = std::max({cell.minY - centre.y, 0.0, centre.y - cell.maxY});
+    if (dx * dx + dy * dy > reachSquared) return false;
+    for (std::size_t s = 0; s < sideCount; ++s) {
+        const Side& side = sides[s];
+        const double x = side.inward.x > 0 ? cell.maxX : cell.minX;
+        const double y = side.inward.y > 0 ? cell.maxY : cell.minY;
+        if (side.inward.x * (x - side.from.x) + side.inward.y * (y - side.from.y) < -side.beyond) return false;
+    }
+    return true;
+}
+
+// A range's cell is the part of the region's box that its points' box covers.
+void PointIndex::Collect(const PlaneRegion& region, std::vector<std::int32_t>& found) const {
     if (ids_.empty()) return;
-    const auto inBox = [&box](const PlanePoint& p) {
-        return box.minX <= p.x && p.x <= box.maxX && box.minY <= p.y && p.y <= box.maxY;
-    };
-    struct Range {
-        std::size_t left;
-        std::size_t right;
-        int axis;
+    const auto meets = [&](std::size_t range) {
+        const PlaneBox& points = pointBoxes_[range];
+        const PlaneBox& box = region.box;
+        return region.MayMeet({std::max(points.minX, box.minX), std::max(points.minY, box.minY),
+                               std::min(points.maxX, box.maxX), std::min(points.maxY, box.maxY)});
     };
     // The depth stays below 64 for any size.
     std::array<Range, 128> pending;
     std::size_t top = 0;
     pending[top++] = {0, ids_.size() - 1, 0};
     while (top > 0) {
-        const Range range = pending[--top];
-        if (range.right - range.left <= kLeafSize) {
-            for (std::size_t k = range.left; k <= range.right; ++k)
-                if (inBox(points_[static_cast<std::size_t>(ids_[k])])) found.push_back(ids_[k]);
+        const auto [left, right, range] = pending[--top];
+        if (right - left <= kLeafSize) {
+            for (std::size_t k = left; k <= right; ++k)
+                if (region.Holds(points_[static_cast<std::size_t>(ids_[k])])) found.push_back(ids_[k]);
             continue;
         }
-        const std::size_t middle = Middle(range.left, range.right);
-        const PlanePoint& p = points_[static_cast<std::size_t>(ids_[middle])];
-        if (inBox(p)) found.push_back(ids_[middle]);
-        const double at = Along(p, range.axis);
-        if ((range.axis == 0 ? box.minX : box.minY) <= at) pending[top++] = {range.left, middle - 1, 1 - range.axis};
-        if ((range.axis == 0 ? box.maxX : box.maxY) >= at) pending[top++] = {middle + 1, range.right, 1 - range.axis};
+        if (!meets(range)) continue;
+        const std::size_t middle = Middle(left, right);
+        if (region.Holds(points_[static_cast<std::size_t>(ids_[middle])])) found.push_back(ids_[middle]);
+        pending[top++] = {left, middle - 1, 2 * range + 1};
+        pending[top++] = {middle + 1, right, 2 * range + 2};
     }
 }
 

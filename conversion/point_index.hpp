@@ -5,7 +5,9 @@
 // same way. These boxes only grow until cleared.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -30,13 +32,37 @@ struct PlaneBox {
 PlaneBox BoxAround(std::span<const PlanePoint> points);
 PlaneBox EdgeBox(const PlanePoint& p, const PlanePoint& q);
 
+// A convex region a query keeps within its box: the points within `reach` of
+// `centre` and on the inner side of each side's line or at most `beyond` past
+// it. Rounding is the caller's to cover, by widening.
+struct PlaneRegion {
+    struct Side {
+        PlanePoint from;
+        PlanePoint inward;  // unit normal
+        double beyond;
+    };
+
+    PlaneBox box;
+    PlanePoint centre{};
+    double reachSquared = std::numeric_limits<double>::infinity();
+    std::array<Side, 9> sides{};
+    std::size_t sideCount = 0;
+
+    bool Holds(const PlanePoint& p) const;
+    // False only when no point of the cell, a box within `box`, is held.
+    bool MayMeet(const PlaneBox& cell) const;
+};
+
 class PointIndex {
 public:
     // Indexes the points whose `placed` flag is set; their indices come back.
     PointIndex(std::span<const PlanePoint> points, std::span<const std::uint8_t> placed);
 
     // Appends the index of every indexed point in the closed box.
-    void Collect(const PlaneBox& box, std::vector<std::int32_t>& found) const;
+    void Collect(const PlaneBox& box, std::vector<std::int32_t>& found) const { Collect(PlaneRegion{box}, found); }
+    // Appends the index of every indexed point the region holds, looking only
+    // into the ranges whose cells it may meet.
+    void Collect(const PlaneRegion& region, std::vector<std::int32_t>& found) const;
 
     // Makes the edge boxes of the ranges that hold indexed point `point` hold `box`.
     void GrowEdgeBox(std::int32_t point, const PlaneBox& box);
@@ -46,12 +72,20 @@ public:
     void ClearEdgeBoxes();
 
 private:
+    struct Range {
+        std::size_t left;
+        std::size_t right;
+        std::size_t range;
+    };
+
     void Build(std::size_t left, std::size_t right, int axis);
+    PlaneBox BoxPoints(std::size_t left, std::size_t right, std::size_t range);
 
     std::span<const PlanePoint> points_;
     std::vector<std::int32_t> ids_;
     std::vector<std::int32_t> positions_;  // per point, its place in ids_, or -1
     std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
+    std::vector<PlaneBox> pointBoxes_;     // per range split further, the box of its points
 };
 
 }  // namespace zan

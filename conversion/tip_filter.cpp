@@ -15,6 +15,10 @@ constexpr double kConeSine = 0.08;
 constexpr double kLensWidth = 0.0023;
 // Below this squares lose digits to underflow.
 constexpr double kSmallestSquare = 1e-280;
+// Nearer than this to a corner a point's square may fall below kSmallestSquare.
+constexpr double kNearCorner = 1.1e-140;
+// tan t for the rhombi on the edges.
+constexpr double kRhombusSlope = 0.01;
 
 Vector3 Minus(const Vector3& p, const Vector3& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
 double Dot(const Vector3& u, const Vector3& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
@@ -85,7 +89,47 @@ Vector3 SmallestSphereCentre(const Vector3& a, const Vector3& b, const Vector3& 
     return Circumcentre(a, b, c);
 }
 
+// The convex hull, counter-clockwise, of the points, by the monotone chain
+// with exact turns; its size comes back and its corners replace the first ones.
+std::size_t ConvexHull(std::span<PlanePoint> points) {
+    std::sort(points.begin(), points.end(),
+              [](const PlanePoint& p, const PlanePoint& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+    std::array<PlanePoint, 18> chain{};
+    std::size_t size = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::size_t start = size;
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const PlanePoint& p = pass == 0 ? points[k] : points[points.size() - 1 - k];
+            while (size >= start + 2 && Orient(chain[size - 2], chain[size - 1], p) <= 0) --size;
+            chain[size++] = p;
+        }
+        --size;  // the last of each pass starts the other
+    }
+    std::copy_n(chain.begin(), size, points.begin());
+    return size;
+}
+
 }  // namespace
+
+double TipFilter::BoundMargin() { return kNearCorner; }
+
+// The corners and the rhombi's other corners, as offsets from the first corner.
+void TipFilter::MakeBound() {
+    std::array<PlanePoint, 9> points{};
+    std::size_t size = 0;
+    for (std::size_t e = 0; e < 3; ++e) {
+        const PlanePoint u{plane_[e].x - plane_[0].x, plane_[e].y - plane_[0].y};
+        const PlanePoint& next = plane_[(e + 1) % 3];
+        const PlanePoint v{next.x - plane_[0].x, next.y - plane_[0].y};
+        const PlanePoint middle{(u.x + v.x) / 2, (u.y + v.y) / 2};
+        const PlanePoint off{-(v.y - u.y) * kRhombusSlope / 2, (v.x - u.x) * kRhombusSlope / 2};
+        points[size++] = u;
+        points[size++] = {middle.x + off.x, middle.y + off.y};
+        points[size++] = {middle.x - off.x, middle.y - off.y};
+    }
+    boundSize_ = ConvexHull(points);
+    std::copy_n(points.begin(), boundSize_, bound_.begin());
+}
 
 TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
     : a_(a), b_(b), c_(c), centre_(SmallestSphereCentre(a, b, c)) {
@@ -111,6 +155,7 @@ TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
         }
         sharedAxis_ = k;
         edgeMargin_ = kLensWidth * longest;
+        if (std::isfinite(4 * reachSquared_)) MakeBound();
         break;
     }
 }

@@ -3,7 +3,9 @@
 // whatever the host's rounding.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 
 #include "contract/host_services.hpp"
 #include "conversion/exact_orient.hpp"
@@ -40,6 +42,20 @@ namespace zan {
 // plane); rounding of the distances, within 1e-14 L inside the sphere where
 // we use them, is far inside the step from 0.0022 to 0.0023.
 //
+// The bound in the plane. A point P of that plane outside the triangle sees
+// the three corners within a half-turn; if B and C are the two seen farthest
+// apart, the sum is twice the angle BPC. The points that see a segment under
+// at least 180 - t degrees lie within two circular arcs through its ends
+// that meet the segment at t, so between the segment and those arcs'
+// tangents there: in the rhombus on the segment with angles t at its ends,
+// whose other corners lie half the segment's length times tan t off its
+// midpoint. With tan t = 0.01 (t = 0.5729), a point outside the convex hull
+// of the corners and the three rhombi has an angle sum below 360 - 2t =
+// 358.85 degrees, well below the threshold beyond our rounding, and within
+// the sphere its squares are finite (we use the bound only where 4 (1.2 R)^2
+// is); they are trusted too unless the point lies within kNearCorner of a
+// corner: so a point more than kNearCorner outside that hull is left out.
+//
 // Our own sum. Nearer points we measure ourselves, first at a glance: let
 // u, v, w be the unit vectors from P to the corners. The angles are the sides
 // of the spherical triangle uvw, and by Girard's theorem applied to its polar
@@ -67,11 +83,17 @@ public:
     const Vector3& Centre() const { return centre_; }
     double ReachSquared() const { return reachSquared_; }
     // The axis whose coordinate the corners share when points in their plane
-    // are left out beyond EdgeMargin() outside an edge's line, or -1.
+    // are left out by their place in it, or -1.
     std::int32_t SharedAxis() const { return sharedAxis_; }
-    double EdgeMargin() const { return edgeMargin_; }
+    // Seen along SharedAxis(), the corners, counter-clockwise, of the bound in
+    // the plane as offsets from the first corner: every point of that plane
+    // within the sphere more than BoundMargin() outside it is left out.
+    // Empty when there is no such bound.
+    std::span<const PlanePoint> Bound() const { return {bound_.data(), boundSize_}; }
+    static double BoundMargin();
 
 private:
+    void MakeBound();
     bool BeyondAnEdgeInPlane(const Vector3& p) const;
     bool AngleSumBelowThreshold(const Vector3& p) const;
 
@@ -87,6 +109,8 @@ private:
     PlanePoint plane_[3];
     double toInnerDistance_[3] = {};
     double edgeMargin_ = 0.0;
+    std::array<PlanePoint, 9> bound_{};
+    std::size_t boundSize_ = 0;
 };
 
 }  // namespace zan
