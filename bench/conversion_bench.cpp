@@ -16,12 +16,16 @@ using zan::testing::Outline;
 
 void Convert(benchmark::State& state, const Outline& outline) {
     zan::testing::InstalledHost host(outline.points);
-    for (auto _ : state) benchmark::DoNotOptimize(zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
     state.counters["points"] = static_cast<double>(outline.points.size());
-    state.counters["host_calls"] = benchmark::Counter(host.World().Calls().TotalCount(), benchmark::Counter::kAvgIterations);
+    state.counters["host_calls"] = benchmark::Counter(host.World().Calls().TotalCount(),
+                                                      benchmark::Counter::kAvgIterations);
 }
 
-void ConvexOutline(benchmark::State& state) { Convert(state, zan::testing::ConvexOutline(static_cast<int>(state.range(0)))); }
+void ConvexOutline(benchmark::State& state) {
+    Convert(state, zan::testing::ConvexOutline(static_cast<int>(state.range(0))));
+}
 BENCHMARK(ConvexOutline)->RangeMultiplier(2)->Range(250, 4000)->Unit(benchmark::kMillisecond);
 
 void Comb(benchmark::State& state) { Convert(state, zan::testing::Comb(static_cast<int>(state.range(0)), 0.05)); }
@@ -33,9 +37,12 @@ void CombCoverage(benchmark::State& state) {
     const Outline comb = zan::testing::Comb(2500);
     zan::testing::InstalledHost host(comb.points);
     std::vector<zan::testing::Corners> triangles;
-    for (auto _ : state) triangles = zan::testing::GroupTriangles(host.World(), zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
+    for (auto _ : state)
+        triangles = zan::testing::GroupTriangles(
+            host.World(), zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
     host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
-    const auto unmended = zan::testing::CornersOf(zan::testing::UnmendedTriangulation(comb.points, 2, arithmetic), comb.points);
+    const auto unmended = zan::testing::CornersOf(zan::testing::UnmendedTriangulation(comb.points, 2, arithmetic),
+                                                  comb.points);
     const double area = zan::testing::OutlineArea(comb.points);
     state.counters["covered_ratio"] = zan::testing::CoveredArea(triangles) / area;
     state.counters["covered_ratio_unmended"] = zan::testing::CoveredArea(unmended) / area;
@@ -67,7 +74,10 @@ void ConvexOnSmallStack(benchmark::State& state) {
     zan::testing::InstalledHost host(outline.points);
     const auto stack = static_cast<std::size_t>(state.range(1)) * 1024;
     for (auto _ : state)
-        zan::testing::RunOnStackOf(stack, [&] { benchmark::DoNotOptimize(zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox)); });
+        zan::testing::RunOnStackOf(stack, [&] {
+            benchmark::DoNotOptimize(
+                zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
+        });
     state.counters["points"] = static_cast<double>(outline.points.size());
 }
 BENCHMARK(ConvexOnSmallStack)

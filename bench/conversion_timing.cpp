@@ -81,9 +81,8 @@ int main(int argc, char** argv) {
                                                    : zan::testing::SizedOutline(shape, std::stoi(argv[2]));
         if (argc == 5) WritePoints(outline, argv[4]);
         const Timing timing = BestOf(outline);
-        std::printf("{\"points\": %zu, \"ms\": %.4f, \"host_calls\": %lld, \"peak_kib\": %ld}\n",
-                    outline.points.size(), timing.Milliseconds, static_cast<long long>(timing.HostCalls),
-                    PeakResidentKib());
+        std::printf("{\"points\": %zu, \"ms\": %.4f, \"host_calls\": %lld, \"peak_kib\": %ld}\n", outline.points.size(),
+                    timing.Milliseconds, static_cast<long long>(timing.HostCalls), PeakResidentKib());
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "conversion_timing: " << error.what() << '\n';

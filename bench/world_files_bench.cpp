@@ -14,7 +14,8 @@ namespace {
 constexpr int kPoints = 1'000'000;
 
 // A circle of points written with every digit, as exporters write doubles.
-template <class WritePoint> std::string PointText(WritePoint&& writePoint) {
+template <class WritePoint>
+std::string PointText(WritePoint&& writePoint) {
     std::string text;
     for (int i = 0; i < kPoints; ++i) {
         const double angle = 2 * std::numbers::pi * i / kPoints;
@@ -25,19 +26,20 @@ template <class WritePoint> std::string PointText(WritePoint&& writePoint) {
 }
 
 void Read(benchmark::State& state, const std::string& text, host::WorldFile (*read)(const std::string&)) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(read(text));
+    for (auto _ : state) benchmark::DoNotOptimize(read(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
 void PointList(benchmark::State& state) {
-    static const std::string text = PointText([](std::string& t, auto x, auto y, auto z) { t += x + ' ' + y + ' ' + z + '\n'; });
+    static const std::string text = PointText(
+        [](std::string& t, auto x, auto y, auto z) { t += x + ' ' + y + ' ' + z + '\n'; });
     Read(state, text, [](const std::string& t) { return host::ParsePointList(t, "b.xyz", "b"); });
 }
 
 void Obj(benchmark::State& state) {
     static const std::string text = [] {
-        std::string obj = PointText([](std::string& t, auto x, auto y, auto z) { t += "v " + x + ' ' + y + ' ' + z + '\n'; });
+        std::string obj = PointText(
+            [](std::string& t, auto x, auto y, auto z) { t += "v " + x + ' ' + y + ' ' + z + '\n'; });
         obj += "l";
         for (int i = 1; i <= kPoints; ++i) obj += ' ' + std::to_string(i);
         return obj + " 1\n";

@@ -80,7 +80,8 @@ EntityHandle ConvertTrackToPolygons(HostServices& host, EntityHandle track, BiLi
         AppendPoint(outline, i + 1);
         if (i >= 1) {
             previousEdge = edge;
-            host.GetVectorBetweenPoints(points[static_cast<std::size_t>(i) - 1], points[static_cast<std::size_t>(i)], edge);
+            host.GetVectorBetweenPoints(points[static_cast<std::size_t>(i) - 1], points[static_cast<std::size_t>(i)],
+                                        edge);
         }
         if (i >= 2) {
             host.GetCrossProduct(previousEdge, edge, pointNormal);
@@ -95,7 +96,8 @@ EntityHandle ConvertTrackToPolygons(HostServices& host, EntityHandle track, BiLi
     host.CopyVector(pointNormal, normalSum);
     host.NormalizeVector(pointNormal, pointNormal);
 
-    TriangulatePolygon(host, points, outline, group, ChooseFacingAxis(points, unitNormalSum, GetDominantAxis(pointNormal)));
+    TriangulatePolygon(host, points, outline, group,
+                       ChooseFacingAxis(points, unitNormalSum, GetDominantAxis(pointNormal)));
     return group;
 }
 

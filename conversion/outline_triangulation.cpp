@@ -95,7 +95,9 @@ private:
         return points_[static_cast<std::size_t>(numbers_[Place(node)] - 1)];
     }
     const PlanePoint& Plane(std::int32_t node) const { return plane_[Place(node)]; }
-    std::size_t Place(std::int32_t node) const { return static_cast<std::size_t>(placeOf_[static_cast<std::size_t>(node)]); }
+    std::size_t Place(std::int32_t node) const {
+        return static_cast<std::size_t>(placeOf_[static_cast<std::size_t>(node)]);
+    }
     std::int32_t Number(std::int32_t node) const { return numbers_[Place(node)]; }
     std::int32_t& Next(std::int32_t node) { return next_[static_cast<std::size_t>(node)]; }
     std::int32_t& Prev(std::int32_t node) { return prev_[static_cast<std::size_t>(node)]; }
@@ -125,7 +127,9 @@ private:
     bool IsIndexedEdge(std::int32_t from) const;
     void RenewEdgeBoxes();
     void Link(std::int32_t from, std::int32_t to);
-    std::vector<std::int32_t> NodesNear(const Part& part, const PlaneBox& box) { return NodesNear(part, PlaneRegion{box}); }
+    std::vector<std::int32_t> NodesNear(const Part& part, const PlaneBox& box) {
+        return NodesNear(part, PlaneRegion{box});
+    }
     std::vector<std::int32_t> NodesNear(const Part& part, const PlaneRegion& region);
     std::vector<std::int32_t> EdgesNear(const Part& part, const PlaneBox& box);
     std::vector<std::int32_t> CopiesOf(std::int32_t node, const Part& part);
@@ -165,15 +169,15 @@ private:
     std::vector<PlanePoint> plane_;
     std::vector<std::uint8_t> indexed_;
     std::vector<std::int32_t> unindexed_;
-    bool flat_ = false;          // every point shares the coordinate along the axis
-    bool areaTrusted_ = true;    // the running area decides the turning sense
-    PlanePoint reference_{};     // the running area's origin
+    bool flat_ = false;            // every point shares the coordinate along the axis
+    bool areaTrusted_ = true;      // the running area decides the turning sense
+    PlanePoint reference_{};       // the running area's origin
     std::int64_t staleLinks_ = 0;  // edges linked since the edge boxes were last made anew
 
-    std::vector<std::int32_t> rank_;    // per place, among the places fit for a tip, or -1
-    std::vector<std::int32_t> byRank_;  // places fit for a tip, by coordinate then place
-    std::vector<std::int32_t> sites_;        // per place, the first place with its coordinates
-    std::vector<std::int32_t> nextInSite_;   // the next place with the same coordinates, or -1
+    std::vector<std::int32_t> rank_;        // per place, among the places fit for a tip, or -1
+    std::vector<std::int32_t> byRank_;      // places fit for a tip, by coordinate then place
+    std::vector<std::int32_t> sites_;       // per place, the first place with its coordinates
+    std::vector<std::int32_t> nextInSite_;  // the next place with the same coordinates, or -1
     std::vector<std::uint8_t> touching_;
 
     std::vector<std::int32_t> placeOf_, prev_, next_, partOf_, nextCopy_;
@@ -204,15 +208,17 @@ std::vector<std::uint8_t> IndexedPlaces(std::span<const Vector3> points, const s
 Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points,
                              const std::vector<std::int32_t>& numbers, EntityHandle group, std::int32_t axis)
     : host_(host), points_(points), numbers_(numbers), group_(group), axis_(axis), u_(axis == 0 ? 1 : 0),
-      plane_(PlanePoints(points, numbers, axis)), indexed_(IndexedPlaces(points, numbers)),
-      index_(plane_, indexed_) {
+      plane_(PlanePoints(points, numbers, axis)), indexed_(IndexedPlaces(points, numbers)), index_(plane_, indexed_) {
     const std::size_t n = numbers.size();
     for (std::size_t p = 0; p < n; ++p)
         if (!indexed_[p]) unindexed_.push_back(static_cast<std::int32_t>(p));
-    const auto space = [&](std::size_t p) -> const Vector3& { return points_[static_cast<std::size_t>(numbers_[p] - 1)]; };
+    const auto space = [&](std::size_t p) -> const Vector3& {
+        return points_[static_cast<std::size_t>(numbers_[p] - 1)];
+    };
     const auto along = static_cast<std::size_t>(axis_);
-    flat_ = std::all_of(numbers.begin(), numbers.end(),
-                        [&](std::int32_t d) { return points_[static_cast<std::size_t>(d - 1)][along] == space(0)[along]; });
+    flat_ = std::all_of(numbers.begin(), numbers.end(), [&](std::int32_t d) {
+        return points_[static_cast<std::size_t>(d - 1)][along] == space(0)[along];
+    });
     areaTrusted_ = std::all_of(plane_.begin(), plane_.end(), IsTrustedForArea);
     if (areaTrusted_) {
         const PlaneBox box = BoxAround(plane_);
@@ -241,7 +247,8 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
         const double y = space(static_cast<std::size_t>(q))[static_cast<std::size_t>(u_)];
         return x < y || (!(y < x) && p < q);
     });
-    for (std::size_t r = 0; r < byRank_.size(); ++r) rank_[static_cast<std::size_t>(byRank_[r])] = static_cast<std::int32_t>(r);
+    for (std::size_t r = 0; r < byRank_.size(); ++r)
+        rank_[static_cast<std::size_t>(byRank_[r])] = static_cast<std::int32_t>(r);
 
     FindCoincidentPlaces();
 }
@@ -302,15 +309,19 @@ std::int32_t Triangulation::Tip(const Part& part) const {
         RaiseRuntimeError(rt::InvalidCall, "Track point coordinates are not finite numbers below 1e31");
     const std::uint64_t least = *part.tips.begin();
     const auto coordinate = [&](std::size_t rank) {
-        return points_[static_cast<std::size_t>(numbers_[static_cast<std::size_t>(byRank_[rank])] - 1)][static_cast<std::size_t>(u_)];
+        return points_[static_cast<std::size_t>(numbers_[static_cast<std::size_t>(byRank_[rank])] - 1)]
+                      [static_cast<std::size_t>(u_)];
     };
     const double x = coordinate(static_cast<std::size_t>(least >> 32));
-    const auto from = std::lower_bound(byRank_.begin(), byRank_.end(), part.origin, [&](std::int32_t place, std::int32_t origin) {
-        const double y = points_[static_cast<std::size_t>(numbers_[static_cast<std::size_t>(place)] - 1)][static_cast<std::size_t>(u_)];
-        return y < x || (!(x < y) && place < origin);
-    });
+    const auto from = std::lower_bound(
+        byRank_.begin(), byRank_.end(), part.origin, [&](std::int32_t place, std::int32_t origin) {
+            const double y = points_[static_cast<std::size_t>(numbers_[static_cast<std::size_t>(place)] - 1)]
+                                    [static_cast<std::size_t>(u_)];
+            return y < x || (!(x < y) && place < origin);
+        });
     const auto it = part.tips.lower_bound(static_cast<std::uint64_t>(from - byRank_.begin()) << 32);
-    const std::uint64_t key = it != part.tips.end() && !(x < coordinate(static_cast<std::size_t>(*it >> 32))) ? *it : least;
+    const std::uint64_t key = it != part.tips.end() && !(x < coordinate(static_cast<std::size_t>(*it >> 32))) ? *it
+                                                                                                              : least;
     return static_cast<std::int32_t>(key & 0xffffffffu);
 }
 
@@ -322,7 +333,8 @@ void Triangulation::AddTerm(Part& part, std::int32_t from, std::int32_t to, doub
     const double left = (p.x - reference_.x) * (q.y - reference_.y);
     const double right = (q.x - reference_.x) * (p.y - reference_.y);
     part.area += sign * (left - right);
-    part.areaError += 4 * kEpsilon * (std::fabs(left) + std::fabs(right)) + kEpsilon * std::fabs(part.area) + kUnderflowError;
+    part.areaError += 4 * kEpsilon * (std::fabs(left) + std::fabs(right)) + kEpsilon * std::fabs(part.area) +
+                      kUnderflowError;
 }
 
 void Triangulation::SumArea(Part& part) {
@@ -443,7 +455,8 @@ void Triangulation::FindCoincidentPlaces() {
     std::vector<std::int32_t> byPlace;
     for (std::size_t p = 0; p < n; ++p) {
         const Vector3& v = space(static_cast<std::int32_t>(p));
-        if (std::none_of(v.begin(), v.end(), [](double x) { return std::isnan(x); })) byPlace.push_back(static_cast<std::int32_t>(p));
+        if (std::none_of(v.begin(), v.end(), [](double x) { return std::isnan(x); }))
+            byPlace.push_back(static_cast<std::int32_t>(p));
     }
     std::sort(byPlace.begin(), byPlace.end(), [&](std::int32_t d, std::int32_t e) {
         return std::tie(space(d)[0], space(d)[1], space(d)[2], d) < std::tie(space(e)[0], space(e)[1], space(e)[2], e);
@@ -496,15 +509,18 @@ PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a
     if (!flat_ || filter.SharedAxis() != axis_ || bound.empty()) return region;
     const PlanePoint& origin = Plane(a);
     const PlaneBox offsets = BoxAround(bound);
-    const PlaneBox box{origin.x + offsets.minX, origin.y + offsets.minY, origin.x + offsets.maxX, origin.y + offsets.maxY};
-    const double extent = std::max({reach, std::fabs(box.minX), std::fabs(box.maxX), std::fabs(box.minY), std::fabs(box.maxY)});
+    const PlaneBox box{origin.x + offsets.minX, origin.y + offsets.minY, origin.x + offsets.maxX,
+                       origin.y + offsets.maxY};
+    const double extent = std::max(
+        {reach, std::fabs(box.minX), std::fabs(box.maxX), std::fabs(box.minY), std::fabs(box.maxY)});
     region.box = Intersection(region.box, box.Widened(kBoxSlack * extent + TipFilter::BoundMargin()));
     for (std::size_t k = 0; k < bound.size(); ++k) {
         const PlanePoint& u = bound[k];
         const PlanePoint& v = bound[(k + 1) % bound.size()];
         const double length = Length(u, v);
         const PlanePoint inward{-(v.y - u.y) / length, (v.x - u.x) / length};
-        region.sides[k] = {origin, inward, kBoxSlack * reach + TipFilter::BoundMargin() - (inward.x * u.x + inward.y * u.y)};
+        region.sides[k] = {origin, inward,
+                           kBoxSlack * reach + TipFilter::BoundMargin() - (inward.x * u.x + inward.y * u.y)};
     }
     region.sideCount = bound.size();
     return region;
@@ -515,8 +531,8 @@ std::int32_t Triangulation::PointInsideTriangle(const Part& part, std::int32_t a
     const Vector3 B = Space(b);
     const Vector3 C = Space(c);
     const TipFilter filter(A, B, C);
-    std::vector<std::int32_t> candidates =
-        filter.ReachSquared() == 0.0 ? AllNodes(part) : NodesNear(part, TipTestRegion(filter, a));
+    std::vector<std::int32_t> candidates = filter.ReachSquared() == 0.0 ? AllNodes(part)
+                                                                        : NodesNear(part, TipTestRegion(filter, a));
     SortByPosition(candidates, part);
     double best = kSearchStart;
     std::int32_t result = kNone;

@@ -53,7 +53,8 @@ PointIndex::PointIndex(std::span<const PlanePoint> points, std::span<const std::
         if (placed[i]) ids_.push_back(static_cast<std::int32_t>(i));
     if (!ids_.empty()) Build(0, ids_.size() - 1, 0);
     positions_.assign(points.size(), -1);
-    for (std::size_t k = 0; k < ids_.size(); ++k) positions_[static_cast<std::size_t>(ids_[k])] = static_cast<std::int32_t>(k);
+    for (std::size_t k = 0; k < ids_.size(); ++k)
+        positions_[static_cast<std::size_t>(ids_[k])] = static_cast<std::int32_t>(k);
     ClearEdgeBoxes();
     // Leaves, the deepest half of the ranges, are scanned without a box.
     pointBoxes_.assign(rangeBoxes_.size() / 2, kEmptyBox);
@@ -127,12 +128,12 @@ void PointIndex::CollectEdges(const PlaneBox& box, std::vector<std::int32_t>& fo
 void PointIndex::Build(std::size_t left, std::size_t right, int axis) {
     while (right - left > kLeafSize) {
         const std::size_t middle = Middle(left, right);
-        std::nth_element(ids_.begin() + static_cast<std::ptrdiff_t>(left),
-                         ids_.begin() + static_cast<std::ptrdiff_t>(middle),
-                         ids_.begin() + static_cast<std::ptrdiff_t>(right) + 1, [this, axis](std::int32_t i, std::int32_t j) {
-                             return Along(points_[static_cast<std::size_t>(i)], axis) <
-                                    Along(points_[static_cast<std::size_t>(j)], axis);
-                         });
+        std::nth_element(
+            ids_.begin() + static_cast<std::ptrdiff_t>(left), ids_.begin() + static_cast<std::ptrdiff_t>(middle),
+            ids_.begin() + static_cast<std::ptrdiff_t>(right) + 1, [this, axis](std::int32_t i, std::int32_t j) {
+                return Along(points_[static_cast<std::size_t>(i)], axis) <
+                       Along(points_[static_cast<std::size_t>(j)], axis);
+            });
         Build(left, middle - 1, 1 - axis);
         left = middle + 1;
         axis = 1 - axis;

@@ -44,8 +44,8 @@ bool IsDeeperInTip(const PlanePoint& b, const PlanePoint& c, const PlanePoint& a
 // Whether a copy of the tip, reflex by its own neighbours before and after
 // in a ring of turning sense s, has the tip's neighbours b and c on its
 // outside: the convex cone from `before` round to `after`.
-bool OutsideHoldsTheEar(const PlanePoint& before, const PlanePoint& copy, const PlanePoint& after,
-                        const PlanePoint& b, const PlanePoint& c, int s);
+bool OutsideHoldsTheEar(const PlanePoint& before, const PlanePoint& copy, const PlanePoint& after, const PlanePoint& b,
+                        const PlanePoint& c, int s);
 
 // Whether p lies on the edge q-r, between its ends, seen along the axis.
 bool LiesOnEdgeInPlane(const PlanePoint& p, const PlanePoint& q, const PlanePoint& r);

@@ -133,8 +133,8 @@ void TipFilter::MakeBound() {
 
 TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
     : a_(a), b_(b), c_(c), centre_(SmallestSphereCentre(a, b, c)) {
-    const double radiusSquared =
-        std::max({SquaredDistance(centre_, a), SquaredDistance(centre_, b), SquaredDistance(centre_, c)});
+    const double radiusSquared = std::max(
+        {SquaredDistance(centre_, a), SquaredDistance(centre_, b), SquaredDistance(centre_, c)});
     reachSquared_ = kReach * kReach * radiusSquared;
     if (!std::isfinite(reachSquared_) || !IsTrustedSquare(radiusSquared)) reachSquared_ = 0.0;
     for (std::int32_t k = 0; k < 3 && reachSquared_ != 0.0; ++k) {

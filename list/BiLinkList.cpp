@@ -14,8 +14,7 @@ struct BiLinkList::ListItem {
     ListItem* Prev;
 };
 
-BiLinkList::BiLinkList(ShowMessage showMessage)
-    : ShowMessage_(showMessage), HeapHandle(platform::CreatePrivateHeap()) {
+BiLinkList::BiLinkList(ShowMessage showMessage) : ShowMessage_(showMessage), HeapHandle(platform::CreatePrivateHeap()) {
     static_assert(sizeof(void*) != 4 || sizeof(ListItem) == 12);
     if (!HeapHandle) ShowMessage_("Failed creating Heap Memory.");
 }

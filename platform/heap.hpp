@@ -10,7 +10,7 @@ namespace zan::platform {
 
 using HeapHandle = void*;
 
-HeapHandle CreatePrivateHeap() noexcept;                           // null on failure
+HeapHandle CreatePrivateHeap() noexcept;                              // null on failure
 void* AllocateFromHeap(HeapHandle heap, std::size_t bytes) noexcept;  // null on failure
 void FreeToHeap(HeapHandle heap, void* block) noexcept;
 void DestroyPrivateHeap(HeapHandle heap) noexcept;

@@ -15,8 +15,7 @@ std::shared_ptr<Framework>& InstalledFramework() {
 
 Framework& RequireFramework() {
     auto& framework = InstalledFramework();
-    if (!framework)
-        throw ZanError({static_cast<std::int32_t>(0x80040154u), "Hubkit", "Class not registered"});
+    if (!framework) throw ZanError({static_cast<std::int32_t>(0x80040154u), "Hubkit", "Class not registered"});
     return *framework;
 }
 

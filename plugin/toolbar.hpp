@@ -41,7 +41,7 @@ public:
 
     ButtonCollection& Buttons() { return buttons_; }
     ImageList* ImageListRef = nullptr;
-    int Width = 31;   // pixels: the size of its one button
+    int Width = 31;  // pixels: the size of its one button
     int Height = 30;
 
     void OnButtonClick(ButtonClickHandler handler) { clicked_ = std::move(handler); }

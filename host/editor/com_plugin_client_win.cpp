@@ -97,8 +97,8 @@ public:
         windowClass.lpszClassName = kEditorClass;
         if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
             throw std::runtime_error("cannot register the editor's window class");
-        window_ = CreateWindowExW(0, kEditorClass, L"Meshpatch", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 320,
-                                  200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        window_ = CreateWindowExW(0, kEditorClass, L"Meshpatch", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 320, 200,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window_) throw std::runtime_error("cannot create the editor's window");
     }
     ~EditorWindow() { DestroyWindow(window_); }
@@ -118,8 +118,10 @@ public:
     PlacedToolbar(ComPtr<IDispatch> control, HWND editor) : control_(std::move(control)) {
         window_ = reinterpret_cast<HWND>(static_cast<LONG_PTR>(Properties(control_.Get()).Get(L"hWnd").AsLong()));
         // The control's window may be the toolbar itself or wrap it.
-        bar_ = ClassIs(window_, TOOLBARCLASSNAMEW) ? window_ : FindWindowExW(window_, nullptr, TOOLBARCLASSNAMEW, nullptr);
-        if (!IsWindow(window_) || !bar_) throw std::runtime_error("the plug-in's toolbar control has no toolbar window");
+        bar_ = ClassIs(window_, TOOLBARCLASSNAMEW) ? window_
+                                                   : FindWindowExW(window_, nullptr, TOOLBARCLASSNAMEW, nullptr);
+        if (!IsWindow(window_) || !bar_)
+            throw std::runtime_error("the plug-in's toolbar control has no toolbar window");
         formerParent_ = SetParent(window_, editor);
         // A moved toolbar keeps notifying the window it had, which must go on
         // getting its clicks; a wrapped one keeps its own parent anyway.

@@ -32,9 +32,9 @@ BOOL CALLBACK ReadIcon(HWND control, LPARAM read) {
     if (ClassOf(control) != L"Static" || (GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) return TRUE;
     const auto icon = reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0));
     static const std::array<std::pair<const wchar_t*, unsigned>, 4> kinds{{{IDI_HAND, MB_ICONHAND},
-                                                                            {IDI_QUESTION, MB_ICONQUESTION},
-                                                                            {IDI_EXCLAMATION, MB_ICONEXCLAMATION},
-                                                                            {IDI_ASTERISK, MB_ICONASTERISK}}};
+                                                                           {IDI_QUESTION, MB_ICONQUESTION},
+                                                                           {IDI_EXCLAMATION, MB_ICONEXCLAMATION},
+                                                                           {IDI_ASTERISK, MB_ICONASTERISK}}};
     for (const auto& [id, style] : kinds)
         if (icon && icon == LoadIconW(nullptr, id)) *reinterpret_cast<unsigned*>(read) |= style;
     return FALSE;
@@ -71,7 +71,8 @@ void MessageBoxHook::Activated(HWND dialog) noexcept {
         unsigned style = MB_OK;  // the plug-in's boxes have only the OK button
         EnumChildWindows(dialog, ReadIcon, reinterpret_cast<LPARAM>(&style));
         const HWND text = GetDlgItem(dialog, 0xFFFF);
-        watcher_({zan::platform::Utf16ToUtf8(TextOf(dialog)), zan::platform::Utf16ToUtf8(text ? TextOf(text) : L""), style});
+        watcher_(
+            {zan::platform::Utf16ToUtf8(TextOf(dialog)), zan::platform::Utf16ToUtf8(text ? TextOf(text) : L""), style});
     } catch (...) {
     }
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);

@@ -32,8 +32,12 @@ public:
     void SetPluginIndex(std::int32_t index) override { plugin_.IPlug_MyPluginIndex(index); }
     void SetRootGroup(EntityHandle group) override { plugin_.IPlug_SetRootGroup(group); }
     void SetApplicationLCID(std::int32_t lcid) override { plugin_.IPlug_SetApplicationLCID(lcid); }
-    void Undo() override { Call([this] { plugin_.IPlug_Undo(); }); }
-    void Redo() override { Call([this] { plugin_.IPlug_Redo(); }); }
+    void Undo() override {
+        Call([this] { plugin_.IPlug_Undo(); });
+    }
+    void Redo() override {
+        Call([this] { plugin_.IPlug_Redo(); });
+    }
 
 private:
     Toolbar& Placed() {

@@ -253,23 +253,17 @@ std::vector<std::string> Words(std::string_view line) {
     std::size_t i = 0;
     const auto space = [&] { return std::isspace(static_cast<unsigned char>(line[i])) != 0; };
     while (true) {
-        while (i < line.size() && space())
-            ++i;
-        if (i == line.size() || line[i] == '#')
-            return words;
+        while (i < line.size() && space()) ++i;
+        if (i == line.size() || line[i] == '#') return words;
         std::string& word = words.emplace_back();
         if (line[i] != '"') {
-            while (i < line.size() && !space())
-                word += line[i++];
+            while (i < line.size() && !space()) word += line[i++];
             continue;
         }
         for (++i;; ++i) {
-            if (i == line.size())
-                throw SessionError("the quoted word " + QuotedShort(word) + " has no closing '\"'");
-            if (line[i] == '"')
-                break;
-            if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\'))
-                ++i;
+            if (i == line.size()) throw SessionError("the quoted word " + QuotedShort(word) + " has no closing '\"'");
+            if (line[i] == '"') break;
+            if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) ++i;
             word += line[i];
         }
         if (++i < line.size() && !space())
@@ -291,8 +285,7 @@ int RunSession(std::istream& script, std::string_view scriptName, std::ostream& 
         const std::string_view text = number == 1 ? WithoutByteOrderMark(line) : std::string_view(line);
         try {
             const auto words = Words(text);
-            if (!words.empty())
-                session.Run(words);
+            if (!words.empty()) session.Run(words);
         } catch (const std::exception& e) {
             out.flush();
             errors << Printable(scriptName) << ':' << number << ": " << e.what() << '\n';

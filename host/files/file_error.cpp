@@ -12,16 +12,17 @@ std::size_t Utf8CharacterLength(std::string_view text) {
         return byte(i) >= low && byte(i) <= high;
     };
     const unsigned lead = byte(0);
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return continuation(1) ? 2 : 0;
+    if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
     if (lead >= 0xE0 && lead <= 0xEF) {
-        const bool second = lead == 0xE0 ? continuation(1, 0xA0) : lead == 0xED ? continuation(1, 0x80, 0x9F)
-                                                                                 : continuation(1);
+        const bool second = lead == 0xE0   ? continuation(1, 0xA0)
+                            : lead == 0xED ? continuation(1, 0x80, 0x9F)
+                                           : continuation(1);
         return second && continuation(2) ? 3 : 0;
     }
     if (lead >= 0xF0 && lead <= 0xF4) {
-        const bool second = lead == 0xF0 ? continuation(1, 0x90) : lead == 0xF4 ? continuation(1, 0x80, 0x8F)
-                                                                                 : continuation(1);
+        const bool second = lead == 0xF0   ? continuation(1, 0x90)
+                            : lead == 0xF4 ? continuation(1, 0x80, 0x8F)
+                                           : continuation(1);
         return second && continuation(2) && continuation(3) ? 4 : 0;
     }
     return 0;
@@ -70,8 +71,7 @@ std::string EscapedText(std::string_view text, bool quotes) {
 // Where to cut `text` near `limit` bytes, never inside a UTF-8 character.
 std::size_t CutBefore(std::string_view text, std::size_t limit) {
     std::size_t cut = limit;
-    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back)
-        --cut;
+    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) --cut;
     return cut;
 }
 
@@ -82,10 +82,8 @@ void ThrowFileError(std::string_view file, std::size_t line, std::size_t column,
     std::string message = file.size() <= kLongPath ? Printable(file)
                                                    : Printable(file.substr(0, CutBefore(file, kLongPath))) + "... (" +
                                                          std::to_string(file.size()) + " bytes)";
-    if (line != 0)
-        message += ':' + std::to_string(line);
-    if (line != 0 && column != 0)
-        message += ':' + std::to_string(column);
+    if (line != 0) message += ':' + std::to_string(line);
+    if (line != 0 && column != 0) message += ':' + std::to_string(column);
     throw WorldFileError(message + ": " + std::string(fault));
 }
 
@@ -96,8 +94,7 @@ std::string Printable(std::string_view text) { return EscapedText(text, false); 
 std::string Quoted(std::string_view text) { return '"' + Escaped(text) + '"'; }
 
 std::string QuotedShort(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit)
-        return Quoted(text);
+    if (text.size() <= limit) return Quoted(text);
     return '"' + Escaped(text.substr(0, CutBefore(text, limit))) + "...\" (" + std::to_string(text.size()) + " bytes)";
 }
 

@@ -66,29 +66,26 @@ public:
     }
 
     // `onElement(index)` reads each element of the array that starts here.
-    template <class OnElement> void Elements(OnElement&& onElement) {
+    template <class OnElement>
+    void Elements(OnElement&& onElement) {
         Open();
-        if (Peek() == ']')
-            return Close();
+        if (Peek() == ']') return Close();
         for (std::size_t index = 0;; ++index) {
             ValueFollows();
             onElement(index);
-            if (ClosedAfterValue(']', "',' or ']' after an array element"))
-                return;
+            if (ClosedAfterValue(']', "',' or ']' after an array element")) return;
         }
     }
 
     // `onMember(key)` reads the value of each member of the object that starts here.
-    template <class OnMember> void Members(OnMember&& onMember) {
+    template <class OnMember>
+    void Members(OnMember&& onMember) {
         Open();
-        if (Peek() == '}')
-            return Close();
+        if (Peek() == '}') return Close();
         do {
-            if (Peek() != '"')
-                Syntax("a key in double quotes");
+            if (Peek() != '"') Syntax("a key in double quotes");
             const std::string key = String();
-            if (Peek() != ':')
-                Syntax("':' after a key");
+            if (Peek() != ':') Syntax("':' after a key");
             ++at_.Offset;
             ValueFollows();
             onMember(key);
@@ -101,11 +98,9 @@ public:
         std::string value;
         while (true) {
             const std::size_t start = at_.Offset;
-            while (at_.Offset < text_.size() && IsPlain(text_[at_.Offset]))
-                ++at_.Offset;
+            while (at_.Offset < text_.size() && IsPlain(text_[at_.Offset])) ++at_.Offset;
             value.append(text_.substr(start, at_.Offset - start));
-            if (at_.Offset == text_.size())
-                Expected("'\"' to end the string");
+            if (at_.Offset == text_.size()) Expected("'\"' to end the string");
             const char c = text_[at_.Offset];
             if (c == '"') {
                 ++at_.Offset;
@@ -125,8 +120,7 @@ public:
         const std::size_t start = at_.Offset;
         const auto digits = [&] {
             const std::size_t from = at_.Offset;
-            while (at_.Offset < text_.size() && text_[at_.Offset] >= '0' && text_[at_.Offset] <= '9')
-                ++at_.Offset;
+            while (at_.Offset < text_.size() && text_[at_.Offset] >= '0' && text_[at_.Offset] <= '9') ++at_.Offset;
             return at_.Offset - from;
         };
         const auto skip = [&](char c) {
@@ -137,24 +131,18 @@ public:
         skip('-');
         const std::size_t integerStart = at_.Offset;
         const std::size_t integerDigits = digits();
-        if (integerDigits == 0)
-            NumberFault(start, "a digit");
-        if (integerDigits > 1 && text_[integerStart] == '0')
-            NumberFault(start, "no digit after a leading 0");
-        if (skip('.') && digits() == 0)
-            NumberFault(start, "a digit after the '.'");
+        if (integerDigits == 0) NumberFault(start, "a digit");
+        if (integerDigits > 1 && text_[integerStart] == '0') NumberFault(start, "no digit after a leading 0");
+        if (skip('.') && digits() == 0) NumberFault(start, "a digit after the '.'");
         if (skip('e') || skip('E')) {
-            if (!skip('+'))
-                skip('-');
-            if (digits() == 0)
-                NumberFault(start, "a digit in the exponent");
+            if (!skip('+')) skip('-');
+            if (digits() == 0) NumberFault(start, "a digit in the exponent");
         }
         const std::string_view number = text_.substr(start, at_.Offset - start);
         double value = 0.0;
         const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
         // Out of range: strtod's infinity or tiny value, which the checks of the coordinates judge.
-        if (ec != std::errc{})
-            value = ParseDouble(number).value_or(0.0);
+        if (ec != std::errc{}) value = ParseDouble(number).value_or(0.0);
         return {value, number};
     }
 
@@ -174,18 +162,15 @@ public:
     }
 
     std::optional<bool> Boolean() {
-        if (Literal("true"))
-            return true;
-        if (Literal("false"))
-            return false;
+        if (Literal("true")) return true;
+        if (Literal("false")) return false;
         return std::nullopt;
     }
 
     // True and past it when `word` starts here.
     bool Literal(std::string_view word) {
         Peek();
-        if (text_.substr(at_.Offset, word.size()) != word)
-            return false;
+        if (text_.substr(at_.Offset, word.size()) != word) return false;
         at_.Offset += word.size();
         return true;
     }
@@ -194,7 +179,7 @@ private:
     // At the character under the reader, inside a token.
     [[noreturn]] void Expected(std::string_view expected) const {
         const std::string found = at_.Offset >= text_.size() ? "the end of the text"
-                                                            : QuotedShort(text_.substr(at_.Offset, 1));
+                                                             : QuotedShort(text_.substr(at_.Offset, 1));
         Fail({at_.Line, at_.Offset - at_.LineStart + 1},
              "invalid JSON: expected " + std::string(expected) + ", found " + found);
     }
@@ -212,8 +197,7 @@ private:
         ++at_.Offset;
     }
     void ValueFollows() {
-        if (Peek() == '\0')
-            Syntax("a value");
+        if (Peek() == '\0') Syntax("a value");
     }
     // Past `close` and true, or past the ',' before the next value and false.
     bool ClosedAfterValue(char close, std::string_view expected) {
@@ -222,8 +206,7 @@ private:
             Close();
             return true;
         }
-        if (c != ',')
-            Syntax(expected);
+        if (c != ',') Syntax(expected);
         ++at_.Offset;
         return false;
     }
@@ -231,7 +214,7 @@ private:
     // At the number's start, naming what it found where.
     [[noreturn]] void NumberFault(std::size_t start, std::string_view expected) {
         const std::string found = at_.Offset >= text_.size() ? "the end of the text"
-                                                            : QuotedShort(text_.substr(at_.Offset, 1));
+                                                             : QuotedShort(text_.substr(at_.Offset, 1));
         Fail({at_.Line, start - at_.LineStart + 1},
              "invalid JSON: expected " + std::string(expected) + " in the number, found " + found);
     }
@@ -247,16 +230,13 @@ private:
                 return;
             }
         }
-        if (c != 'u')
-            Expected("an escape letter after the backslash");
+        if (c != 'u') Expected("an escape letter after the backslash");
         ++at_.Offset;
         std::uint32_t code = Hex4();
         if (code >= 0xD800 && code <= 0xDBFF) {
-            if (!Literal("\\u"))
-                Expected("the second half of a surrogate pair");
+            if (!Literal("\\u")) Expected("the second half of a surrogate pair");
             const std::uint32_t low = Hex4();
-            if (low < 0xDC00 || low > 0xDFFF)
-                Expected("the second half of a surrogate pair");
+            if (low < 0xDC00 || low > 0xDFFF) Expected("the second half of a surrogate pair");
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
         } else if (code >= 0xDC00 && code <= 0xDFFF) {
             Expected("a surrogate pair's first half before its second");
@@ -267,8 +247,7 @@ private:
         std::uint32_t code = 0;
         const auto [end, ec] = std::from_chars(text_.data() + at_.Offset,
                                                text_.data() + std::min(at_.Offset + 4, text_.size()), code, 16);
-        if (ec != std::errc{} || end != text_.data() + at_.Offset + 4)
-            Expected("four hexadecimal digits after \\u");
+        if (ec != std::errc{} || end != text_.data() + at_.Offset + 4) Expected("four hexadecimal digits after \\u");
         at_.Offset += 4;
         return code;
     }
@@ -292,8 +271,7 @@ private:
     }
     void Utf8Character(std::string& value) {
         const std::size_t length = Utf8CharacterLength(text_.substr(at_.Offset));
-        if (length == 0)
-            Expected("UTF-8 text");
+        if (length == 0) Expected("UTF-8 text");
         value += text_.substr(at_.Offset, length);
         at_.Offset += length;
     }
@@ -310,10 +288,8 @@ public:
 
     WorldFile Read() {
         const TextPlace root = json_.Place();
-        if (json_.Peek() == '\0')
-            json_.Syntax("a world, an object with \"tracks\"");
-        if (json_.Peek() != '{')
-            json_.Fail(root, "a world is an object with \"tracks\"");
+        if (json_.Peek() == '\0') json_.Syntax("a world, an object with \"tracks\"");
+        if (json_.Peek() != '{') json_.Fail(root, "a world is an object with \"tracks\"");
         WorldFile world;
         bool hasTracks = false;
         std::vector<std::string> keys;
@@ -328,10 +304,8 @@ public:
                 json_.Fail(json_.Place(), "unknown key " + Quoted(key) + " in the world");
             }
         });
-        if (json_.Peek() != '\0')
-            json_.Syntax("the end of the text after the world");
-        if (!hasTracks)
-            json_.Fail(root, "a world is an object with \"tracks\"");
+        if (json_.Peek() != '\0') json_.Syntax("the end of the text after the world");
+        if (!hasTracks) json_.Fail(root, "a world is an object with \"tracks\"");
         world.Warnings = check_.Warnings();
         ticker_.Done();
         return world;
@@ -345,8 +319,7 @@ private:
     }
 
     void ReadTracks(std::vector<Track>& tracks) {
-        if (json_.Peek() != '[')
-            json_.Fail(json_.Place(), "\"tracks\" must be an array");
+        if (json_.Peek() != '[') json_.Fail(json_.Place(), "\"tracks\" must be an array");
         json_.Elements([&](std::size_t index) { tracks.push_back(ReadTrack(index + 1)); });
     }
 
@@ -357,8 +330,7 @@ private:
         if (c == '-' || (c >= '0' && c <= '9')) {
             const std::string_view text = json_.Number().second;
             const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), lcid);
-            if (ec != std::errc{} || end != text.data() + text.size())
-                lcid = -1;
+            if (ec != std::errc{} || end != text.data() + text.size()) lcid = -1;
         } else {
             json_.Skip();
         }
@@ -372,8 +344,7 @@ private:
     Track ReadTrack(std::size_t number) {
         const TextPlace place = json_.Place();
         const std::string numbered = "track " + std::to_string(number);
-        if (json_.Peek() != '{')
-            json_.Fail(place, numbered + " must be an object");
+        if (json_.Peek() != '{') json_.Fail(place, numbered + " must be an object");
         Track track{"track" + std::to_string(number), {}, true};
         bool named = false;
         std::vector<std::string> keys;
@@ -381,8 +352,7 @@ private:
         json_.Members([&](const std::string& key) {
             RefuseTwice(keys, key, numbered);
             if (key == "name") {
-                if (json_.Peek() != '"')
-                    json_.Fail(json_.Place(), "the name of " + numbered + " must be a string");
+                if (json_.Peek() != '"') json_.Fail(json_.Place(), "the name of " + numbered + " must be a string");
                 track.Name = json_.String();
                 named = true;
             } else if (key != "cyclic" && key != "points") {
@@ -410,13 +380,11 @@ private:
         if (key == "cyclic") {
             const TextPlace place = json_.Place();
             const std::optional<bool> cyclic = json_.Boolean();
-            if (!cyclic)
-                json_.Fail(place, "\"cyclic\" of " + named + " must be true or false");
+            if (!cyclic) json_.Fail(place, "\"cyclic\" of " + named + " must be true or false");
             track.Cyclic = *cyclic;
             return;
         }
-        if (json_.Peek() != '[')
-            json_.Fail(json_.Place(), "\"points\" of " + named + " must be an array of [x, y, z]");
+        if (json_.Peek() != '[') json_.Fail(json_.Place(), "\"points\" of " + named + " must be an array of [x, y, z]");
         json_.Elements([&](std::size_t index) {
             ticker_.At(json_.Offset());
             track.Points.push_back(ReadPoint("point " + std::to_string(index + 1) + " of " + named));
@@ -425,8 +393,7 @@ private:
 
     zan::Vector3 ReadPoint(const std::string& point) {
         const TextPlace place = json_.Place();
-        if (json_.Peek() != '[')
-            json_.Fail(place, point + " must be an array [x, y, z]");
+        if (json_.Peek() != '[') json_.Fail(place, point + " must be an array [x, y, z]");
         zan::Vector3 coordinates{};
         std::size_t count = 0;
         std::optional<std::pair<std::size_t, TextPlace>> notANumber;
@@ -444,8 +411,7 @@ private:
                 json_.Skip();
             }
         });
-        if (count != 3)
-            json_.Fail(place, point + " has " + std::to_string(count) + " coordinates, expected 3");
+        if (count != 3) json_.Fail(place, point + " has " + std::to_string(count) + " coordinates, expected 3");
         if (notANumber)
             json_.Fail(notANumber->second,
                        "coordinate " + std::to_string(notANumber->first + 1) + " of " + point + " is not a number");

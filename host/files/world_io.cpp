@@ -36,8 +36,7 @@ double CoordinateCheck::Take(double value, std::string_view text, const TextPlac
 }
 
 std::vector<std::string> CoordinateCheck::Warnings() const {
-    if (outOfRange_ == 0)
-        return {};
+    if (outOfRange_ == 0) return {};
     const std::string place = std::string(fileName_) + ':' + std::to_string(firstPlace_.Line) + ':' +
                               std::to_string(firstPlace_.Column);
     const std::string others = outOfRange_ == 1 ? "" : " (and " + std::to_string(outOfRange_ - 1) + " more)";
@@ -66,8 +65,7 @@ std::vector<Word> WordsOf(std::string_view line) {
             continue;
         }
         const std::size_t start = i;
-        while (i < line.size() && line[i] != '#' && !isSpace(i))
-            ++i;
+        while (i < line.size() && line[i] != '#' && !isSpace(i)) ++i;
         words.push_back({line.substr(start, i - start), start + 1});
     }
     return words;
@@ -84,8 +82,7 @@ void ForEachLine(std::string_view text, const ReadingProgress& progress, OnLine&
         const std::size_t end = std::min(text.find('\n'), text.size());
         ++number;
         const auto words = WordsOf(text.substr(0, end));
-        if (!words.empty())
-            onLine(words, number);
+        if (!words.empty()) onLine(words, number);
         text.remove_prefix(std::min(end + 1, text.size()));
     }
     ticker.Done();
@@ -100,8 +97,7 @@ public:
         ThrowFileError(fileName_, line_, column, fault);
     }
     double Number(const Word& word) const {
-        if (auto value = ParseDouble(word.Text))
-            return check_.Take(*value, word.Text, {line_, word.Column});
+        if (auto value = ParseDouble(word.Text)) return check_.Take(*value, word.Text, {line_, word.Column});
         Fail(word.Column, QuotedShort(word.Text) + " is not a number");
     }
     zan::Vector3 Point(const std::vector<Word>& words, std::size_t first) const {
@@ -122,8 +118,7 @@ public:
         const LineReader line(fileName_, number, check_);
         const std::string_view statement = words[0].Text;
         if (statement == "v") {
-            if (words.size() < 4)
-                line.Fail(words[0].Column, "a vertex needs x, y and z");
+            if (words.size() < 4) line.Fail(words[0].Column, "a vertex needs x, y and z");
             vertices_.push_back(line.Point(words, 1));
         } else if (statement == "o" || statement == "g") {
             EndChain(false);
@@ -135,8 +130,7 @@ public:
 
     WorldFile Finish() {
         EndChain(false);
-        if (tracks_.empty())
-            ThrowFileError(fileName_, 0, 0, "no polyline (\"l\" line) to read a track from");
+        if (tracks_.empty()) ThrowFileError(fileName_, 0, 0, "no polyline (\"l\" line) to read a track from");
         return {std::move(tracks_), std::nullopt, check_.Warnings()};
     }
 
@@ -148,8 +142,7 @@ private:
     };
 
     static std::string NameOf(const std::vector<Word>& words) {
-        if (words.size() < 2)
-            return {};
+        if (words.size() < 2) return {};
         const char* first = words[1].Text.data();
         const char* last = words.back().Text.data() + words.back().Text.size();
         return std::string(first, last);
@@ -163,17 +156,15 @@ private:
             line.Fail(word.Column, QuotedShort(word.Text) + " is not a vertex index");
         const auto count = static_cast<long long>(vertices_.size());
         if (index == 0 || index > count || -index > count)
-            line.Fail(word.Column, "vertex " + std::string(digits) + " is not defined (" +
-                                       std::to_string(count) + " vertices so far)");
+            line.Fail(word.Column, "vertex " + std::string(digits) + " is not defined (" + std::to_string(count) +
+                                       " vertices so far)");
         return static_cast<std::size_t>(index > 0 ? index - 1 : count + index);
     }
 
     void Polyline(const std::vector<Word>& words, const LineReader& line) {
-        if (words.size() < 3)
-            line.Fail(words[0].Column, "a polyline needs at least two vertices");
+        if (words.size() < 3) line.Fail(words[0].Column, "a polyline needs at least two vertices");
         std::vector<std::size_t> indices;
-        for (std::size_t i = 1; i < words.size(); ++i)
-            indices.push_back(Index(words[i], line));
+        for (std::size_t i = 1; i < words.size(); ++i) indices.push_back(Index(words[i], line));
         if (chain_ && chain_->Indices.back() == indices.front()) {
             chain_->Indices.insert(chain_->Indices.end(), indices.begin() + 1, indices.end());
         } else {
@@ -187,11 +178,9 @@ private:
     }
 
     void EndChain(bool closed) {
-        if (!chain_)
-            return;
+        if (!chain_) return;
         Track track{chain_->Name.empty() ? "track" + std::to_string(tracks_.size() + 1) : chain_->Name, {}, closed};
-        for (std::size_t index : chain_->Indices)
-            track.Points.push_back(vertices_[index]);
+        for (std::size_t index : chain_->Indices) track.Points.push_back(vertices_[index]);
         tracks_.push_back(std::move(track));
         chain_.reset();
     }
@@ -213,8 +202,7 @@ std::string LowerCase(std::string text) {
 // In pieces, so that a pipe reads as well as a file.
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in)
-        ThrowFileError(file.string(), 0, 0, std::string("cannot open: ") + std::strerror(errno));
+    if (!in) ThrowFileError(file.string(), 0, 0, std::string("cannot open: ") + std::strerror(errno));
     std::string contents;
     std::error_code unknownSize;
     if (const auto size = std::filesystem::file_size(file, unknownSize); !unknownSize)
@@ -222,16 +210,15 @@ std::string ReadText(const std::filesystem::path& file) {
     std::vector<char> piece(std::size_t{1} << 16);
     while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
         contents.append(piece.data(), static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        ThrowFileError(file.string(), 0, 0, "cannot read");
+    if (in.bad()) ThrowFileError(file.string(), 0, 0, "cannot read");
     return contents;
 }
 
 std::string ObjName(const std::string& name) {
-    if (name.empty())
-        return "unnamed";
+    if (name.empty()) return "unnamed";
     std::string safe = Escaped(name);
-    std::replace_if(safe.begin(), safe.end(), [](unsigned char c) { return std::isspace(c) != 0; }, '_');
+    std::replace_if(
+        safe.begin(), safe.end(), [](unsigned char c) { return std::isspace(c) != 0; }, '_');
     return safe;
 }
 
@@ -250,12 +237,10 @@ WorldFile ParsePointList(std::string_view text, std::string_view fileName, std::
     CoordinateCheck check(fileName);
     ForEachLine(WithoutByteOrderMark(text), progress, [&](const std::vector<Word>& words, std::size_t number) {
         const LineReader line(fileName, number, check);
-        if (words.size() != 3)
-            line.Fail(0, "expected \"x y z\", found " + std::to_string(words.size()) + " values");
+        if (words.size() != 3) line.Fail(0, "expected \"x y z\", found " + std::to_string(words.size()) + " values");
         track.Points.push_back(line.Point(words, 0));
     });
-    if (track.Points.empty())
-        ThrowFileError(fileName, 0, 0, "no points");
+    if (track.Points.empty()) ThrowFileError(fileName, 0, 0, "no points");
     return {{std::move(track)}, std::nullopt, check.Warnings()};
 }
 
@@ -263,23 +248,19 @@ WorldFile ReadWorldFile(const std::filesystem::path& file, const ReadingProgress
     const std::string extension = LowerCase(file.extension().string());
     const std::string name = file.string();
     std::error_code ignored;
-    if (std::filesystem::is_directory(file, ignored))
-        ThrowFileError(name, 0, 0, "is a folder, not a world file");
-    if (extension == ".json")
-        return ParseJsonWorld(ReadText(file), name, progress);
-    if (extension == ".obj")
-        return ParseObjWorld(ReadText(file), name, progress);
+    if (std::filesystem::is_directory(file, ignored)) ThrowFileError(name, 0, 0, "is a folder, not a world file");
+    if (extension == ".json") return ParseJsonWorld(ReadText(file), name, progress);
+    if (extension == ".obj") return ParseObjWorld(ReadText(file), name, progress);
     if (extension == ".txt" || extension == ".xyz")
         return ParsePointList(ReadText(file), name, file.stem().string(), progress);
-    ThrowFileError(name, 0, 0, "unknown kind of world file " + Quoted(extension) +
-                                   " (expected .json, .obj, .txt or .xyz)");
+    ThrowFileError(name, 0, 0,
+                   "unknown kind of world file " + Quoted(extension) + " (expected .json, .obj, .txt or .xyz)");
 }
 
 std::vector<EntityHandle> LoadWorldFile(const std::filesystem::path& file, World& world, const ReadingWatch& watch) {
     WorldFile contents = ReadWorldFile(file, watch.Progress);
     if (watch.Warning)
-        for (const auto& warning : contents.Warnings)
-            watch.Warning(warning);
+        for (const auto& warning : contents.Warnings) watch.Warning(warning);
     return AddToWorld(std::move(contents), world);
 }
 
@@ -287,15 +268,14 @@ std::vector<EntityHandle> AddToWorld(WorldFile contents, World& world) {
     std::vector<EntityHandle> added;
     for (auto& track : contents.Tracks)
         added.push_back(world.AddTrack(std::move(track.Name), std::move(track.Points), track.Cyclic));
-    if (contents.Lcid)
-        world.SetLcid(*contents.Lcid);
+    if (contents.Lcid) world.SetLcid(*contents.Lcid);
     return added;
 }
 
 std::string WorldToObj(const World& world) {
     const auto groups = world.GroupsInWorld();
-    std::string positions;  // each distinct position once, as a `v` line
-    std::string faces;      // the `g` and `f` lines that refer to them
+    std::string positions;                                 // each distinct position once, as a `v` line
+    std::string faces;                                     // the `g` and `f` lines that refer to them
     std::unordered_map<std::string, std::size_t> numbers;  // `v` line -> its number from 1
     for (EntityHandle handle : groups) {
         const Group& group = world.GetGroup(handle);
@@ -319,8 +299,8 @@ std::string WorldToObj(const World& world) {
             faces += '\n';
         }
     }
-    return "# Meshpatch world: " + CountOf(groups.size(), "group") + ", " + CountOf(numbers.size(), "position") +
-           '\n' + positions + faces;
+    return "# Meshpatch world: " + CountOf(groups.size(), "group") + ", " + CountOf(numbers.size(), "position") + '\n' +
+           positions + faces;
 }
 
 }  // namespace host

@@ -46,18 +46,15 @@ private:
 class ProgressTicker {
 public:
     ProgressTicker(const ReadingProgress& progress, std::size_t size) : progress_(progress), size_(size) {
-        if (progress_)
-            progress_(0, size_);
+        if (progress_) progress_(0, size_);
     }
     void At(std::size_t read) {
-        if (read < next_ || !progress_)
-            return;
+        if (read < next_ || !progress_) return;
         next_ = read + kProgressStep;
         progress_(read, size_);
     }
     void Done() {
-        if (progress_)
-            progress_(size_, size_);
+        if (progress_) progress_(size_, size_);
     }
 
 private:

@@ -18,8 +18,8 @@
 
 namespace host {
 
-inline constexpr std::int32_t kFailureHResult = static_cast<std::int32_t>(0x80004005u);  // E_FAIL
-inline constexpr std::int32_t kInvalidArgHResult = static_cast<std::int32_t>(0x80070057u);  // E_INVALIDARG
+inline constexpr std::int32_t kFailureHResult = static_cast<std::int32_t>(0x80004005u);      // E_FAIL
+inline constexpr std::int32_t kInvalidArgHResult = static_cast<std::int32_t>(0x80070057u);   // E_INVALIDARG
 inline constexpr std::int32_t kNullPointerHResult = static_cast<std::int32_t>(0x80004003u);  // E_POINTER
 // The host's own name, the source of every error it raises.
 inline constexpr std::string_view kHostSource = "Vantor";
@@ -32,17 +32,19 @@ enum class HostOperation : std::uint8_t {
 #define ZAN_HOST_OPERATION(Name, Result, Parameters, Arguments) Name,
 #include "contract/host_operations.def"
 #undef ZAN_HOST_OPERATION
-    PushAction, GetUndoAction, GetRedoAction, CreateHostServices, CreateUndoStack,
+    PushAction,
+    GetUndoAction,
+    GetRedoAction,
+    CreateHostServices,
+    CreateUndoStack,
 };
 
 inline constexpr std::pair<HostOperation, std::string_view> kHostOperations[] = {
 #define ZAN_HOST_OPERATION(Name, Result, Parameters, Arguments) {HostOperation::Name, #Name},
 #include "contract/host_operations.def"
 #undef ZAN_HOST_OPERATION
-    {HostOperation::PushAction, "PushAction"},
-    {HostOperation::GetUndoAction, "GetUndoAction"},
-    {HostOperation::GetRedoAction, "GetRedoAction"},
-    {HostOperation::CreateHostServices, "CreateHostServices"},
+    {HostOperation::PushAction, "PushAction"},           {HostOperation::GetUndoAction, "GetUndoAction"},
+    {HostOperation::GetRedoAction, "GetRedoAction"},     {HostOperation::CreateHostServices, "CreateHostServices"},
     {HostOperation::CreateUndoStack, "CreateUndoStack"},
 };
 inline constexpr std::size_t kHostOperationCount = std::size(kHostOperations);
@@ -106,12 +108,9 @@ public:
         Counters& counters = counters_[IndexOf(operation)];
         ++counters.SinceReset;
         const std::int64_t call = ++counters.Lifetime;
-        if (counters.Watched)
-            counters.Watched->fetch_add(1, std::memory_order_relaxed);
-        if (tracing_)
-            trace_.push_back(describe());
-        if (!faults_.empty())
-            ThrowIfDue(operation, call);
+        if (counters.Watched) counters.Watched->fetch_add(1, std::memory_order_relaxed);
+        if (tracing_) trace_.push_back(describe());
+        if (!faults_.empty()) ThrowIfDue(operation, call);
     }
 
 private:
@@ -124,7 +123,7 @@ private:
 
     struct Counters {
         std::int64_t SinceReset = 0;
-        std::int64_t Lifetime = 0;  // ResetCounts leaves it alone, so injected faults stay due
+        std::int64_t Lifetime = 0;                           // ResetCounts leaves it alone, so injected faults stay due
         std::unique_ptr<std::atomic<std::int64_t>> Watched;  // made by Watch
     };
     std::array<Counters, kHostOperationCount> counters_{};

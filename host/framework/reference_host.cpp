@@ -21,21 +21,21 @@ std::string TraceText(const zan::ObjectRef& object) { return object ? "<object>"
 std::string TraceText(const std::string& text) {
     std::string quoted = "\"";
     for (char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
+        if (c == '"' || c == '\\') quoted += '\\';
         quoted += c;
     }
     return quoted + '"';
 }
 
-template <std::size_t N> std::string TraceText(const std::array<double, N>& values) {
+template <std::size_t N>
+std::string TraceText(const std::array<double, N>& values) {
     std::string text = "(";
-    for (std::size_t i = 0; i < N; ++i)
-        text += (i ? ", " : "") + ShortestText(values[i]);
+    for (std::size_t i = 0; i < N; ++i) text += (i ? ", " : "") + ShortestText(values[i]);
     return text + ')';
 }
 
-template <class... Args> std::string TraceCall(HostOperation operation, const Args&... args) {
+template <class... Args>
+std::string TraceCall(HostOperation operation, const Args&... args) {
     std::string text = std::string(NameOf(operation)) + '(';
     [[maybe_unused]] const char* separator = "";
     ((text += std::exchange(separator, ", ") + TraceText(args)), ...);
@@ -46,8 +46,7 @@ double Dot(const zan::Vector3& a, const zan::Vector3& b) { return a[0] * b[0] + 
 double Length(const zan::Vector3& v) { return std::hypot(v[0], v[1], v[2]); }
 
 void Enter(World* world, HostOperation operation) {
-    if (world)
-        world->Calls().Enter(operation, [&] { return TraceCall(operation); });
+    if (world) world->Calls().Enter(operation, [&] { return TraceCall(operation); });
 }
 
 }  // namespace
@@ -69,19 +68,23 @@ decltype(auto) ReferenceHostServices::Call(HostOperation operation, Body&& body,
 }
 
 void ReferenceHostServices::AttachHost(zan::ObjectRef host) {
-    Call(HostOperation::AttachHost, [&] { world_->RecordAttachedHost(host); }, host);
+    Call(
+        HostOperation::AttachHost, [&] { world_->RecordAttachedHost(host); }, host);
 }
 
 void ReferenceHostServices::CompletePolygon(EntityHandle polygon) {
-    Call(HostOperation::CompletePolygon, [&] { world_->CompletePolygon(polygon); }, polygon);
+    Call(
+        HostOperation::CompletePolygon, [&] { world_->CompletePolygon(polygon); }, polygon);
 }
 
 void ReferenceHostServices::GetPolygonVector4(EntityHandle polygon, zan::Vector4& record) {
-    Call(HostOperation::GetPolygonVector4, [&] { record = world_->GetPolygon(polygon).Plane; }, polygon);
+    Call(
+        HostOperation::GetPolygonVector4, [&] { record = world_->GetPolygon(polygon).Plane; }, polygon);
 }
 
 VertexHandle ReferenceHostServices::GetFirstPolygonVertex(EntityHandle polygon) {
-    return Call(HostOperation::GetFirstPolygonVertex, [&] { return world_->FirstVertex(polygon); }, polygon);
+    return Call(
+        HostOperation::GetFirstPolygonVertex, [&] { return world_->FirstVertex(polygon); }, polygon);
 }
 
 EntityHandle ReferenceHostServices::CreatePolygon() {
@@ -89,33 +92,40 @@ EntityHandle ReferenceHostServices::CreatePolygon() {
 }
 
 void ReferenceHostServices::AddPolygonVertex(EntityHandle polygon, const zan::VertexRecord& vertex) {
-    Call(HostOperation::AddPolygonVertex, [&] { world_->AddPolygonVertex(polygon, vertex); }, polygon, vertex);
+    Call(
+        HostOperation::AddPolygonVertex, [&] { world_->AddPolygonVertex(polygon, vertex); }, polygon, vertex);
 }
 
 void ReferenceHostServices::AddPolygonToGroup(EntityHandle polygon, EntityHandle group) {
-    Call(HostOperation::AddPolygonToGroup, [&] { world_->AddPolygonToGroup(polygon, group); }, polygon, group);
+    Call(
+        HostOperation::AddPolygonToGroup, [&] { world_->AddPolygonToGroup(polygon, group); }, polygon, group);
 }
 
 VertexHandle ReferenceHostServices::GetNextPolygonVertex(VertexHandle vertex) {
-    return Call(HostOperation::GetNextPolygonVertex, [&] { return world_->NextVertex(vertex); }, vertex);
+    return Call(
+        HostOperation::GetNextPolygonVertex, [&] { return world_->NextVertex(vertex); }, vertex);
 }
 
 EntityHandle ReferenceHostServices::CreateGroup(const std::string& name) {
-    return Call(HostOperation::CreateGroup, [&] { return world_->CreateGroup(name); }, name);
+    return Call(
+        HostOperation::CreateGroup, [&] { return world_->CreateGroup(name); }, name);
 }
 
 // -1 (True) for a closed track, 0 for an open one.
 std::int32_t ReferenceHostServices::IsTrackCyclic(EntityHandle track) {
-    return Call(HostOperation::IsTrackCyclic, [&] { return world_->GetTrack(track).Cyclic ? -1 : 0; }, track);
+    return Call(
+        HostOperation::IsTrackCyclic, [&] { return world_->GetTrack(track).Cyclic ? -1 : 0; }, track);
 }
 
 std::int32_t ReferenceHostServices::GetTrackPointCount(EntityHandle track) {
-    return Call(HostOperation::GetTrackPointCount,
+    return Call(
+        HostOperation::GetTrackPointCount,
         [&] { return static_cast<std::int32_t>(world_->GetTrack(track).Points.size()); }, track);
 }
 
 void ReferenceHostServices::GetTrackPoint(EntityHandle track, std::int32_t index, zan::Vector3& point) {
-    Call(HostOperation::GetTrackPoint,
+    Call(
+        HostOperation::GetTrackPoint,
         [&] {
             const auto& points = world_->GetTrack(track).Points;
             if (index < 0 || static_cast<std::size_t>(index) >= points.size())
@@ -127,7 +137,8 @@ void ReferenceHostServices::GetTrackPoint(EntityHandle track, std::int32_t index
 }
 
 void ReferenceHostServices::SetVertexVector4(VertexHandle vertex, const zan::Vector4& record) {
-    Call(HostOperation::SetVertexVector4, [&] { world_->SetVertexVector4(vertex, record); }, vertex, record);
+    Call(
+        HostOperation::SetVertexVector4, [&] { world_->SetVertexVector4(vertex, record); }, vertex, record);
 }
 
 double ReferenceHostServices::GetDistanceBetweenPoints(const zan::Vector3& p, const zan::Vector3& q) {
@@ -137,12 +148,14 @@ double ReferenceHostServices::GetDistanceBetweenPoints(const zan::Vector3& p, co
 }
 
 void ReferenceHostServices::CopyVector(zan::Vector3& destination, const zan::Vector3& source) {
-    Call(HostOperation::CopyVector, [&] { destination = source; }, source);
+    Call(
+        HostOperation::CopyVector, [&] { destination = source; }, source);
 }
 
 // A zero vector stays as it is.
 void ReferenceHostServices::NormalizeVector(const zan::Vector3& source, zan::Vector3& result) {
-    Call(HostOperation::NormalizeVector,
+    Call(
+        HostOperation::NormalizeVector,
         [&] {
             const zan::Vector3 v = source;  // source and result may be one array
             const double length = Length(v);
@@ -152,11 +165,13 @@ void ReferenceHostServices::NormalizeVector(const zan::Vector3& source, zan::Vec
 }
 
 std::string ReferenceHostServices::GetTrackName(EntityHandle track) {
-    return Call(HostOperation::GetTrackName, [&] { return world_->GetTrack(track).Name; }, track);
+    return Call(
+        HostOperation::GetTrackName, [&] { return world_->GetTrack(track).Name; }, track);
 }
 
 void ReferenceHostServices::GetCrossProduct(const zan::Vector3& a, const zan::Vector3& b, zan::Vector3& result) {
-    Call(HostOperation::GetCrossProduct,
+    Call(
+        HostOperation::GetCrossProduct,
         [&] {
             result = zan::Vector3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
         },
@@ -165,11 +180,11 @@ void ReferenceHostServices::GetCrossProduct(const zan::Vector3& a, const zan::Ve
 
 // Degrees in [0, 180]; NaN when either vector has zero length.
 double ReferenceHostServices::GetAngleBetweenVectors(const zan::Vector3& u, const zan::Vector3& v) {
-    return Call(HostOperation::GetAngleBetweenVectors,
+    return Call(
+        HostOperation::GetAngleBetweenVectors,
         [&] {
             const double lengths = Length(u) * Length(v);
-            if (lengths == 0.0)
-                return std::numeric_limits<double>::quiet_NaN();
+            if (lengths == 0.0) return std::numeric_limits<double>::quiet_NaN();
             const double cosine = std::clamp(Dot(u, v) / lengths, -1.0, 1.0);
             return std::acos(cosine) * (180.0 / 3.14159265358979323846);
         },
@@ -177,27 +192,29 @@ double ReferenceHostServices::GetAngleBetweenVectors(const zan::Vector3& u, cons
 }
 
 void ReferenceHostServices::AddToVector(zan::Vector3& sum, const zan::Vector3& addend) {
-    Call(HostOperation::AddToVector,
+    Call(
+        HostOperation::AddToVector,
         [&] {
             const zan::Vector3 a = addend;  // sum and addend may be one array
-            for (int i = 0; i < 3; ++i)
-                sum[i] += a[i];
+            for (int i = 0; i < 3; ++i) sum[i] += a[i];
         },
         sum, addend);
 }
 
-void ReferenceHostServices::GetVectorBetweenPoints(const zan::Vector3& p, const zan::Vector3& q,
-                                                   zan::Vector3& result) {
+void ReferenceHostServices::GetVectorBetweenPoints(const zan::Vector3& p, const zan::Vector3& q, zan::Vector3& result) {
     Call(
-        HostOperation::GetVectorBetweenPoints, [&] { result = zan::Vector3{q[0] - p[0], q[1] - p[1], q[2] - p[2]}; },
+        HostOperation::GetVectorBetweenPoints,
+        [&] {
+            result = zan::Vector3{q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+        },
         p, q);
 }
 
 void ReferenceHostServices::ScaleVector(zan::Vector3& v, double factor) {
-    Call(HostOperation::ScaleVector,
+    Call(
+        HostOperation::ScaleVector,
         [&] {
-            for (double& component : v)
-                component *= factor;
+            for (double& component : v) component *= factor;
         },
         v, factor);
 }
@@ -215,23 +232,33 @@ void ReferenceHostServices::NotifyWorldChanged() {
 }
 
 void ReferenceHostServices::RegisterUndoStep(std::int32_t pluginIndex) {
-    Call(HostOperation::RegisterUndoStep, [&] { world_->RecordUndoStep(pluginIndex); }, pluginIndex);
+    Call(
+        HostOperation::RegisterUndoStep, [&] { world_->RecordUndoStep(pluginIndex); }, pluginIndex);
 }
 
 // `parent` 0 (what the plug-in passes) hangs the group under the root group.
 void ReferenceHostServices::AddGroupToWorld(EntityHandle group, std::int32_t parent) {
-    Call(HostOperation::AddGroupToWorld, [&] { world_->AddGroupToWorld(group, parent); }, group, parent);
+    Call(
+        HostOperation::AddGroupToWorld, [&] { world_->AddGroupToWorld(group, parent); }, group, parent);
 }
 
 void ReferenceHostServices::ReportMessage(const std::string& text, std::int32_t& kind) {
-    Call(HostOperation::ReportMessage, [&] { world_->RecordMessage({text, kind}); }, text, kind);
+    Call(
+        HostOperation::ReportMessage,
+        [&] {
+            world_->RecordMessage({text, kind});
+        },
+        text, kind);
 }
 
 void ReferenceHostServices::ReportErrorInfo(std::int32_t number, const std::string& description,
                                             const std::string& source) {
     Call(
-        HostOperation::ReportErrorInfo, [&] { world_->RecordError({number, description, source}); }, number,
-        description, source);
+        HostOperation::ReportErrorInfo,
+        [&] {
+            world_->RecordError({number, description, source});
+        },
+        number, description, source);
 }
 
 std::int32_t ReferenceHostServices::GetApplicationLCID() {
@@ -239,28 +266,28 @@ std::int32_t ReferenceHostServices::GetApplicationLCID() {
 }
 
 void ReferenceHostServices::RemoveGroupFromWorld(EntityHandle group) {
-    Call(HostOperation::RemoveGroupFromWorld, [&] { world_->RemoveGroupFromWorld(group); }, group);
+    Call(
+        HostOperation::RemoveGroupFromWorld, [&] { world_->RemoveGroupFromWorld(group); }, group);
 }
 
 // `rootGroup` 0 means the world's root group.
 void ReferenceHostServices::RestoreGroupToWorld(EntityHandle group, EntityHandle rootGroup) {
-    Call(HostOperation::RestoreGroupToWorld, [&] { world_->RestoreGroupToWorld(group, rootGroup); }, group, rootGroup);
+    Call(
+        HostOperation::RestoreGroupToWorld, [&] { world_->RestoreGroupToWorld(group, rootGroup); }, group, rootGroup);
 }
 
 ReferenceUndoStack::ReferenceUndoStack(std::shared_ptr<World> world) : world_(std::move(world)) {}
 
 void ReferenceUndoStack::PushAction(std::shared_ptr<zan::ActionUndoRedo> action) {
     Enter(world_.get(), HostOperation::PushAction);
-    if (!action)
-        ThrowHostError("PushAction: no action given", kNullPointerHResult);
+    if (!action) ThrowHostError("PushAction: no action given", kNullPointerHResult);
     undo_.push_back(std::move(action));
     redo_.clear();
 }
 
 zan::ObjectRef ReferenceUndoStack::MoveTop(std::vector<std::shared_ptr<zan::ActionUndoRedo>>& from,
                                            std::vector<std::shared_ptr<zan::ActionUndoRedo>>& to) {
-    if (from.empty())
-        return nullptr;
+    if (from.empty()) return nullptr;
     to.push_back(std::move(from.back()));
     from.pop_back();
     return to.back();

@@ -64,7 +64,7 @@ public:
 
 private:
     static zan::ObjectRef MoveTop(std::vector<std::shared_ptr<zan::ActionUndoRedo>>& from,
-                           std::vector<std::shared_ptr<zan::ActionUndoRedo>>& to);
+                                  std::vector<std::shared_ptr<zan::ActionUndoRedo>>& to);
 
     std::shared_ptr<World> world_;
     std::vector<std::shared_ptr<zan::ActionUndoRedo>> undo_;

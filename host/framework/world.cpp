@@ -11,11 +11,24 @@ namespace host {
 
 namespace {
 
-template <class Kind> constexpr const char* KindName();
-template <> constexpr const char* KindName<Track>() { return "track"; }
-template <> constexpr const char* KindName<Group>() { return "group"; }
-template <> constexpr const char* KindName<Polygon>() { return "polygon"; }
-template <> constexpr const char* KindName<Vertex>() { return "vertex"; }
+template <class Kind>
+constexpr const char* KindName();
+template <>
+constexpr const char* KindName<Track>() {
+    return "track";
+}
+template <>
+constexpr const char* KindName<Group>() {
+    return "group";
+}
+template <>
+constexpr const char* KindName<Polygon>() {
+    return "polygon";
+}
+template <>
+constexpr const char* KindName<Vertex>() {
+    return "vertex";
+}
 
 const char* KindNameOf(const std::variant<Track, Group, Polygon, Vertex>& entity) {
     return std::visit([](const auto& e) { return KindName<std::decay_t<decltype(e)>>(); }, entity);
@@ -39,12 +52,10 @@ zan::Vector3 NewellNormal(const std::vector<zan::Vector3>& corners) {
 zan::Vector4 PlaneThrough(const std::vector<zan::Vector3>& corners) {
     const zan::Vector3 normal = NewellNormal(corners);
     const double length = std::hypot(normal[0], normal[1], normal[2]);
-    if (!(length > 0.0) || !std::isfinite(length))
-        return {};  // degenerate: no direction to speak of
+    if (!(length > 0.0) || !std::isfinite(length)) return {};  // degenerate: no direction to speak of
     zan::Vector3 sum{};
     for (const auto& corner : corners)
-        for (int axis = 0; axis < 3; ++axis)
-            sum[axis] += corner[axis];
+        for (int axis = 0; axis < 3; ++axis) sum[axis] += corner[axis];
     const double count = static_cast<double>(corners.size());
     zan::Vector4 plane{normal[0] / length, normal[1] / length, normal[2] / length, 0.0};
     // d through the centroid, which lies on the plane even for a slightly warped outline.
@@ -67,20 +78,21 @@ EntityHandle World::Add(Entity entity) {
     return lastHandle_;
 }
 
-template <class Kind> Kind& World::Get(EntityHandle handle, const char* kindName) {
+template <class Kind>
+Kind& World::Get(EntityHandle handle, const char* kindName) {
     auto found = entities_.find(handle);
-    if (found == entities_.end())
-        ThrowHostError("Handle " + std::to_string(handle) + " names no " + kindName);
-    if (auto* entity = std::get_if<Kind>(&found->second))
-        return *entity;
+    if (found == entities_.end()) ThrowHostError("Handle " + std::to_string(handle) + " names no " + kindName);
+    if (auto* entity = std::get_if<Kind>(&found->second)) return *entity;
     ThrowHostError("Handle " + std::to_string(handle) + " is a " + KindNameOf(found->second) + ", not a " + kindName);
 }
 
-template <class Kind> const Kind& World::Get(EntityHandle handle, const char* kindName) const {
+template <class Kind>
+const Kind& World::Get(EntityHandle handle, const char* kindName) const {
     return const_cast<World*>(this)->Get<Kind>(handle, kindName);
 }
 
-template <class Kind> bool World::Is(EntityHandle handle) const {
+template <class Kind>
+bool World::Is(EntityHandle handle) const {
     auto found = entities_.find(handle);
     return found != entities_.end() && std::holds_alternative<Kind>(found->second);
 }
@@ -125,8 +137,7 @@ VertexHandle World::AddPolygonVertex(EntityHandle polygon, const zan::VertexReco
 void World::CompletePolygon(EntityHandle polygon) {
     Polygon& target = Get<Polygon>(polygon, "polygon");
     std::vector<zan::Vector3> corners;
-    for (VertexHandle vertex : target.Vertices)
-        corners.push_back(Position(GetVertex(vertex)));
+    for (VertexHandle vertex : target.Vertices) corners.push_back(Position(GetVertex(vertex)));
     target.Plane = PlaneThrough(corners);
     target.Completed = true;
 }
@@ -158,25 +169,21 @@ VertexHandle World::NextVertex(VertexHandle vertex) const {
 
 Group& World::GroupInWorldOrNot(EntityHandle group, bool wantInWorld) {
     Group& target = Get<Group>(group, "group");
-    if (group == root_)
-        ThrowHostError("Group " + std::to_string(group) + " is the root group");
+    if (group == root_) ThrowHostError("Group " + std::to_string(group) + " is the root group");
     if (target.InWorld != wantInWorld)
         ThrowHostError("Group " + std::to_string(group) + (target.InWorld ? " is already" : " is not") +
                        " in the world");
     return target;
 }
 
-Group& World::ParentGroup(EntityHandle parent) {
-    return Get<Group>(parent == 0 ? root_ : parent, "group");
-}
+Group& World::ParentGroup(EntityHandle parent) { return Get<Group>(parent == 0 ? root_ : parent, "group"); }
 
 void World::AddGroupToWorld(EntityHandle group, EntityHandle parent) {
     Group& target = GroupInWorldOrNot(group, false);
     ParentGroup(parent);
     target.InWorld = true;
     target.Parent = parent == 0 ? root_ : parent;
-    if (std::find(worldOrder_.begin(), worldOrder_.end(), group) == worldOrder_.end())
-        worldOrder_.push_back(group);
+    if (std::find(worldOrder_.begin(), worldOrder_.end(), group) == worldOrder_.end()) worldOrder_.push_back(group);
 }
 
 void World::RemoveGroupFromWorld(EntityHandle group) { GroupInWorldOrNot(group, true).InWorld = false; }

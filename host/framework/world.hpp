@@ -58,9 +58,9 @@ struct Polygon {
 
 struct Vertex {
     EntityHandle Polygon = 0;
-    std::size_t Index = 0;        // its place in the polygon
-    zan::VertexRecord Record{};   // X, Y, Z and three values the host keeps as given
-    zan::Vector4 Vector4{};       // set by SetVertexVector4
+    std::size_t Index = 0;       // its place in the polygon
+    zan::VertexRecord Record{};  // X, Y, Z and three values the host keeps as given
+    zan::Vector4 Vector4{};      // set by SetVertexVector4
 };
 
 // A message the plug-in handed over with ReportMessage.
@@ -164,9 +164,12 @@ public:
 private:
     using Entity = std::variant<Track, Group, Polygon, Vertex>;
     EntityHandle Add(Entity entity);
-    template <class Kind> Kind& Get(EntityHandle handle, const char* kindName);
-    template <class Kind> const Kind& Get(EntityHandle handle, const char* kindName) const;
-    template <class Kind> bool Is(EntityHandle handle) const;
+    template <class Kind>
+    Kind& Get(EntityHandle handle, const char* kindName);
+    template <class Kind>
+    const Kind& Get(EntityHandle handle, const char* kindName) const;
+    template <class Kind>
+    bool Is(EntityHandle handle) const;
     Group& GroupInWorldOrNot(EntityHandle group, bool wantInWorld);
     Group& ParentGroup(EntityHandle parent);
 

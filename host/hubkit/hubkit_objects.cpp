@@ -20,14 +20,11 @@ bool worldShared = false;
 
 // Each member forwards to the reference host's operation of its name: the
 // arguments and results are adapted by the operation's C++ types.
-class HostServicesObject final
-    : public ComObject<DispatchImpl<_HostServices>, ErrorInfoSupport, IHubkitWorld> {
+class HostServicesObject final : public ComObject<DispatchImpl<_HostServices>, ErrorInfoSupport, IHubkitWorld> {
 public:
     HostServicesObject() : services_(CurrentFramework()->CreateHostServices()) {}
 
-    STDMETHODIMP AttachHost(IDispatch** host) override {
-        return Serve<&zan::HostServices::AttachHost>(host);
-    }
+    STDMETHODIMP AttachHost(IDispatch** host) override { return Serve<&zan::HostServices::AttachHost>(host); }
     STDMETHODIMP CompletePolygon(LONG polygon, LONG* result) override {
         return Serve<&zan::HostServices::CompletePolygon>(polygon, result);
     }
@@ -37,9 +34,7 @@ public:
     STDMETHODIMP GetFirstPolygonVertex(LONG polygon, LONG* vertex) override {
         return Serve<&zan::HostServices::GetFirstPolygonVertex>(polygon, vertex);
     }
-    STDMETHODIMP CreatePolygon(LONG* polygon) override {
-        return Serve<&zan::HostServices::CreatePolygon>(polygon);
-    }
+    STDMETHODIMP CreatePolygon(LONG* polygon) override { return Serve<&zan::HostServices::CreatePolygon>(polygon); }
     STDMETHODIMP AddPolygonVertex(LONG polygon, SAFEARRAY** vertex, LONG* result) override {
         return Serve<&zan::HostServices::AddPolygonVertex>(polygon, vertex, result);
     }
@@ -94,9 +89,7 @@ public:
     STDMETHODIMP GetSelectedEntity(LONG* type, LONG* entity) override {
         return Serve<&zan::HostServices::GetSelectedEntity>(type, entity);
     }
-    STDMETHODIMP NotifyWorldChanged() override {
-        return Serve<&zan::HostServices::NotifyWorldChanged>();
-    }
+    STDMETHODIMP NotifyWorldChanged() override { return Serve<&zan::HostServices::NotifyWorldChanged>(); }
     STDMETHODIMP RegisterUndoStep(LONG pluginIndex) override {
         return Serve<&zan::HostServices::RegisterUndoStep>(pluginIndex);
     }
@@ -109,9 +102,7 @@ public:
     STDMETHODIMP ReportErrorInfo(LONG number, BSTR description, BSTR source) override {
         return Serve<&zan::HostServices::ReportErrorInfo>(number, description, source);
     }
-    STDMETHODIMP GetApplicationLCID(LONG* lcid) override {
-        return Serve<&zan::HostServices::GetApplicationLCID>(lcid);
-    }
+    STDMETHODIMP GetApplicationLCID(LONG* lcid) override { return Serve<&zan::HostServices::GetApplicationLCID>(lcid); }
     STDMETHODIMP RemoveGroupFromWorld(LONG group, LONG* result) override {
         return Serve<&zan::HostServices::RemoveGroupFromWorld>(group, result);
     }
@@ -179,8 +170,12 @@ std::shared_ptr<host::ReferenceFramework>& CurrentFramework() {
 
 bool WorldShared() noexcept { return worldShared; }
 
-HRESULT CreateHostServices(REFIID iid, void** out) noexcept { return zan::com::CreateObject<HostServicesObject, _HostServices>(iid, out); }
+HRESULT CreateHostServices(REFIID iid, void** out) noexcept {
+    return zan::com::CreateObject<HostServicesObject, _HostServices>(iid, out);
+}
 
-HRESULT CreateUndoStack(REFIID iid, void** out) noexcept { return zan::com::CreateObject<UndoStackObject, _UndoStack>(iid, out); }
+HRESULT CreateUndoStack(REFIID iid, void** out) noexcept {
+    return zan::com::CreateObject<UndoStackObject, _UndoStack>(iid, out);
+}
 
 }  // namespace hubkit

@@ -49,7 +49,8 @@ HRESULT ReturnError(const ErrorRecord& error, REFIID iid) noexcept {
 ErrorRecord InvokeError(HRESULT hr, EXCEPINFO& exception, std::string_view fallbackSource) {
     if (hr != DISP_E_EXCEPTION) return CallError(hr, fallbackSource);
     if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
-    const HRESULT code = exception.scode != 0 ? exception.scode : static_cast<HRESULT>(HResultFromErrorNumber(exception.wCode));
+    const HRESULT code = exception.scode != 0 ? exception.scode
+                                              : static_cast<HRESULT>(HResultFromErrorNumber(exception.wCode));
     ErrorRecord error = Record(code, exception.bstrSource, exception.bstrDescription, fallbackSource);
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrDescription);

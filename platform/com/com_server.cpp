@@ -67,7 +67,8 @@ std::wstring NeutralEntryKey(const TLIBATTR& library) { return TypeLibKey(librar
 LSTATUS RegisterNeutralEntry(ITypeLib* library, const std::wstring& path) {
     TLIBATTR* attributes = nullptr;
     if (FAILED(library->GetLibAttr(&attributes))) return ERROR_INVALID_DATA;
-    const std::wstring key = NeutralEntryKey(*attributes) + (attributes->syskind == SYS_WIN64 ? L"\\win64" : L"\\win32");
+    const std::wstring key = NeutralEntryKey(*attributes) +
+                             (attributes->syskind == SYS_WIN64 ? L"\\win64" : L"\\win32");
     const bool neutral = attributes->lcid == 0;
     library->ReleaseTLibAttr(attributes);
     return neutral ? ERROR_SUCCESS : SetValue(key, nullptr, path);
@@ -116,7 +117,8 @@ HRESULT RegisterServer(const std::vector<ServedClass>& classes, REFGUID libId) n
         // REGKIND_REGISTER would record a \\?\ path under Wine; register the plain one.
         const auto library = ThisModuleTypeLibrary();
         if (!library) return TYPE_E_CANTLOADLIBRARY;
-        if (const HRESULT hr = RegisterTypeLib(library.Get(), const_cast<OLECHAR*>(path.c_str()), nullptr); FAILED(hr)) return hr;
+        if (const HRESULT hr = RegisterTypeLib(library.Get(), const_cast<OLECHAR*>(path.c_str()), nullptr); FAILED(hr))
+            return hr;
         if (const LSTATUS status = RegisterNeutralEntry(library.Get(), path); status != ERROR_SUCCESS)
             return FromStatus(status);
         for (const auto& served : classes) {

@@ -32,7 +32,7 @@ DISPID DispatchCaller::IdOf(const wchar_t* name) {
 
 Variant DispatchCaller::Run(const wchar_t* name, WORD flags, std::initializer_list<VARIANT> args) {
     const DISPID id = IdOf(name);
-    const bool put = flags == DISPATCH_PROPERTYPUT;  // its value is the named argument
+    const bool put = flags == DISPATCH_PROPERTYPUT;           // its value is the named argument
     std::vector<VARIANT> reversed(args.begin(), args.end());  // Invoke takes the last argument first
     std::reverse(reversed.begin(), reversed.end());
     DISPID named = DISPID_PROPERTYPUT;

@@ -154,8 +154,7 @@ public:
 
 private:
     template <class Result, class Class, class... Parameters, std::size_t... I, class... Args>
-    Result InvokeAs(Result (Class::*)(Parameters...), const wchar_t* name, std::index_sequence<I...>,
-                    Args&... args) {
+    Result InvokeAs(Result (Class::*)(Parameters...), const wchar_t* name, std::index_sequence<I...>, Args&... args) {
         static_assert(sizeof...(Parameters) == sizeof...(Args), "one argument per parameter");
         [[maybe_unused]] std::tuple<Arg<Parameters>...> adapted(args...);
         Variant result = Call(name, {std::get<I>(adapted).Value()...});

@@ -223,7 +223,8 @@ void Forward(Result (Class::*operation)(Parameters...), Object& object, std::tup
                 slot = ToCom<std::remove_reference_t<decltype(slot)>>(std::move(value));
             }
         }
-    }(std::index_sequence_for<Parameters...>{});
+    }
+    (std::index_sequence_for<Parameters...>{});
 }
 
 }  // namespace detail
@@ -234,9 +235,7 @@ void Forward(Result (Class::*operation)(Parameters...), Object& object, std::tup
 // operation's result or, for an operation without one, as FillIgnored says.
 template <class Itf, auto Operation, class Object, class... ComArgs>
 HRESULT Forward(Object& object, ComArgs... args) noexcept {
-    return Member<Itf>([&] {
-        detail::Forward(Operation, object, std::tuple<ComArgs...>(args...));
-    });
+    return Member<Itf>([&] { detail::Forward(Operation, object, std::tuple<ComArgs...>(args...)); });
 }
 
 }  // namespace zan::com

@@ -4,7 +4,9 @@
 
 namespace zan::com {
 
-HRESULT BiLinkListObject::Create(REFIID iid, void** out) { return CreateObject<BiLinkListObject, _BiLinkList>(iid, out); }
+HRESULT BiLinkListObject::Create(REFIID iid, void** out) {
+    return CreateObject<BiLinkListObject, _BiLinkList>(iid, out);
+}
 
 STDMETHODIMP BiLinkListObject::get_Count(LONG* result) {
     return Member<_BiLinkList>(result, [&] { return list_.Count(); });

@@ -47,25 +47,24 @@ STDMETHODIMP clsPluginObject::ViewPortClick(short*) { return Nothing(); }
 template <class Notification>
 HRESULT MouseNotification(Notification notify, short* Index, short* Button, short* Shift, float* X, float* Y,
                           VARIANT_BOOL* result) noexcept {
-    return Member<IPlug>(result, [&] {
-        return notify(Required(Index), Required(Button), Required(Shift), Required(X), Required(Y));
-    });
+    return Member<IPlug>(
+        result, [&] { return notify(Required(Index), Required(Button), Required(Shift), Required(X), Required(Y)); });
 }
 
 STDMETHODIMP clsPluginObject::ViewPortMouseUp(short* Index, short* Button, short* Shift, float* X, float* Y,
                                               VARIANT_BOOL* result) {
-    return MouseNotification([this](auto&... a) { return plugin_.IPlug_ViewPortMouseUp(a...); }, Index, Button,
-                             Shift, X, Y, result);
+    return MouseNotification([this](auto&... a) { return plugin_.IPlug_ViewPortMouseUp(a...); }, Index, Button, Shift,
+                             X, Y, result);
 }
 STDMETHODIMP clsPluginObject::ViewPortMouseDown(short* Index, short* Button, short* Shift, float* X, float* Y,
                                                 VARIANT_BOOL* result) {
-    return MouseNotification([this](auto&... a) { return plugin_.IPlug_ViewPortMouseDown(a...); }, Index, Button,
-                             Shift, X, Y, result);
+    return MouseNotification([this](auto&... a) { return plugin_.IPlug_ViewPortMouseDown(a...); }, Index, Button, Shift,
+                             X, Y, result);
 }
 STDMETHODIMP clsPluginObject::ViewPortMouseMove(short* Index, short* Button, short* Shift, float* X, float* Y,
                                                 VARIANT_BOOL* result) {
-    return MouseNotification([this](auto&... a) { return plugin_.IPlug_ViewPortMouseMove(a...); }, Index, Button,
-                             Shift, X, Y, result);
+    return MouseNotification([this](auto&... a) { return plugin_.IPlug_ViewPortMouseMove(a...); }, Index, Button, Shift,
+                             X, Y, result);
 }
 
 STDMETHODIMP clsPluginObject::ViewPortPaint(short, LONG) { return Nothing(); }

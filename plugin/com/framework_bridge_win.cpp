@@ -49,8 +49,7 @@ private:
 
 // A core action behind the framework's interface (inside, the plain name
 // ActionUndoRedo is the framework's).
-class ActionObject final
-    : public ComObject<DispatchImpl<::ActionUndoRedo>, ErrorInfoSupport> {
+class ActionObject final : public ComObject<DispatchImpl<::ActionUndoRedo>, ErrorInfoSupport> {
 public:
     explicit ActionObject(std::shared_ptr<zan::ActionUndoRedo> action) : action_(std::move(action)) {
         RegisterExport(Identity(), action_);
@@ -113,7 +112,8 @@ ObjectRef ImportAction(IDispatch* object) {
 
 ComPtr<::ActionUndoRedo> ExportAction(const std::shared_ptr<ActionUndoRedo>& action) {
     if (!action) return {};
-    if (const auto* outside = dynamic_cast<const DispatchObject*>(action.get())) return ActionInterfaceOf(outside->Dispatch());
+    if (const auto* outside = dynamic_cast<const DispatchObject*>(action.get()))
+        return ActionInterfaceOf(outside->Dispatch());
     return MakeComObject<::ActionUndoRedo, ActionObject>(action);
 }
 

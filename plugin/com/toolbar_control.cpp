@@ -30,8 +30,7 @@ constexpr int kFirstCommand = 1;  // button n sends command n
 
 class ButtonObject final : public ComObject<DispatchImpl<IButton>, ErrorInfoSupport> {
 public:
-    ButtonObject(std::shared_ptr<Toolbar> toolbar, std::int16_t index)
-        : toolbar_(std::move(toolbar)), index_(index) {}
+    ButtonObject(std::shared_ptr<Toolbar> toolbar, std::int16_t index) : toolbar_(std::move(toolbar)), index_(index) {}
 
     STDMETHODIMP get_Key(BSTR* result) override {
         return Member<IButton>(result, [&] { return Button().Key; });
@@ -114,8 +113,8 @@ HIMAGELIST MakeImageList(const ImageList& images) {
     HDC screen = GetDC(nullptr);
     for (std::size_t i = 0; i < images.Images.size(); ++i) {
         // The module has one picture, the button's: icon resource 1.
-        auto* icon = static_cast<HICON>(
-            LoadImageW(platform::ThisModule(), MAKEINTRESOURCEW(1), IMAGE_ICON, images.ImageWidth, images.ImageHeight, 0));
+        auto* icon = static_cast<HICON>(LoadImageW(platform::ThisModule(), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                   images.ImageWidth, images.ImageHeight, 0));
         HDC dc = CreateCompatibleDC(screen);
         HBITMAP bitmap = CreateCompatibleBitmap(screen, images.ImageWidth, images.ImageHeight);
         HGDIOBJ previous = SelectObject(dc, bitmap);
@@ -143,7 +142,8 @@ public:
     ~ToolbarObject() override { Controls().erase(toolbar_.get()); }
 
     STDMETHODIMP get_hWnd(LONG* result) override {
-        return Member<IToolbar>(result, [&] { return static_cast<LONG>(reinterpret_cast<LONG_PTR>(windows_.control)); });
+        return Member<IToolbar>(result,
+                                [&] { return static_cast<LONG>(reinterpret_cast<LONG_PTR>(windows_.control)); });
     }
     STDMETHODIMP get_Buttons(IButtons** result) override {
         return Member<IToolbar>(result, [&] { return MakeComObject<IButtons, ButtonsObject>(toolbar_); });
@@ -157,15 +157,16 @@ private:
         RegisterWindowClass(kControlClass, ControlProcedure);
         // The hidden form: the control's parent until the host takes it.
         windows_.form = CreateWindowExW(WS_EX_TOOLWINDOW, kFormClass, L"formTlbrMain", WS_POPUP, 0, 0, toolbar_->Width,
-                                toolbar_->Height, nullptr, nullptr, platform::ThisModule(), nullptr);
+                                        toolbar_->Height, nullptr, nullptr, platform::ThisModule(), nullptr);
         if (!windows_.form) RaiseLastError();
         windows_.control = CreateWindowExW(0, kControlClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                   toolbar_->Width, toolbar_->Height, windows_.form, nullptr, platform::ThisModule(), this);
+                                           toolbar_->Width, toolbar_->Height, windows_.form, nullptr,
+                                           platform::ThisModule(), this);
         if (!windows_.control) RaiseLastError();
-        windows_.bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
-                               WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT | CCS_NORESIZE |
-                                   CCS_NODIVIDER | CCS_NOPARENTALIGN,
-                               0, 0, toolbar_->Width, toolbar_->Height, windows_.control, nullptr, platform::ThisModule(), nullptr);
+        windows_.bar = CreateWindowExW(
+            0, TOOLBARCLASSNAMEW, nullptr,
+            WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT | CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN,
+            0, 0, toolbar_->Width, toolbar_->Height, windows_.control, nullptr, platform::ThisModule(), nullptr);
         if (!windows_.bar) RaiseLastError();
         SendMessageW(windows_.bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
         if (toolbar_->ImageListRef) {

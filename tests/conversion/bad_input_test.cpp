@@ -142,8 +142,8 @@ TEST(ConversionInput, PointTableTooLargeForMemoryIsOutOfMemory) {
         GTEST_SKIP() << "a 64-bit process can ask for the table; only a 32-bit one is refused outright";
     auto world = std::make_shared<host::World>();
     const EntityHandle track = world->AddTrack("Loop", testing::Square().points, true);
-    testing::InstalledHost installed({}, "unused",
-                                     std::make_shared<MiscountingFramework>(world, std::numeric_limits<std::int32_t>::max()));
+    testing::InstalledHost installed(
+        {}, "unused", std::make_shared<MiscountingFramework>(world, std::numeric_limits<std::int32_t>::max()));
     EXPECT_EQ(ConversionError(track).Number, rt::OutOfMemory);
     EXPECT_EQ(world->Calls().Count("GetTrackPoint"), 0);
 }
@@ -193,7 +193,8 @@ TEST(ConversionInput, LongConvexOutlineConvertsOnASmallStack) {
     const auto outline = testing::ConvexOutline(1000);
     testing::InstalledHost host(outline.points);
     EntityHandle group = 0;
-    testing::RunOnStackOf(64 * 1024, [&] { group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox); });
+    testing::RunOnStackOf(
+        64 * 1024, [&] { group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox); });
     EXPECT_EQ(host.World().GetGroup(group).Polygons.size(), 2u * (1000 - 2));
 }
 

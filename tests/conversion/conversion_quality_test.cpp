@@ -50,7 +50,8 @@ Judged Judge(std::string kind, Outline outline) {
     const auto reference = testing::CornersOf(
         testing::UnmendedTriangulation(points, summed.axis, arithmetic, testing::Checks::Splits), points);
     testing::InstalledHost host(points);
-    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
+    const auto converted = testing::GroupTriangles(
+        host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
 
     judged.axisStays = axis == summed.axis;
     judged.projectionCrosses = FirstProperCrossing(ProjectedRing(points, axis)).has_value();
@@ -123,15 +124,16 @@ void PrintTable(const std::vector<Judged>& all) {
             sum->gap += q->gap;
         }
     }
-    std::printf("%-18s %8s %16s %14s %22s %22s %22s %12s\n", "kind", "outlines", "unsound", "folded", "overlap %", "spill %",
-                "gap %", "kept");
+    std::printf("%-18s %8s %16s %14s %22s %22s %22s %12s\n", "kind", "outlines", "unsound", "folded", "overlap %",
+                "spill %", "gap %", "kept");
     for (const auto& [kind, r] : rows) {
-        std::printf("%-18s %8d %7d -> %-6d %5d -> %-6d %10s -> %-9s %10s -> %-9s %10s -> %-9s %5d of %-4d\n", kind.c_str(), r.outlines,
-                    r.unsoundBefore, r.unsoundAfter, r.foldsBefore, r.foldsAfter,
-                    Percent(r.before.overlap, r.before.outline).c_str(), Percent(r.after.overlap, r.after.outline).c_str(),
+        std::printf("%-18s %8d %7d -> %-6d %5d -> %-6d %10s -> %-9s %10s -> %-9s %10s -> %-9s %5d of %-4d\n",
+                    kind.c_str(), r.outlines, r.unsoundBefore, r.unsoundAfter, r.foldsBefore, r.foldsAfter,
+                    Percent(r.before.overlap, r.before.outline).c_str(),
+                    Percent(r.after.overlap, r.after.outline).c_str(),
                     Percent(r.before.spill, r.before.outline).c_str(), Percent(r.after.spill, r.after.outline).c_str(),
-                    Percent(r.before.gap, r.before.outline).c_str(), Percent(r.after.gap, r.after.outline).c_str(), r.kept,
-                    r.sound);
+                    Percent(r.before.gap, r.before.outline).c_str(), Percent(r.after.gap, r.after.outline).c_str(),
+                    r.kept, r.sound);
     }
 }
 
@@ -203,12 +205,14 @@ TEST(ConversionQuality, EarcutFixturesMeetTheTargets) {
         const auto reference = testing::CornersOf(
             testing::UnmendedTriangulation(outline.points, 2, arithmetic, testing::Checks::Splits), outline.points);
         testing::InstalledHost host(outline.points);
-        const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
+        const auto converted = testing::GroupTriangles(
+            host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
         std::printf("%-22s %6zu %-9s %8s -> %-6s %8s -> %-6s %8s -> %-6s %8s -> %-6s\n", name.c_str(),
                     outline.points.size(), kind.c_str(), Percent(j.before.overlap, j.before.outline).c_str(),
-                    Percent(j.after.overlap, j.after.outline).c_str(), Percent(j.before.spill, j.before.outline).c_str(),
-                    Percent(j.after.spill, j.after.outline).c_str(), Percent(j.before.gap, j.before.outline).c_str(),
-                    Percent(j.after.gap, j.after.outline).c_str(), Percent(Deviation(reference, outline.points), 1).c_str(),
+                    Percent(j.after.overlap, j.after.outline).c_str(),
+                    Percent(j.before.spill, j.before.outline).c_str(), Percent(j.after.spill, j.after.outline).c_str(),
+                    Percent(j.before.gap, j.before.outline).c_str(), Percent(j.after.gap, j.after.outline).c_str(),
+                    Percent(Deviation(reference, outline.points), 1).c_str(),
                     Percent(Deviation(converted, outline.points), 1).c_str());
         if (kind == "simple") {
             EXPECT_TRUE(j.after.IsSound()) << name;

@@ -66,15 +66,14 @@ TEST_P(AxisChoice, KeepsTheSummedAxisWhereItServes) {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    FacingAxis, AxisChoice,
-    ::testing::Values(ChoiceCase{"long_and_clean_stays", {1, 0, 0}, 0, 0},
-                      ChoiceCase{"half_long_stays", {0.5, 0, 0}, 0, 0},
-                      ChoiceCase{"short_sum_takes_the_area_axis", {0.49, 0, 0}, 2, 0},
-                      ChoiceCase{"cancelled_sum_takes_the_area_axis", {0, 0, 0}, 2, 0},
-                      ChoiceCase{"not_finite_takes_the_area_axis", {kNaN, 0, 0}, 2, 0},
-                      ChoiceCase{"long_but_seen_edge_on_takes_the_area_axis", {0, 0, 3}, 2, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FacingAxis, AxisChoice,
+                         ::testing::Values(ChoiceCase{"long_and_clean_stays", {1, 0, 0}, 0, 0},
+                                           ChoiceCase{"half_long_stays", {0.5, 0, 0}, 0, 0},
+                                           ChoiceCase{"short_sum_takes_the_area_axis", {0.49, 0, 0}, 2, 0},
+                                           ChoiceCase{"cancelled_sum_takes_the_area_axis", {0, 0, 0}, 2, 0},
+                                           ChoiceCase{"not_finite_takes_the_area_axis", {kNaN, 0, 0}, 2, 0},
+                                           ChoiceCase{"long_but_seen_edge_on_takes_the_area_axis", {0, 0, 3}, 2, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FacingAxis, NoCleanViewKeepsTheSummedAxis) {
     // A bow tie crossing itself in the plane Z = 0 looks no better along X or Y.
@@ -94,7 +93,8 @@ TEST(FacingAxis, BalancedOutlineInPlaneXIsFilledSeenAlongX) {
     const auto before = SumCornerNormals(kNotchInPlaneX, arithmetic);
     EXPECT_EQ(before.axis, 2) << "the cancelled sum looked along Z";
     const auto unmended = testing::CornersOf(
-        testing::UnmendedTriangulation(kNotchInPlaneX, before.axis, arithmetic, testing::Checks::Splits), kNotchInPlaneX);
+        testing::UnmendedTriangulation(kNotchInPlaneX, before.axis, arithmetic, testing::Checks::Splits),
+        kNotchInPlaneX);
     EXPECT_FALSE(testing::MeasureSurface(unmended, kNotchInPlaneX, 0).IsSound());
 }
 

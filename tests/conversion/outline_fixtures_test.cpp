@@ -35,7 +35,8 @@ Surfaces ConvertAndModel(const Outline& outline) {
         surfaces.polygons = host.World().GetGroup(group).Polygons.size();
     }
     host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
-    surfaces.unmended = testing::CornersOf(testing::UnmendedTriangulation(outline.points, 2, arithmetic), outline.points);
+    surfaces.unmended = testing::CornersOf(testing::UnmendedTriangulation(outline.points, 2, arithmetic),
+                                           outline.points);
     return surfaces;
 }
 
@@ -113,7 +114,8 @@ TEST(Conversion, PointOutsideTheTipTriangleWithASoundDiagonalIsKept) {
     EXPECT_TRUE(CoversExactlyTheOutline(surfaces.converted, outline));
     // The split along the diagonal from the tip (0, 0) to (10.003, 0) shows as a shared edge.
     const auto usesDiagonal = [&](const Corners& t) {
-        return std::count(t.begin(), t.end(), outline.points[0]) == 1 && std::count(t.begin(), t.end(), outline.points[4]) == 1;
+        return std::count(t.begin(), t.end(), outline.points[0]) == 1 &&
+               std::count(t.begin(), t.end(), outline.points[4]) == 1;
     };
     EXPECT_EQ(std::count_if(surfaces.converted.begin(), surfaces.converted.end(), usesDiagonal), 2);
 }
@@ -122,13 +124,14 @@ TEST(Conversion, PointOutsideTheTipTriangleWithASoundDiagonalIsKept) {
 // along Z, while that point, off the ear's plane, sees its corners under less
 // than 359 degrees.
 TEST(Conversion, EarOverAPointOffThePlaneIsSplitInstead) {
-    const std::vector<Vector3> bent{{1.4, 5, 0.3}, {1.4, 1.8, 0.6}, {3.1, -5, 0.7},
+    const std::vector<Vector3> bent{{1.4, 5, 0.3},  {1.4, 1.8, 0.6},   {3.1, -5, 0.7},
                                     {0.4, -5, 0.1}, {-3.1, 1.8, -1.1}, {-3.1, 5, -0.7}};
     testing::InstalledHost host(bent);
-    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
+    const auto converted = testing::GroupTriangles(
+        host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
     host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
-    const auto unmended =
-        testing::CornersOf(testing::UnmendedTriangulation(bent, 2, arithmetic, testing::Checks::Splits), bent);
+    const auto unmended = testing::CornersOf(
+        testing::UnmendedTriangulation(bent, 2, arithmetic, testing::Checks::Splits), bent);
 
     EXPECT_GT(testing::CountOverlappingPairs(unmended), 0u) << "the ear folds over point 2";
     EXPECT_TRUE(testing::MeasureSurface(converted, bent, 2).IsSound());
@@ -155,7 +158,8 @@ TEST(Conversion, BentCombCutAlongItsGapsDoesNotFold) {
                                     {-0.40000000000000002, -0.4285714285714286, -0.030814584400281588},
                                     {0.81736624847047867, -0.4285714285714286, 0.051362563904692959}};
     testing::InstalledHost host(bent);
-    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
+    const auto converted = testing::GroupTriangles(
+        host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
     EXPECT_TRUE(testing::MeasureSurface(converted, bent, 2).IsSound());
 }
 
@@ -170,13 +174,15 @@ TEST_P(MendedTouching, FillsTheOutlineAndNothingElse) {
     const auto before = testing::CornersOf(
         testing::UnmendedTriangulation(outline.points, 2, arithmetic, testing::Checks::Splits), outline.points);
     testing::InstalledHost host(outline.points);
-    const auto converted = testing::GroupTriangles(host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
+    const auto converted = testing::GroupTriangles(
+        host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
 
     EXPECT_FALSE(testing::MeasureSurface(before, outline.points, 2).IsSound()) << "the outline shows the fault";
     EXPECT_TRUE(testing::MeasureSurface(converted, outline.points, 2).IsSound());
 }
 
-INSTANTIATE_TEST_SUITE_P(Conversion, MendedTouching, ::testing::Values("hourglass", "issue149", "shared-points", "collinear-diagonal", "water2"),
+INSTANTIATE_TEST_SUITE_P(Conversion, MendedTouching,
+                         ::testing::Values("hourglass", "issue149", "shared-points", "collinear-diagonal", "water2"),
                          [](const auto& info) { return TestName(info.param); });
 
 }  // namespace

@@ -63,7 +63,8 @@ std::vector<Vector3> Circle(int n, double radius, Noise& noise, double jitter) {
 std::vector<Vector3> Zigzag(Noise& noise) {
     const int teeth = 5 + static_cast<int>(noise.Below(40));
     std::vector<Vector3> points;
-    for (int i = 0; i <= 2 * teeth; ++i) points.push_back({static_cast<double>(i), i % 2 ? noise.Between(1, 3) : 0.0, 0});
+    for (int i = 0; i <= 2 * teeth; ++i)
+        points.push_back({static_cast<double>(i), i % 2 ? noise.Between(1, 3) : 0.0, 0});
     points.push_back({2.0 * teeth, -2, 0});
     points.push_back({0, -2, 0});
     return points;
@@ -122,18 +123,30 @@ Outline Generated(const std::string& shape, unsigned seed) {
     const auto convex = [&] { return Circle(8 + static_cast<int>(noise.Below(60)), 100, noise, 0.0); };
     const auto star = [&] { return testing::FlatShapes(seed).front().points; };
     std::vector<Vector3> points;
-    if (shape == "convex") points = convex();
-    else if (shape == "noisy-circle") points = Circle(20 + static_cast<int>(noise.Below(60)), 50, noise, 0.05);
-    else if (shape == "zigzag") points = Zigzag(noise);
-    else if (shape == "scribble") points = Scribble(noise);
-    else if (shape == "collinear-runs") points = CollinearRuns(noise);
-    else if (shape == "repeated-points") points = WithRepeatedPoints(star(), noise);
-    else if (shape == "huge") points = Scaled(star(), 1e140);
-    else if (shape == "beyond-squares") points = Scaled(star(), 1e160);
-    else if (shape == "tiny") points = Scaled(star(), 1e-150);
-    else if (shape == "nan") points = WithOddPoint(star(), noise, kNaN);
-    else if (shape == "infinite") points = WithOddPoint(convex(), noise, -kInf);
-    else throw std::invalid_argument(shape);
+    if (shape == "convex")
+        points = convex();
+    else if (shape == "noisy-circle")
+        points = Circle(20 + static_cast<int>(noise.Below(60)), 50, noise, 0.05);
+    else if (shape == "zigzag")
+        points = Zigzag(noise);
+    else if (shape == "scribble")
+        points = Scribble(noise);
+    else if (shape == "collinear-runs")
+        points = CollinearRuns(noise);
+    else if (shape == "repeated-points")
+        points = WithRepeatedPoints(star(), noise);
+    else if (shape == "huge")
+        points = Scaled(star(), 1e140);
+    else if (shape == "beyond-squares")
+        points = Scaled(star(), 1e160);
+    else if (shape == "tiny")
+        points = Scaled(star(), 1e-150);
+    else if (shape == "nan")
+        points = WithOddPoint(star(), noise, kNaN);
+    else if (shape == "infinite")
+        points = WithOddPoint(convex(), noise, -kInf);
+    else
+        throw std::invalid_argument(shape);
     return {shape + "_" + std::to_string(seed), std::move(points)};
 }
 
@@ -185,7 +198,8 @@ Run Modelled(const std::vector<Vector3>& points, std::int32_t axis, bool traced,
     world->Calls().SetTracing(traced);
     Run run;
     try {
-        run.triangles = testing::CornersOf(testing::UnmendedTriangulation(points, axis, arithmetic, testing::Checks::All, skipped), points);
+        run.triangles = testing::CornersOf(
+            testing::UnmendedTriangulation(points, axis, arithmetic, testing::Checks::All, skipped), points);
     } catch (const std::domain_error&) {
         run.failed = true;
     }
@@ -220,8 +234,8 @@ void ExpectSameTriangulation(const std::vector<Vector3>& points, std::int32_t fi
 
 // ---- The table.
 
-const char* const kKinds[] = {"convex", "noisy-circle", "zigzag", "scribble", "collinear-runs", "repeated-points",
-                              "huge", "beyond-squares", "tiny", "nan", "infinite"};
+const char* const kKinds[] = {"convex", "noisy-circle",   "zigzag", "scribble", "collinear-runs", "repeated-points",
+                              "huge",   "beyond-squares", "tiny",   "nan",      "infinite"};
 constexpr unsigned kSeeds = 4;
 
 // The shared flat and self-touching shapes as they are, clockwise, in the
@@ -287,10 +301,13 @@ TEST(TipFilter, LeavesOutOnlyPointsThatSeeTheCornersUnderLessThan359Degrees) {
     int leftOut = 0;
     for (int k = 0; k < 20000; ++k) {
         const double spread = std::pow(10.0, noise.Between(-1, 3));
-        const auto random = [&] { return Vector3{noise.Between(-1, 1), noise.Between(-1, 1), noise.Between(-0.1, 0.1)}; };
+        const auto random = [&] {
+            return Vector3{noise.Between(-1, 1), noise.Between(-1, 1), noise.Between(-0.1, 0.1)};
+        };
         Vector3 corners[3] = {random(), random(), random()};
-        if (k % 3 == 0) corners[2] = {(corners[0][0] + corners[1][0]) / 2, (corners[0][1] + corners[1][1]) / 2,
-                                      (corners[0][2] + corners[1][2]) / 2};  // no area
+        if (k % 3 == 0)
+            corners[2] = {(corners[0][0] + corners[1][0]) / 2, (corners[0][1] + corners[1][1]) / 2,
+                          (corners[0][2] + corners[1][2]) / 2};  // no area
         Vector3 p = random();
         for (double& x : p) x *= spread;
         if (k % 2 == 1) {  // close to an edge, where the sum comes near 360 degrees
@@ -304,7 +321,8 @@ TEST(TipFilter, LeavesOutOnlyPointsThatSeeTheCornersUnderLessThan359Degrees) {
             for (Vector3* point : {&corners[0], &corners[1], &corners[2], &p}) (*point)[2] = 0;
         Vector3 to[3];
         for (int i = 0; i < 3; ++i) arithmetic.GetVectorBetweenPoints(p, corners[i], to[i]);
-        const double sum = arithmetic.GetAngleBetweenVectors(to[0], to[1]) + arithmetic.GetAngleBetweenVectors(to[1], to[2]) +
+        const double sum = arithmetic.GetAngleBetweenVectors(to[0], to[1]) +
+                           arithmetic.GetAngleBetweenVectors(to[1], to[2]) +
                            arithmetic.GetAngleBetweenVectors(to[2], to[0]);
         if (!TipFilter(corners[0], corners[1], corners[2]).Skips(p)) continue;
         ++leftOut;

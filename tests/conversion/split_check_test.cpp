@@ -84,15 +84,14 @@ TEST_P(DeepestPoint, IsFarthestFromTheFarEdgeThenNearestThenFirst) {
     EXPECT_EQ(DeepestPointInTip(ring, {0, ring.size() - 1, 1}), GetParam().deepest);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SplitCheck, DeepestPoint,
-    ::testing::Values(DeepestCase{"none_inside", {{20, -10}, {20, 10}}, std::nullopt},
-                      DeepestCase{"farthest_from_far_edge", {{6, 1}, {3, 0.5}, {5, -2}}, 3},
-                      DeepestCase{"equal_depth_nearer_wins", {{4, 3}, {4, 0}}, 3},
-                      DeepestCase{"equal_depth_and_distance_first_wins", {{5, 1}, {5, -1}}, 2},
-                      DeepestCase{"border_counts", {{9, 9}, {3, -3}, {20, 0}}, 3},
-                      DeepestCase{"outside_near_the_border_does_not", {{3, 3.001}, {6, 0}}, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SplitCheck, DeepestPoint,
+                         ::testing::Values(DeepestCase{"none_inside", {{20, -10}, {20, 10}}, std::nullopt},
+                                           DeepestCase{"farthest_from_far_edge", {{6, 1}, {3, 0.5}, {5, -2}}, 3},
+                                           DeepestCase{"equal_depth_nearer_wins", {{4, 3}, {4, 0}}, 3},
+                                           DeepestCase{"equal_depth_and_distance_first_wins", {{5, 1}, {5, -1}}, 2},
+                                           DeepestCase{"border_counts", {{9, 9}, {3, -3}, {20, 0}}, 3},
+                                           DeepestCase{"outside_near_the_border_does_not", {{3, 3.001}, {6, 0}}, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SplitCheck, FlatTipTriangleHoldsOnlyPointsOnItsSegments) {
     const std::vector<PlanePoint> ring{{0, 0}, {5, 0}, {3, 0}, {3, 1}, {-5, 0}};
@@ -146,8 +145,8 @@ TEST(SplitCheck, CopyThatShutsTheEarOfAPinchedTip) {
 TEST(SplitCheck, BridgeToAHoleDoesNotPinch) {
     // A square with a square hole bridged from (-1, 0): both copies of the
     // bridge's ends are convex, and the ear at the outer copy stands.
-    const std::vector<PlanePoint> ring{{-1, 0}, {-0.5, 0}, {-0.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}, {-0.5, -0.5},
-                                       {-0.5, 0}, {-1, 0}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const std::vector<PlanePoint> ring{{-1, 0},   {-0.5, 0}, {-0.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}, {-0.5, -0.5},
+                                       {-0.5, 0}, {-1, 0},   {-1, -1},    {1, -1},    {1, 1},      {-1, 1}};
     const std::vector<std::int32_t> sites{0, 1, 2, 3, 4, 5, 1, 0, 8, 9, 10, 11};
     EXPECT_EQ(CopyShuttingTheEar(ring, sites, {0, 11, 1}), std::nullopt);
     EXPECT_TRUE(IsDiagonalInsideAtPinches(ring, sites, {0, 11, 1}, 3));
@@ -167,8 +166,8 @@ TEST(SplitCheck, ReflexTipWithACopySplitsThere) {
 TEST(SplitCheck, DiagonalToACopyArrivesInsideItsOwnAngle) {
     // The bridged square again, from its corner (-1, 1): (-0.5, 0) at 1 opens
     // up and left, its copy at 6 down and left.
-    const std::vector<PlanePoint> ring{{-1, 0}, {-0.5, 0}, {-0.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}, {-0.5, -0.5},
-                                       {-0.5, 0}, {-1, 0}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const std::vector<PlanePoint> ring{{-1, 0},   {-0.5, 0}, {-0.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}, {-0.5, -0.5},
+                                       {-0.5, 0}, {-1, 0},   {-1, -1},    {1, -1},    {1, 1},      {-1, 1}};
     const std::vector<std::int32_t> sites{0, 1, 2, 3, 4, 5, 1, 0, 8, 9, 10, 11};
     EXPECT_TRUE(IsDiagonalToATouchingPoint(ring, {11, 10, 0}, 1));
     EXPECT_FALSE(IsDiagonalToATouchingPoint(ring, {11, 10, 0}, 6));

@@ -31,29 +31,32 @@ TEST_P(WorkedExamples, GiveTheirTrianglesInOrder) {
 
     EXPECT_EQ(host.World().GetGroup(group).Name, "Loop_2_Pols");
     EXPECT_FALSE(host.World().GetGroup(group).InWorld) << "adding it is the command's work";
-    EXPECT_EQ(testing::GroupTriangles(host.World(), group), testing::CornersOf(example.triangles, example.outline.points));
+    EXPECT_EQ(testing::GroupTriangles(host.World(), group),
+              testing::CornersOf(example.triangles, example.outline.points));
     EXPECT_EQ(host.World().Calls().Count("GetTrackPoint"), static_cast<std::int64_t>(example.outline.points.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Conversion, WorkedExamples,
-    ::testing::Values(WorkedExample{testing::Triangle(), {{1, 2, 3}}},
-                      WorkedExample{testing::Square(), {{4, 1, 2}, {2, 3, 4}}},
-                      WorkedExample{testing::SquareInPlaneX(), {{4, 1, 2}, {2, 3, 4}}},
-                      WorkedExample{testing::SquareInPlaneY(), {{4, 1, 2}, {2, 3, 4}}},
-                      WorkedExample{testing::Dart(), {{3, 4, 1}, {1, 2, 3}}},
-                      WorkedExample{testing::SixPointOutline(), {{5, 1, 3}, {3, 4, 5}, {5, 6, 1}, {1, 2, 3}}}),
-    [](const auto& info) {
-        std::string name = info.param.outline.name;
-        for (char& c : name)
-            if (c == '-') c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Conversion, WorkedExamples,
+                         ::testing::Values(WorkedExample{testing::Triangle(), {{1, 2, 3}}},
+                                           WorkedExample{testing::Square(), {{4, 1, 2}, {2, 3, 4}}},
+                                           WorkedExample{testing::SquareInPlaneX(), {{4, 1, 2}, {2, 3, 4}}},
+                                           WorkedExample{testing::SquareInPlaneY(), {{4, 1, 2}, {2, 3, 4}}},
+                                           WorkedExample{testing::Dart(), {{3, 4, 1}, {1, 2, 3}}},
+                                           WorkedExample{testing::SixPointOutline(),
+                                                         {{5, 1, 3}, {3, 4, 5}, {5, 6, 1}, {1, 2, 3}}}),
+                         [](const auto& info) {
+                             std::string name = info.param.outline.name;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 TEST(Conversion, GroupIsNamedAfterTheTrack) {
     for (const std::string name : {"Loop", ""}) {
         testing::InstalledHost host(testing::Square().points, name);
-        EXPECT_EQ(host.World().GetGroup(ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox)).Name, name + "_2_Pols");
+        EXPECT_EQ(
+            host.World().GetGroup(ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox)).Name,
+            name + "_2_Pols");
     }
 }
 
@@ -65,14 +68,15 @@ struct AxisCase {
 TEST(Conversion, DominantAxisTiesGoToTheLaterAxis) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<AxisCase> cases{
-        {{1, 1, 0}, 1},  {{1, 0, 1}, 2},    {{1, 1, 1}, 2},  {{0, 0, 0}, 2},    {{3, 1, 2}, 0},   {{-3, 1, 2}, 0},
-        {{1, -3, 2}, 1}, {{0, 0, -1}, 2},  {{2, 1, -2}, 2}, {{nan, 1, 0}, 1},  {{1, nan, 0}, 2}, {{1, 0, nan}, 2},
+        {{1, 1, 0}, 1},  {{1, 0, 1}, 2},  {{1, 1, 1}, 2},  {{0, 0, 0}, 2},   {{3, 1, 2}, 0},   {{-3, 1, 2}, 0},
+        {{1, -3, 2}, 1}, {{0, 0, -1}, 2}, {{2, 1, -2}, 2}, {{nan, 1, 0}, 1}, {{1, nan, 0}, 2}, {{1, 0, nan}, 2},
     };
     for (const auto& [v, axis] : cases)
         EXPECT_EQ(GetDominantAxis(v), axis) << "(" << v[0] << ", " << v[1] << ", " << v[2] << ")";
 }
 
-template <std::size_t N> std::string Text(const std::array<double, N>& values) {
+template <std::size_t N>
+std::string Text(const std::array<double, N>& values) {
     std::string text = "(";
     for (std::size_t i = 0; i < N; ++i) text += (i ? ", " : "") + host::ShortestText(values[i]);
     return text + ")";

@@ -22,17 +22,17 @@ TEST_P(SourceTrail, GrowsByOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, SourceTrail,
-    ::testing::Values(
-        TrailCase{"OwnSourceStartsTheTrail", "Zan", "Vantor Plugin - Meshpatch.formTlbrMain.Toolbar1_ButtonClick"},
-        TrailCase{"ForeignSourceStaysFirst", "Vantor",
-                  "Vantor\r\nVantor Plugin - Meshpatch.formTlbrMain.Toolbar1_ButtonClick"},
-        TrailCase{"EmptySourceLeavesAnEmptyFirstLine", "",
-                  "\r\nVantor Plugin - Meshpatch.formTlbrMain.Toolbar1_ButtonClick"},
-        TrailCase{"ComparisonIsCaseSensitive", "zan",
-                  "zan\r\nVantor Plugin - Meshpatch.formTlbrMain.Toolbar1_ButtonClick"},
-        TrailCase{"ExistingTrailGetsOneMoreLine", "Vantor Plugin - Meshpatch.Globals.SetAllLocaleStrings",
-                  "Vantor Plugin - Meshpatch.Globals.SetAllLocaleStrings\r\n"
-                  "Vantor Plugin - Meshpatch.formTlbrMain.Toolbar1_ButtonClick"}),
+    ::testing::Values(TrailCase{"OwnSourceStartsTheTrail", "Zan",
+                                "Vantor Plugin - Meshpatch.formTlbrMain.Toolbar1_ButtonClick"},
+                      TrailCase{"ForeignSourceStaysFirst", "Vantor",
+                                "Vantor\r\nVantor Plugin - Meshpatch.formTlbrMain.Toolbar1_ButtonClick"},
+                      TrailCase{"EmptySourceLeavesAnEmptyFirstLine", "",
+                                "\r\nVantor Plugin - Meshpatch.formTlbrMain.Toolbar1_ButtonClick"},
+                      TrailCase{"ComparisonIsCaseSensitive", "zan",
+                                "zan\r\nVantor Plugin - Meshpatch.formTlbrMain.Toolbar1_ButtonClick"},
+                      TrailCase{"ExistingTrailGetsOneMoreLine", "Vantor Plugin - Meshpatch.Globals.SetAllLocaleStrings",
+                                "Vantor Plugin - Meshpatch.Globals.SetAllLocaleStrings\r\n"
+                                "Vantor Plugin - Meshpatch.formTlbrMain.Toolbar1_ButtonClick"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReRaise, PassesNumberAndDescriptionThroughAndExtendsTheTrail) {

@@ -40,9 +40,10 @@ void CheckSurface(const host::World& world, zan::EntityHandle group, const std::
             return world.GetVertex(vertices[k]).Record.data();
         };
         for (std::size_t k = 0; k < 3; ++k)
-            fuzz::Require(std::any_of(points.begin(), points.end(),
-                                      [&](const Vector3& point) { return SameCoordinates(corner(front, k), point.data()); }),
-                          "every corner is a point of the outline");
+            fuzz::Require(
+                std::any_of(points.begin(), points.end(),
+                            [&](const Vector3& point) { return SameCoordinates(corner(front, k), point.data()); }),
+                "every corner is a point of the outline");
         fuzz::Require(SameCoordinates(corner(front, 0), corner(back, 0)) &&
                           SameCoordinates(corner(front, 1), corner(back, 2)) &&
                           SameCoordinates(corner(front, 2), corner(back, 1)),

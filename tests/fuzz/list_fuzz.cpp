@@ -70,7 +70,8 @@ void Step(BiLinkList& list, Model& model, std::uint8_t op, std::uint8_t value, b
                 ++model.messages;
                 return;
             }
-            model.cursor = model.items.insert(model.cursor == model.items.end() ? model.items.end() : std::next(model.cursor), small);
+            model.cursor = model.items.insert(
+                model.cursor == model.items.end() ? model.items.end() : std::next(model.cursor), small);
             ++model.count;
             return;
         }
@@ -129,9 +130,7 @@ void Step(BiLinkList& list, Model& model, std::uint8_t op, std::uint8_t value, b
             model.count = count;
             return;
         }
-        case 11:
-            refuseNext = true;
-            return;
+        case 11: refuseNext = true; return;
         default:  // the cursor tests, read below after every step
             return;
     }
@@ -171,7 +170,8 @@ void CheckItems(BiLinkList& list, Model& model) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     int shown = 0;
-    const auto previous = zan::platform::SetMessageBoxSink([&shown](const zan::platform::MessageBoxRequest&) { ++shown; });
+    const auto previous = zan::platform::SetMessageBoxSink(
+        [&shown](const zan::platform::MessageBoxRequest&) { ++shown; });
     {
         BiLinkList list(ShowListMessage);
         Model model;

@@ -21,14 +21,14 @@ constexpr double kEdgeValues[] = {
     std::numeric_limits<double>::denorm_min(),
     -std::numeric_limits<double>::denorm_min(),
     -0.0,
-    1e31,   // the start bound of the searches
+    1e31,  // the start bound of the searches
     -1e31,
     9.99e30,
     1e300,
     -1e300,
     1e-300,
-    1e154,  // squares overflow
-    1e-170, // squares underflow
+    1e154,   // squares overflow
+    1e-170,  // squares underflow
     0.1,
     1.0 / 3.0,
     9007199254740993.0,

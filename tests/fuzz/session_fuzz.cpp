@@ -33,16 +33,16 @@ constexpr WorldFileText kWorlds[] = {
   {"name": "Huge", "points": [[1e308, 0, 0], [-1e308, 0, 0], [0, 1e308, 0]]}
 ], "lcid": 1031})"},
     {"dart.obj", "o Dart\nv 0 0 0\nv 4 -3 0\nv 2 0 0\nv 4 3 0\nl 1 2 3 4 1\n"},
-    {"star.xyz", "0 5 0\n-1.1756 1.618 0\n-4.7553 1.5451 0\n-1.9021 -0.618 0\n-2.9389 -4.0451 0\n0 -2 0\n"
-                 "2.9389 -4.0451 0\n1.9021 -0.618 0\n4.7553 1.5451 0\n1.1756 1.618 0\n"},
+    {"star.xyz",
+     "0 5 0\n-1.1756 1.618 0\n-4.7553 1.5451 0\n-1.9021 -0.618 0\n-2.9389 -4.0451 0\n0 -2 0\n"
+     "2.9389 -4.0451 0\n1.9021 -0.618 0\n4.7553 1.5451 0\n1.1756 1.618 0\n"},
     {"nan.txt", "0 0 0\nnan 1 0\n1 1 0\ninf 0 0\n"},
 };
 
 // The folder the scripts' files live in; removed when the process ends.
 class SessionFolder {
 public:
-    SessionFolder()
-        : path_(fs::temp_directory_path() / ("meshpatch-fuzz-session-" + std::to_string(::getpid()))) {}
+    SessionFolder() : path_(fs::temp_directory_path() / ("meshpatch-fuzz-session-" + std::to_string(::getpid()))) {}
     ~SessionFolder() {
         std::error_code ignored;
         fs::remove_all(path_, ignored);

@@ -12,12 +12,9 @@ constexpr std::string_view kFileName = "fuzz.world";
 
 host::WorldFile Parse(std::uint8_t format, std::string_view text) {
     switch (format % 3) {
-    case 0:
-        return host::ParseJsonWorld(text, kFileName);
-    case 1:
-        return host::ParseObjWorld(text, kFileName);
-    default:
-        return host::ParsePointList(text, kFileName, "fuzz");
+        case 0: return host::ParseJsonWorld(text, kFileName);
+        case 1: return host::ParseObjWorld(text, kFileName);
+        default: return host::ParsePointList(text, kFileName, "fuzz");
     }
 }
 

@@ -67,10 +67,10 @@ TEST_F(ListHeapFaults, NoHeapShowsOneMessageAndEveryAppendFails) {
         EXPECT_EQ(list.Count(), 0);
         EXPECT_EQ(Snapshot(list), testing::ListSnapshot{});
     }  // destroying a list without a heap is harmless
-    EXPECT_EQ(boxes.Boxes(), (std::vector<platform::MessageBoxRequest>{
-                                 {"Failed creating Heap Memory.", "Meshpatch", 64},
-                                 {"Failed allocating memory.", "Meshpatch", 64},
-                                 {"Failed allocating memory.", "Meshpatch", 64}}));
+    EXPECT_EQ(boxes.Boxes(),
+              (std::vector<platform::MessageBoxRequest>{{"Failed creating Heap Memory.", "Meshpatch", 64},
+                                                        {"Failed allocating memory.", "Meshpatch", 64},
+                                                        {"Failed allocating memory.", "Meshpatch", 64}}));
 }
 
 TEST_F(ListHeapFaults, FailedAllocationLeavesListAndCursorAsTheyWere) {
@@ -80,7 +80,8 @@ TEST_F(ListHeapFaults, FailedAllocationLeavesListAndCursorAsTheyWere) {
     list.Append(3);
     EXPECT_EQ(list.Count(), 2);
     EXPECT_EQ(Snapshot(list), (testing::ListSnapshot{{1, 2}, 0}));
-    EXPECT_EQ(boxes.Boxes(), (std::vector<platform::MessageBoxRequest>{{"Failed allocating memory.", "Meshpatch", 64}}));
+    EXPECT_EQ(boxes.Boxes(),
+              (std::vector<platform::MessageBoxRequest>{{"Failed allocating memory.", "Meshpatch", 64}}));
 }
 
 TEST(ListHeap, ReleasingAFullListFreesItsItems) {

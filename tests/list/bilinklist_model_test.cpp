@@ -47,11 +47,15 @@ public:
     std::int32_t Count() const { return count_; }
     testing::ListSnapshot Snapshot() const {
         testing::ListSnapshot s{{items_.begin(), items_.end()}, -1};
-        if (cursor_ != items_.end()) s.cursor = static_cast<int>(std::distance(items_.begin(), std::list<std::int32_t>::const_iterator(cursor_)));
+        if (cursor_ != items_.end())
+            s.cursor = static_cast<int>(
+                std::distance(items_.begin(), std::list<std::int32_t>::const_iterator(cursor_)));
         return s;
     }
     bool CurrentIsFirst() const { return items_.empty() || (cursor_ == items_.begin()); }
-    bool CurrentIsLast() const { return items_.empty() || (cursor_ != items_.end() && std::next(cursor_) == items_.end()); }
+    bool CurrentIsLast() const {
+        return items_.empty() || (cursor_ != items_.end() && std::next(cursor_) == items_.end());
+    }
     bool CurrentIsZero() const { return cursor_ == items_.end(); }
 
 private:
@@ -69,14 +73,39 @@ TEST(ListAgainstModel, RandomSequencesAgree) {
         for (int step = 0; step < 120; ++step) {
             const auto value = static_cast<std::int32_t>(random() % 6);
             switch (random() % 9) {
-                case 0: case 1: list.Append(value); model.Append(value); break;
-                case 2: list.DeleteCurr(); model.DeleteCurr(); break;
-                case 3: list.FindAndDelete(value); model.FindAndDelete(value); break;
-                case 4: list.SetCurrToNext(); model.Next(); break;
-                case 5: list.SetCurrToPrev(); model.Prev(); break;
-                case 6: list.SetCurrToFirst(); model.First(); break;
-                case 7: list.SetCurrToLast(); model.Last(); break;
-                case 8: list.SetCurrToFirstOccurenceOfData(value); model.FirstOccurrence(value); break;
+                case 0:
+                case 1:
+                    list.Append(value);
+                    model.Append(value);
+                    break;
+                case 2:
+                    list.DeleteCurr();
+                    model.DeleteCurr();
+                    break;
+                case 3:
+                    list.FindAndDelete(value);
+                    model.FindAndDelete(value);
+                    break;
+                case 4:
+                    list.SetCurrToNext();
+                    model.Next();
+                    break;
+                case 5:
+                    list.SetCurrToPrev();
+                    model.Prev();
+                    break;
+                case 6:
+                    list.SetCurrToFirst();
+                    model.First();
+                    break;
+                case 7:
+                    list.SetCurrToLast();
+                    model.Last();
+                    break;
+                case 8:
+                    list.SetCurrToFirstOccurenceOfData(value);
+                    model.FirstOccurrence(value);
+                    break;
             }
             ASSERT_EQ(list.IsCurrentZero(), model.CurrentIsZero()) << "round " << round << " step " << step;
             ASSERT_EQ(list.IsCurrentFirst(), model.CurrentIsFirst()) << "round " << round << " step " << step;

@@ -76,8 +76,10 @@ TEST(LocaleChoice, SwitchingBackAndForthGivesTheSameStrings) {
 TEST(StringTable, HoldsBothTablesText) {
     InstalledHost host(UnitSquare());
     const std::vector<std::pair<std::int32_t, const char*>> table = {
-        {101, "Meshpatch"}, {102, "Meshpatch"}, {103, "&Ok"}, {104, "&Cancel"}, {105, "Meshpatch"},
-        {106, "Ok, I did my stuff ;)"}, {107, "&Do your stuff"}, {201, "999999"}, {205, "999999"}, {209, "999999"}};
+        {101, "Meshpatch"},      {102, "Meshpatch"}, {103, "&Ok"},
+        {104, "&Cancel"},        {105, "Meshpatch"}, {106, "Ok, I did my stuff ;)"},
+        {107, "&Do your stuff"}, {201, "999999"},    {205, "999999"},
+        {209, "999999"}};
     for (const auto& [id, text] : table) EXPECT_EQ(LoadLocaleString(id, State(), ReportLocaleMessage), text) << id;
     EXPECT_TRUE(host.World().Messages().empty());
 }

@@ -42,7 +42,10 @@ TEST_F(HeapFaultSweep, ListKeepsWhatItHadWhenTheKthItemAndAllAfterItCannotBeHad)
         std::vector<std::int32_t> model;
         for (std::size_t i = 0; i < values.size(); ++i) {
             // Every other value goes in after the first item, the rest at the end.
-            if (i % 2 == 1) list.SetCurrToFirst(); else list.SetCurrToLast();
+            if (i % 2 == 1)
+                list.SetCurrToFirst();
+            else
+                list.SetCurrToLast();
             list.Append(values[i]);
             if (static_cast<long>(i) < k) model.insert(i % 2 == 1 ? model.begin() + 1 : model.end(), values[i]);
             if (i == 4) {
@@ -117,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Outlines, ConversionHeapFaults,
                          ::testing::Values(testing::Dart(), testing::SixPointOutline(), testing::Comb(3)),
                          [](const auto& info) {
                              std::string name;
-                             for (const char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             for (const char c : info.param.name)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
 

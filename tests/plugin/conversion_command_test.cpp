@@ -93,7 +93,8 @@ TEST_F(ConversionCommand, RefusalBoxesCarryTheLocalizedTitle) {
     plugin.IPlug_SetApplicationLCID(407);
     World().ClearSelection();
     Click();
-    EXPECT_EQ(boxes.Boxes(), (std::vector<platform::MessageBoxRequest>{{"Please select a track first!", "999999", 64}}));
+    EXPECT_EQ(boxes.Boxes(),
+              (std::vector<platform::MessageBoxRequest>{{"Please select a track first!", "999999", 64}}));
 }
 
 TEST_F(ConversionCommand, OnlyTheExactKeyConverts) {
@@ -124,10 +125,10 @@ TEST_P(CommandStepFailure, IsReportedOnceAndLeavesTheRestUndone) {
     const auto& c = GetParam();
     World().Calls().FailOn(c.operation, 1, {static_cast<std::int32_t>(0x80004005u), "Vantor", "refused"});
     Click();
-    EXPECT_EQ(World().Errors(),
-              (std::vector<host::ReportedError>{
-                  {static_cast<std::int32_t>(0x80004005u), "refused",
-                   "Vantor\r\nVantor Plugin - Meshpatch.formTlbrMain.Toolbar1_ButtonClick"}}));
+    EXPECT_EQ(
+        World().Errors(),
+        (std::vector<host::ReportedError>{{static_cast<std::int32_t>(0x80004005u), "refused",
+                                           "Vantor\r\nVantor Plugin - Meshpatch.formTlbrMain.Toolbar1_ButtonClick"}}));
     EXPECT_EQ(World().GroupsInWorld().size(), c.groupInWorld ? 1u : 0u);
     EXPECT_EQ(Stack().UndoSide().size(), c.actions);
     EXPECT_TRUE(World().UndoSteps().empty());
@@ -142,12 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandFailure{"GetVectorBetweenPoints", false, 0}, CommandFailure{"GetCrossProduct", false, 0},
                       CommandFailure{"NormalizeVector", false, 0}, CommandFailure{"AddToVector", false, 0},
                       CommandFailure{"ScaleVector", false, 0}, CommandFailure{"CopyVector", false, 0},
-                      CommandFailure{"CreatePolygon", false, 0},
-                      CommandFailure{"AddPolygonVertex", false, 0}, CommandFailure{"CompletePolygon", false, 0},
-                      CommandFailure{"AddPolygonToGroup", false, 0}, CommandFailure{"GetFirstPolygonVertex", false, 0},
-                      CommandFailure{"GetPolygonVector4", false, 0}, CommandFailure{"SetVertexVector4", false, 0},
-                      CommandFailure{"GetNextPolygonVertex", false, 0}, CommandFailure{"AddGroupToWorld", false, 0},
-                      CommandFailure{"NotifyWorldChanged", true, 0}, CommandFailure{"PushAction", true, 0}),
+                      CommandFailure{"CreatePolygon", false, 0}, CommandFailure{"AddPolygonVertex", false, 0},
+                      CommandFailure{"CompletePolygon", false, 0}, CommandFailure{"AddPolygonToGroup", false, 0},
+                      CommandFailure{"GetFirstPolygonVertex", false, 0}, CommandFailure{"GetPolygonVector4", false, 0},
+                      CommandFailure{"SetVertexVector4", false, 0}, CommandFailure{"GetNextPolygonVertex", false, 0},
+                      CommandFailure{"AddGroupToWorld", false, 0}, CommandFailure{"NotifyWorldChanged", true, 0},
+                      CommandFailure{"PushAction", true, 0}),
     [](const auto& info) { return std::string(info.param.operation); });
 
 TEST_F(ConversionCommand, FailingRegisterUndoStepIsReportedAfterTheActionIsPushed) {
@@ -163,8 +164,9 @@ TEST_F(ConversionCommand, ConversionErrorOfThePluginStartsTheTrailWithTheClick) 
     const EntityHandle dot = World().AddTrack("Dot", {{1, 2, 3}}, true);
     World().Select(host::kSelectionTrack, dot);
     Click();
-    EXPECT_EQ(World().Errors(), (std::vector<host::ReportedError>{
-                                    {11, "Division by zero", "Vantor Plugin - Meshpatch.formTlbrMain.Toolbar1_ButtonClick"}}));
+    EXPECT_EQ(World().Errors(),
+              (std::vector<host::ReportedError>{
+                  {11, "Division by zero", "Vantor Plugin - Meshpatch.formTlbrMain.Toolbar1_ButtonClick"}}));
     EXPECT_TRUE(World().GroupsInWorld().empty());
 }
 

@@ -54,10 +54,10 @@ TEST_P(SetHostFailure, IsReportedOnceAndSkipsTheRest) {
     EXPECT_FALSE(FormDefaultInstanceExists() && FormDefaultInstance().IsLoaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, SetHostFailure,
-    ::testing::Values(AttachFailure{"AttachHost", 0, kSetHostTrail}, AttachFailure{"GetApplicationLCID", 0, kSetHostTrail}),
-    [](const auto& info) { return std::string(info.param.operation); });
+INSTANTIATE_TEST_SUITE_P(Steps, SetHostFailure,
+                         ::testing::Values(AttachFailure{"AttachHost", 0, kSetHostTrail},
+                                           AttachFailure{"GetApplicationLCID", 0, kSetHostTrail}),
+                         [](const auto& info) { return std::string(info.param.operation); });
 
 TEST(SetHost, HostObjectIsHeldEvenWhenAttachingFails) {
     InstalledHost host(UnitSquare());

@@ -54,18 +54,20 @@ TEST(PluginMembers, MouseMembersAnswerFalseAndLeaveTheirArguments) {
 TEST(PluginMembers, ToolbarValuesAreStoredPerObject) {
     InstalledHost host(UnitSquare());
     clsPlugin first;
-    EXPECT_EQ(std::make_tuple(first.IPlug_CoolbarIndex(), first.IPlug_CoolbarBandIndex(), first.IPlug_ToolbarPluginRank()),
-              std::make_tuple(0, 0, 0));
+    EXPECT_EQ(
+        std::make_tuple(first.IPlug_CoolbarIndex(), first.IPlug_CoolbarBandIndex(), first.IPlug_ToolbarPluginRank()),
+        std::make_tuple(0, 0, 0));
     first.IPlug_CoolbarIndex(4);
     first.IPlug_CoolbarBandIndex(5);
     first.IPlug_ToolbarPluginRank(6);
     first.IPlug_CoolbarIndex(7);
     clsPlugin second;
-    EXPECT_EQ(std::make_tuple(first.IPlug_CoolbarIndex(), first.IPlug_CoolbarBandIndex(), first.IPlug_ToolbarPluginRank()),
-              std::make_tuple(7, 5, 6));
-    EXPECT_EQ(std::make_tuple(second.IPlug_CoolbarIndex(), second.IPlug_CoolbarBandIndex(),
-                              second.IPlug_ToolbarPluginRank()),
-              std::make_tuple(0, 0, 0));
+    EXPECT_EQ(
+        std::make_tuple(first.IPlug_CoolbarIndex(), first.IPlug_CoolbarBandIndex(), first.IPlug_ToolbarPluginRank()),
+        std::make_tuple(7, 5, 6));
+    EXPECT_EQ(
+        std::make_tuple(second.IPlug_CoolbarIndex(), second.IPlug_CoolbarBandIndex(), second.IPlug_ToolbarPluginRank()),
+        std::make_tuple(0, 0, 0));
 }
 
 TEST(PluginMembers, PluginIndexAndRootGroupAreSharedThroughTheApartment) {

@@ -66,9 +66,10 @@ TEST_F(UndoRedo, RedoReadsTheRootGroupWhenItRuns) {
     plugin.IPlug_SetRootGroup(World().RootGroup());
     plugin.IPlug_Redo();
     const auto id = std::to_string(group);
-    EXPECT_EQ(TraceOf("RestoreGroupToWorld"),
-              (std::vector<std::string>{"RestoreGroupToWorld(" + id + ", 0)",
-                                        "RestoreGroupToWorld(" + id + ", " + std::to_string(World().RootGroup()) + ")"}));
+    EXPECT_EQ(
+        TraceOf("RestoreGroupToWorld"),
+        (std::vector<std::string>{"RestoreGroupToWorld(" + id + ", 0)",
+                                  "RestoreGroupToWorld(" + id + ", " + std::to_string(World().RootGroup()) + ")"}));
 }
 
 TEST_F(UndoRedo, EachActionActsOnlyOnItsOwnGroup) {
@@ -103,7 +104,8 @@ TEST_F(UndoRedo, NothingToUndoOrRedoFailsWithObjectNotSet) {
 
 TEST_F(UndoRedo, FailingRemovalCarriesBothRoutinesActionFirst) {
     const EntityHandle group = Convert();
-    World().Calls().FailOn("RemoveGroupFromWorld", 1, {static_cast<std::int32_t>(0x80070057u), "Vantor", "no such group"});
+    World().Calls().FailOn("RemoveGroupFromWorld", 1,
+                           {static_cast<std::int32_t>(0x80070057u), "Vantor", "no such group"});
     EXPECT_EQ(FailureOf([&] { plugin.IPlug_Undo(); }),
               (ErrorRecord{static_cast<std::int32_t>(0x80070057u),
                            "Vantor\r\nVantor Plugin - Meshpatch.myActionUndoRedo.ActionUndoRedo_Undo\r\n"

@@ -105,7 +105,8 @@ protected:
         for (EntityHandle group : order_)
             if (groups_[group].inWorld) inWorld.push_back(group);
         ASSERT_EQ(world_->GroupsInWorld(), inWorld) << "step " << step;
-        for (EntityHandle group : inWorld) ASSERT_EQ(world_->GetGroup(group).Parent, groups_[group].parent) << "step " << step;
+        for (EntityHandle group : inWorld)
+            ASSERT_EQ(world_->GetGroup(group).Parent, groups_[group].parent) << "step " << step;
         ASSERT_EQ(GroupsOf(PluginStack().UndoSide()), undo_) << "step " << step;
         ASSERT_EQ(GroupsOf(PluginStack().RedoSide()), redo_) << "step " << step;
         ASSERT_EQ(app_->UndoCount(), editorUndo_) << "step " << step;

@@ -48,8 +48,7 @@ std::size_t PlaceOf(const std::vector<std::string>& calls, std::string_view oper
 // A group in the world is whole: the dart's polygons, each a completed triangle of the group.
 bool Whole(const host::World& world, EntityHandle group) {
     const auto& polygons = world.GetGroup(group).Polygons;
-    return polygons.size() == kDartPolygons &&
-           std::all_of(polygons.begin(), polygons.end(), [&](EntityHandle polygon) {
+    return polygons.size() == kDartPolygons && std::all_of(polygons.begin(), polygons.end(), [&](EntityHandle polygon) {
                const host::Polygon& p = world.GetPolygon(polygon);
                return p.Completed && p.Group == group && p.Vertices.size() == 3;
            });
@@ -108,8 +107,11 @@ std::vector<Flow> Flows() {
     // A member that reports its failures and adds nothing to the world.
     const auto member = [](std::string name, std::function<void(SweepSession&)> prepare,
                            std::function<void(SweepSession&)> step, const char* routine) {
-        return Flow{name, std::move(prepare), std::move(step),
-                    [routine](const std::string&) { return Lines({routine}); }, true,
+        return Flow{name,
+                    std::move(prepare),
+                    std::move(step),
+                    [routine](const std::string&) { return Lines({routine}); },
+                    true,
                     [name](SweepSession& s, std::size_t k, const std::vector<std::string>&) {
                         return NothingInTheWorld(s, k, name);
                     }};
@@ -121,11 +123,7 @@ std::vector<Flow> Flows() {
         };
     };
     return {
-        {"click",
-         attached,
-         [](SweepSession& s) { s.Click(); },
-         [click](const std::string&) { return click; },
-         true,
+        {"click", attached, [](SweepSession& s) { s.Click(); }, [click](const std::string&) { return click; }, true,
          [](SweepSession& s, std::size_t k, const std::vector<std::string>& calls) {
              const std::string flow = "click";
              const bool added = k > PlaceOf(calls, "AddGroupToWorld");
@@ -141,23 +139,25 @@ std::vector<Flow> Flows() {
         refusal("refusal of no selection", [](SweepSession& s) { s.World().ClearSelection(); }),
         refusal("refusal of an open track",
                 [](SweepSession& s) { s.World().Select(host::kSelectionTrack, s.OpenTrack()); }),
-        member("SetHost", [](SweepSession&) {}, [](SweepSession& s) { s.Attach(); }, "clsPlugin.IPlug_SetHost"),
-        member("SetApplicationLCID", attached, [](SweepSession& s) { s.Plugin().SetApplicationLCID(407); },
-               "clsPlugin.IPlug_SetApplicationLCID"),
+        member(
+            "SetHost", [](SweepSession&) {}, [](SweepSession& s) { s.Attach(); }, "clsPlugin.IPlug_SetHost"),
+        member(
+            "SetApplicationLCID", attached, [](SweepSession& s) { s.Plugin().SetApplicationLCID(407); },
+            "clsPlugin.IPlug_SetApplicationLCID"),
         // As the editor asks for it, after SetHost. (Asked for first, the form
         // loads without a string table and reports the tooltip missing; Zan.dll
         // stays loaded with its state across sessions, so only a fresh process
         // could sweep that call.)
-        member("GetToolbarObject", attached, [](SweepSession& s) { s.Plugin().PlaceToolbar(); },
-               "clsPlugin.IPlug_GetToolbarObject"),
+        member(
+            "GetToolbarObject", attached, [](SweepSession& s) { s.Plugin().PlaceToolbar(); },
+            "clsPlugin.IPlug_GetToolbarObject"),
         {"Undo",
          [attached](SweepSession& s) {
              attached(s);
              s.Click();
          },
          [](SweepSession& s) { s.Plugin().Undo(); },
-         undoTrail("myActionUndoRedo.ActionUndoRedo_Undo", "clsPlugin.IPlug_Undo"),
-         false,
+         undoTrail("myActionUndoRedo.ActionUndoRedo_Undo", "clsPlugin.IPlug_Undo"), false,
          [](SweepSession& s, std::size_t k, const std::vector<std::string>&) {
              return Holds(s.World().GroupsInWorld().size() == 1 && AllWhole(s.World()), "Undo", k,
                           "the group left the world");
@@ -174,8 +174,7 @@ std::vector<Flow> Flows() {
              s.Plugin().Undo();
          },
          [](SweepSession& s) { s.Plugin().Redo(); },
-         undoTrail("myActionUndoRedo.ActionUndoRedo_Redo", "clsPlugin.IPlug_Redo"),
-         false,
+         undoTrail("myActionUndoRedo.ActionUndoRedo_Redo", "clsPlugin.IPlug_Redo"), false,
          [](SweepSession& s, std::size_t k, const std::vector<std::string>&) {
              return Holds(s.World().GroupsInWorld().empty(), "Redo", k, "the group came back");
          },
@@ -203,7 +202,8 @@ bool RunFailing(const Flow& flow, std::size_t k, const std::vector<std::string>&
     flow.prepare(session);
     host::World& world = session.World();
     const std::string& operation = calls[k - 1];
-    const auto occurrence = static_cast<int>(std::count(calls.begin(), calls.begin() + static_cast<long>(k), operation));
+    const auto occurrence = static_cast<int>(
+        std::count(calls.begin(), calls.begin() + static_cast<long>(k), operation));
     const std::string description = operation + ": the world is locked";
     world.Calls().FailOn(operation, occurrence, {kHostHResult, std::string(host::kHostSource), description});
     const std::size_t errorsBefore = world.Errors().size();

@@ -17,7 +17,9 @@ class Random {
 public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
     double Uniform(double low, double high) { return low + (high - low) * static_cast<double>(Next() >> 11) * 0x1p-53; }
-    int Between(int low, int high) { return low + static_cast<int>(Next() % static_cast<std::uint64_t>(high - low + 1)); }
+    int Between(int low, int high) {
+        return low + static_cast<int>(Next() % static_cast<std::uint64_t>(high - low + 1));
+    }
 
 private:
     std::uint64_t Next() {
@@ -51,7 +53,8 @@ Outline Star(Random& random) {
 Outline Blob(Random& random) {
     const int n = random.Between(8, 40);
     Outline blob{"blob", {}};
-    for (int i = 0; i < n; ++i) blob.points.push_back(OnCircle(random.Uniform(0.6, 1.0), 2 * kPi * (i + random.Uniform(0, 0.8)) / n));
+    for (int i = 0; i < n; ++i)
+        blob.points.push_back(OnCircle(random.Uniform(0.6, 1.0), 2 * kPi * (i + random.Uniform(0, 0.8)) / n));
     return blob;
 }
 
@@ -111,8 +114,18 @@ Outline TwoLobes(Random& random) {
 Outline BridgedHole(Random& random) {
     const double h = random.Uniform(0.2, 0.6), y = random.Uniform(-0.2, 0.2);
     return {"bridged-hole",
-            {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, y, 0}, {-h, y, 0}, {-h, h, 0}, {h, h, 0}, {h, -h, 0}, {-h, -h, 0},
-             {-h, y, 0}, {-1, y, 0}}};
+            {{-1, -1, 0},
+             {1, -1, 0},
+             {1, 1, 0},
+             {-1, 1, 0},
+             {-1, y, 0},
+             {-h, y, 0},
+             {-h, h, 0},
+             {h, h, 0},
+             {h, -h, 0},
+             {-h, -h, 0},
+             {-h, y, 0},
+             {-1, y, 0}}};
 }
 
 Outline Spike(Random& random) {
@@ -123,8 +136,15 @@ Outline Spike(Random& random) {
 Outline NotchOnEdge(Random& random) {
     const double x = random.Uniform(-0.5, 0.5), half = random.Uniform(0.1, 0.4);
     return {"notch-on-edge",
-            {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {x + half, 1, 0}, {x + half / 2, 0, 0}, {x, -1, 0}, {x - half / 2, 0, 0},
-             {x - half, 1, 0}, {-1, 1, 0}}};
+            {{-1, -1, 0},
+             {1, -1, 0},
+             {1, 1, 0},
+             {x + half, 1, 0},
+             {x + half / 2, 0, 0},
+             {x, -1, 0},
+             {x - half / 2, 0, 0},
+             {x - half, 1, 0},
+             {-1, 1, 0}}};
 }
 
 }  // namespace
@@ -146,16 +166,20 @@ std::vector<Outline> SelfTouchingShapes(std::uint64_t seed) {
 Outline InAxisPlane(const Outline& flat, std::int32_t axis) {
     Outline placed{flat.name, {}};
     for (const auto& p : flat.points) {
-        if (axis == 0) placed.points.push_back({0.0, p[0], p[1]});
-        else if (axis == 1) placed.points.push_back({p[1], 0.0, p[0]});
-        else placed.points.push_back(p);
+        if (axis == 0)
+            placed.points.push_back({0.0, p[0], p[1]});
+        else if (axis == 1)
+            placed.points.push_back({p[1], 0.0, p[0]});
+        else
+            placed.points.push_back(p);
     }
     return placed;
 }
 
 Outline Rotated(const Outline& flat, std::uint64_t seed) {
     Random random(seed);
-    const double yaw = random.Uniform(0, 2 * kPi), pitch = random.Uniform(0, 2 * kPi), roll = random.Uniform(0, 2 * kPi);
+    const double yaw = random.Uniform(0, 2 * kPi), pitch = random.Uniform(0, 2 * kPi),
+                 roll = random.Uniform(0, 2 * kPi);
     const auto turn = [](Vector3 p, std::size_t i, std::size_t j, double angle) {
         const double c = std::cos(angle), s = std::sin(angle);
         const double pi = p[i], pj = p[j];

@@ -3,7 +3,8 @@
 namespace zan::testing {
 
 MessageBoxCapture::MessageBoxCapture()
-    : previous_(platform::SetMessageBoxSink([this](const platform::MessageBoxRequest& box) { boxes_.push_back(box); })) {}
+    : previous_(
+          platform::SetMessageBoxSink([this](const platform::MessageBoxRequest& box) { boxes_.push_back(box); })) {}
 
 MessageBoxCapture::~MessageBoxCapture() { platform::SetMessageBoxSink(std::move(previous_)); }
 

@@ -117,7 +117,8 @@ Outline EarcutFixture(const std::string& name) {
     if (!file) throw std::runtime_error("cannot read " + path.string());
     const auto rings = nlohmann::json::parse(file);
     Outline outline{name, {}};
-    for (const auto& point : rings.at(0)) outline.points.push_back({point.at(0).get<double>(), point.at(1).get<double>(), 0.0});
+    for (const auto& point : rings.at(0))
+        outline.points.push_back({point.at(0).get<double>(), point.at(1).get<double>(), 0.0});
     if (outline.points.size() > 1 && outline.points.front() == outline.points.back()) outline.points.pop_back();
     return outline;
 }

@@ -18,8 +18,7 @@ struct WorldWithTrack {
     std::shared_ptr<host::ReferenceFramework> framework = std::make_shared<host::ReferenceFramework>(world);
     EntityHandle track = 0;
 
-    explicit WorldWithTrack(std::vector<Vector3> points = UnitSquare(), bool cyclic = true,
-                            std::string name = "Loop") {
+    explicit WorldWithTrack(std::vector<Vector3> points = UnitSquare(), bool cyclic = true, std::string name = "Loop") {
         track = world->AddTrack(std::move(name), std::move(points), cyclic);
         world->Select(host::kSelectionTrack, track);
     }

@@ -16,8 +16,8 @@ namespace zan::testing {
 
 class ScratchFolder : public ::testing::Test {
 protected:
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("meshpatch-test-" + std::to_string(std::random_device{}()));
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   ("meshpatch-test-" + std::to_string(std::random_device{}()));
 
     void SetUp() override { std::filesystem::create_directories(folder); }
     void TearDown() override { std::filesystem::remove_all(folder); }

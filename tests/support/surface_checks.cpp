@@ -76,7 +76,8 @@ void AddEdge(std::vector<Edge>& edges, const PlanePoint& from, const PlanePoint&
 void AddCrossings(const std::vector<Edge>& edges, std::vector<double>& xs) {
     std::vector<std::size_t> byLeft(edges.size());
     std::iota(byLeft.begin(), byLeft.end(), 0);
-    std::sort(byLeft.begin(), byLeft.end(), [&](std::size_t i, std::size_t j) { return edges[i].left.x < edges[j].left.x; });
+    std::sort(byLeft.begin(), byLeft.end(),
+              [&](std::size_t i, std::size_t j) { return edges[i].left.x < edges[j].left.x; });
     for (std::size_t k = 0; k < byLeft.size(); ++k) {
         const Edge& e = edges[byLeft[k]];
         for (std::size_t m = k + 1; m < byLeft.size() && edges[byLeft[m]].left.x < e.right.x; ++m) {
@@ -85,7 +86,8 @@ void AddCrossings(const std::vector<Edge>& edges, std::vector<double>& xs) {
             const double d = TwiceSignedArea({0, 0}, {e.right.x - e.left.x, e.right.y - e.left.y},
                                              {f.right.x - f.left.x, f.right.y - f.left.y});
             const double t = TwiceSignedArea({0, 0}, {f.left.x - e.left.x, f.left.y - e.left.y},
-                                             {f.right.x - f.left.x, f.right.y - f.left.y}) / d;
+                                             {f.right.x - f.left.x, f.right.y - f.left.y}) /
+                             d;
             xs.push_back(e.left.x + t * (e.right.x - e.left.x));
         }
     }
@@ -101,7 +103,8 @@ bool SameCorners(const Corners& t, const Corners& u) {
 }
 
 bool SameTriangles(const std::vector<Corners>& x, const std::vector<Corners>& y) {
-    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const Corners& t, const Corners& u) { return SameCorners(t, u); });
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                      [](const Corners& t, const Corners& u) { return SameCorners(t, u); });
 }
 
 std::vector<Corners> GroupTriangles(const host::World& world, EntityHandle group) {
@@ -117,7 +120,8 @@ std::vector<Corners> GroupTriangles(const host::World& world, EntityHandle group
         }
         const Corners corners{CornerOf(world, first[0]), CornerOf(world, first[1]), CornerOf(world, first[2])};
         const Corners mirrored{CornerOf(world, second[0]), CornerOf(world, second[1]), CornerOf(world, second[2])};
-        EXPECT_TRUE(SameCorners(mirrored, {corners[0], corners[2], corners[1]})) << "pair " << i / 2 << " does not mirror";
+        EXPECT_TRUE(SameCorners(mirrored, {corners[0], corners[2], corners[1]}))
+            << "pair " << i / 2 << " does not mirror";
         triangles.push_back(corners);
     }
     return triangles;
@@ -125,8 +129,7 @@ std::vector<Corners> GroupTriangles(const host::World& world, EntityHandle group
 
 std::vector<Corners> CornersOf(const std::vector<PointTriangle>& triangles, const std::vector<Vector3>& points) {
     std::vector<Corners> corners;
-    for (const auto& t : triangles)
-        corners.push_back({points.at(t[0] - 1), points.at(t[1] - 1), points.at(t[2] - 1)});
+    for (const auto& t : triangles) corners.push_back({points.at(t[0] - 1), points.at(t[1] - 1), points.at(t[2] - 1)});
     return corners;
 }
 
@@ -139,7 +142,8 @@ std::size_t CountOverlappingPairs(const std::vector<Corners>& triangles, std::in
     }
     std::vector<std::size_t> byLeft(triangles.size());
     std::iota(byLeft.begin(), byLeft.end(), 0);
-    std::sort(byLeft.begin(), byLeft.end(), [&](std::size_t i, std::size_t j) { return boxes[i].minX < boxes[j].minX; });
+    std::sort(byLeft.begin(), byLeft.end(),
+              [&](std::size_t i, std::size_t j) { return boxes[i].minX < boxes[j].minX; });
 
     // Sweep along X: interiors can only meet where boxes overlap with area.
     std::size_t overlaps = 0;
@@ -147,7 +151,8 @@ std::size_t CountOverlappingPairs(const std::vector<Corners>& triangles, std::in
         const Box& left = boxes[byLeft[k]];
         for (std::size_t m = k + 1; m < byLeft.size() && boxes[byLeft[m]].minX < left.maxX; ++m) {
             const Box& right = boxes[byLeft[m]];
-            if (right.minY < left.maxY && left.minY < right.maxY && InteriorsIntersect(plane[byLeft[k]], plane[byLeft[m]]))
+            if (right.minY < left.maxY && left.minY < right.maxY &&
+                InteriorsIntersect(plane[byLeft[k]], plane[byLeft[m]]))
                 ++overlaps;
         }
     }

@@ -116,7 +116,8 @@ private:
         return deepest ? outline[*deepest] : -1;
     }
 
-    std::int32_t NearestInside(std::int32_t a, std::int32_t b, std::int32_t c, const std::vector<std::int32_t>& outline) {
+    std::int32_t NearestInside(std::int32_t a, std::int32_t b, std::int32_t c,
+                               const std::vector<std::int32_t>& outline) {
         double best = 1e31;
         std::int32_t nearest = -1;
         for (const std::int32_t d : outline) {

@@ -59,7 +59,8 @@ std::optional<std::size_t> CopyShuttingTheEar(std::span<const PlanePoint> ring, 
         if (j == tip.a || j == tip.b || j == tip.c || sites[j] != sites[tip.a]) continue;
         if (turn < 0) return j;
         if (turn == 0) continue;
-        if (OutsideHoldsTheEar(ring[(j + n - 1) % n], ring[j], ring[(j + 1) % n], ring[tip.b], ring[tip.c], s)) return j;
+        if (OutsideHoldsTheEar(ring[(j + n - 1) % n], ring[j], ring[(j + 1) % n], ring[tip.b], ring[tip.c], s))
+            return j;
     }
     return std::nullopt;
 }

@@ -14,9 +14,7 @@ using ::testing::HasSubstr;
 using meshpatch::Picture;
 using meshpatch::SvgPicture;
 
-Picture Square(std::string title) {
-    return {std::move(title), {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}};
-}
+Picture Square(std::string title) { return {std::move(title), {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}}; }
 
 double Attribute(const std::string& svg, const std::string& name) {
     std::smatch match;
@@ -33,8 +31,8 @@ TEST(SvgPicture, TitleIsValidXmlWhateverItHolds) {
         {std::string("nul\0", 4), "nul\\x00"},
         {"<&>\"", "&lt;&amp;&gt;\\&quot;"},
         {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},  // UTF-8 stays
-        {"\xFF\xC0\x80 \xE2\x82", "\\xFF\\xC0\\x80 \\xE2\\x82"},  // no UTF-8: escaped
-        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+        {"\xFF\xC0\x80 \xE2\x82", "\\xFF\\xC0\\x80 \\xE2\\x82"},   // no UTF-8: escaped
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                       // a surrogate
     };
     for (const auto& c : cases)
         EXPECT_THAT(SvgPicture(Square(c.title)), HasSubstr("<title>" + c.written + "</title>")) << c.written;

@@ -86,7 +86,12 @@ TEST_F(RealMessageBox, ShowsTextAndCaptionWithOneOkButtonAndTheInformationIcon) 
 }
 
 TEST_F(RealMessageBox, CarriesTextBeyondAsciiFromUtf8) {
-    ShowMessageBox({"Gr\xC3\xB6\xC3\x9F" "e \xE2\x80\x93 \xF0\x9F\x94\xBA", "\xC3\x84" "rger", MB_OK | MB_ICONINFORMATION});
+    ShowMessageBox(
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e \xE2\x80\x93 \xF0\x9F\x94\xBA",
+         "\xC3\x84"
+         "rger",
+         MB_OK | MB_ICONINFORMATION});
 
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, L"Gr\u00F6\u00DFe \u2013 \U0001F53A");

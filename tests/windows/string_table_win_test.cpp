@@ -26,7 +26,8 @@ TEST(WindowsStringTable, HoldsEveryStringOfTheList) {
 
 TEST(WindowsStringTable, KnowsNoOtherIds) {
     // 65637 shares its low 16 bits with 101.
-    for (std::int32_t id : {0, 5, 100, 108, 200, 210, 65637, -1}) EXPECT_EQ(LoadStringResource(id), std::nullopt) << "id " << id;
+    for (std::int32_t id : {0, 5, 100, 108, 200, 210, 65637, -1})
+        EXPECT_EQ(LoadStringResource(id), std::nullopt) << "id " << id;
 }
 
 TEST(WindowsStringTable, IsInUsEnglish) {

@@ -98,8 +98,7 @@ std::vector<Job> LoadJobs(const ConvertOptions& options) {
 
 std::vector<Output> OutputsOf(const std::vector<Job>& jobs, const ConvertOptions& options) {
     std::vector<Output> outputs;
-    for (const Job& job : jobs)
-        outputs.push_back({job.Obj, options.Obj ? "-o" : "the OBJ of " + job.Input.string()});
+    for (const Job& job : jobs) outputs.push_back({job.Obj, options.Obj ? "-o" : "the OBJ of " + job.Input.string()});
     if (options.Svg) outputs.push_back({*options.Svg, "--svg"});
     return outputs;
 }
@@ -154,8 +153,7 @@ int Demo(const fs::path& folder) {
         summaries.push_back(meshpatch::Summary(*world, conversion, {obj, svg}));
     }
     files.Commit();
-    std::cout << "meshpatch demo: " << outlines.size() << " example outlines into " << folder.generic_string()
-              << '\n';
+    std::cout << "meshpatch demo: " << outlines.size() << " example outlines into " << folder.generic_string() << '\n';
     for (const auto& summary : summaries) std::cout << summary << '\n';
     std::cout << "Open the .svg files to see the triangles, the .obj files in any 3D viewer.\n";
     return 0;
@@ -163,14 +161,12 @@ int Demo(const fs::path& folder) {
 
 int Session(const std::string& script) {
     meshpatch::ReadingLine reading(meshpatch::ErrorStreamIsTerminal());
-    if (script == "-")
-        return host::RunSession(std::cin, "<stdin>", std::cout, std::cerr, reading.Progress());
+    if (script == "-") return host::RunSession(std::cin, "<stdin>", std::cout, std::cerr, reading.Progress());
     std::error_code ignored;
     if (fs::is_directory(script, ignored))
         throw ConversionError(host::Printable(script) + ": is a folder, not a session script");
     std::ifstream in(script, std::ios::binary);
-    if (!in)
-        throw ConversionError(script + ": cannot open the session script");
+    if (!in) throw ConversionError(script + ": cannot open the session script");
     return host::RunSession(in, script, std::cout, std::cerr, reading.Progress());
 }
 
@@ -188,24 +184,23 @@ void RefuseMissingOrUnknownSubcommand(int argc, char** argv) {
         throw CLI::RequiredError(std::string("a subcommand is required: ") + kSubcommandList,
                                  CLI::ExitCodes::RequiredError);
     if (argv[1][0] != '-' && !IsSubcommand(argv[1]))
-        throw CLI::ExtrasError("unknown subcommand " + host::Quoted(argv[1]) + "; choose " +
-                                   kSubcommandList,
+        throw CLI::ExtrasError("unknown subcommand " + host::Quoted(argv[1]) + "; choose " + kSubcommandList,
                                CLI::ExitCodes::ExtrasError);
 }
 
 // What the options cannot say for themselves.
 void CheckConvertOptions(const ConvertOptions& options) {
     if (options.Obj && options.Inputs.size() > 1)
-        throw CLI::ValidationError("-o names one file: give one INPUT, or leave -o out and each INPUT is written to "
-                                   "its stem + .mesh.obj");
+        throw CLI::ValidationError(
+            "-o names one file: give one INPUT, or leave -o out and each INPUT is written to "
+            "its stem + .mesh.obj");
     if (options.Svg && (options.Inputs.size() > 1 || options.All))
         throw CLI::ValidationError("--svg draws one conversion: give one INPUT and no --all");
 }
 
 // The help that goes with a bad command line: the subcommand's, once it is named.
 std::string HelpFor(int argc, char** argv) {
-    if (argc >= 2 && IsSubcommand(argv[1]))
-        return std::string("meshpatch ") + argv[1] + " --help";
+    if (argc >= 2 && IsSubcommand(argv[1])) return std::string("meshpatch ") + argv[1] + " --help";
     return "meshpatch --help";
 }
 
@@ -217,8 +212,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     ConvertOptions convert;
-    auto* convertCommand =
-        app.add_subcommand("convert", "Convert tracks of world files (.json, .obj, .txt, .xyz) into OBJ meshes");
+    auto* convertCommand = app.add_subcommand(
+        "convert", "Convert tracks of world files (.json, .obj, .txt, .xyz) into OBJ meshes");
     convertCommand->add_option("INPUT", convert.Inputs, "World files")->required();
     auto* trackOption = convertCommand->add_option(
         "--track", convert.Track, "The track to convert in each INPUT (needed when one holds several)");

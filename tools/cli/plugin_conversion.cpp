@@ -59,8 +59,7 @@ Picture PictureOf(const host::World& world, const Conversion& conversion) {
 host::EntityHandle ChooseTrack(const host::World& world, const std::optional<std::string>& name,
                                const std::string& source) {
     const auto tracks = world.Tracks();
-    if (tracks.empty())
-        throw ConversionError(source + " holds no track");
+    if (tracks.empty()) throw ConversionError(source + " holds no track");
     if (name) {
         host::EntityHandle track = 0;
         try {
@@ -111,8 +110,7 @@ Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::En
         conversion.HostCalls = world->Calls().TotalCount() - callsBefore;
     }
 
-    if (!boxes.empty())
-        throw ConversionError("the plug-in refused track " + Quoted(name) + ": " + boxes.front().Text);
+    if (!boxes.empty()) throw ConversionError("the plug-in refused track " + Quoted(name) + ": " + boxes.front().Text);
     if (world->Errors().size() > errorsBefore)
         throw ConversionError("converting track " + Quoted(name) +
                               " failed: " + world->Errors()[errorsBefore].Description);
@@ -131,8 +129,8 @@ std::optional<std::string> CrossingWarning(const host::World& world, const Conve
     if (!crossing) return std::nullopt;
     const std::size_t n = track.Points.size();
     const auto edge = [n](std::size_t i) { return std::to_string(i + 1) + "-" + std::to_string((i + 1) % n + 1); };
-    return "track " + Quoted(track.Name) + " crosses itself seen along " + "XYZ"[axis] + ": edge " + edge(crossing->first) +
-           " crosses edge " + edge(crossing->second) + "; its triangles overlap or spill";
+    return "track " + Quoted(track.Name) + " crosses itself seen along " + "XYZ"[axis] + ": edge " +
+           edge(crossing->first) + " crosses edge " + edge(crossing->second) + "; its triangles overlap or spill";
 }
 
 std::string ConversionSvg(const host::World& world, const Conversion& conversion) {
@@ -147,8 +145,7 @@ std::string Summary(const host::World& world, const Conversion& conversion,
                           host::CountOf(conversion.Polygons, "polygon") + " in " +
                           host::Escaped(world.GetGroup(conversion.Group).Name) + "), " + Duration(conversion.Time) +
                           "; wrote ";
-    for (std::size_t k = 0; k < files.size(); ++k)
-        summary += (k == 0 ? "" : ", ") + files[k].generic_string();
+    for (std::size_t k = 0; k < files.size(); ++k) summary += (k == 0 ? "" : ", ") + files[k].generic_string();
     return summary;
 }
 

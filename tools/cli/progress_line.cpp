@@ -13,8 +13,7 @@ double ShareOfWorkDone(long triangles, long trianglesMade) {
 }
 
 ProgressLine::ProgressLine(std::string label, long triangles, const std::atomic<std::int64_t>& polygonsAdded)
-    : label_(std::move(label)), triangles_(triangles), polygonsAdded_(polygonsAdded),
-      thread_([this] { Run(); }) {}
+    : label_(std::move(label)), triangles_(triangles), polygonsAdded_(polygonsAdded), thread_([this] { Run(); }) {}
 
 ProgressLine::~ProgressLine() {
     {
@@ -23,16 +22,14 @@ ProgressLine::~ProgressLine() {
     }
     stop_.notify_one();
     thread_.join();
-    if (drawnWidth_ > 0)
-        std::fprintf(stderr, "\r%*s\r", static_cast<int>(drawnWidth_), "");
+    if (drawnWidth_ > 0) std::fprintf(stderr, "\r%*s\r", static_cast<int>(drawnWidth_), "");
     std::fflush(stderr);
 }
 
 void ProgressLine::Run() {
     const auto start = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
-    if (stop_.wait_for(lock, kQuietStart, [this] { return stopping_; }))
-        return;
+    if (stop_.wait_for(lock, kQuietStart, [this] { return stopping_; })) return;
     do {
         Draw(std::chrono::steady_clock::now() - start);
     } while (!stop_.wait_for(lock, kRefresh, [this] { return stopping_; }));
@@ -47,8 +44,7 @@ void ProgressLine::Draw(std::chrono::steady_clock::duration elapsed) {
                                     100 * share, done, triangles_, seconds);
     std::fprintf(stderr, "\r%s", line);
     std::fflush(stderr);
-    if (width > 0)
-        drawnWidth_ = std::max(drawnWidth_, std::min(static_cast<std::size_t>(width), sizeof line - 1));
+    if (width > 0) drawnWidth_ = std::max(drawnWidth_, std::min(static_cast<std::size_t>(width), sizeof line - 1));
 }
 
 }  // namespace meshpatch

@@ -149,9 +149,9 @@ std::string SvgPicture(const Picture& picture) {
     const double textWidth = std::min(kMostTextWidth, std::max(titleWidth, TextWidth(axes, kAxesSize)));
     const Frame frame(outline, textWidth + 2 * kMargin);
     // Past the widest drawing the title is squeezed, not cut off.
-    const std::string squeeze = titleWidth > textWidth ? " textLength=\"" + Number(textWidth) +
-                                                             "\" lengthAdjust=\"spacingAndGlyphs\""
-                                                       : "";
+    const std::string squeeze = titleWidth > textWidth
+                                    ? " textLength=\"" + Number(textWidth) + "\" lengthAdjust=\"spacingAndGlyphs\""
+                                    : "";
 
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(frame.Width()) + "\" height=\"" +
@@ -164,8 +164,9 @@ std::string SvgPicture(const Picture& picture) {
     svg += "<text x=\"" + Number(kMargin) + "\" y=\"44\" font-size=\"" + Number(kAxesSize) + "\" fill=\"#666\">" +
            axes + "</text>\n";
 
-    svg += "<g fill=\"#4a90d9\" fill-opacity=\"0.3\" stroke=\"#1f4e79\" stroke-width=\"0.8\" "
-           "stroke-linejoin=\"round\">\n";
+    svg +=
+        "<g fill=\"#4a90d9\" fill-opacity=\"0.3\" stroke=\"#1f4e79\" stroke-width=\"0.8\" "
+        "stroke-linejoin=\"round\">\n";
     for (const auto& triangle : picture.Triangles) {
         std::vector<zan::PlanePoint> corners;
         std::transform(triangle.begin(), triangle.end(), std::back_inserter(corners), project);

@@ -167,16 +167,10 @@ private:
         TYPEDESC copy = type;
         switch (type.vt) {
             case VT_PTR:
-            case VT_SAFEARRAY:
-                copy.lptdesc = &types_.emplace_back(CopyType(owner, *type.lptdesc, target));
-                break;
-            case VT_USERDEFINED:
-                copy.hreftype = MapReference(owner, type.hreftype, target);
-                break;
-            case VT_CARRAY:
-                throw std::runtime_error("fixed-size arrays are not supported");
-            default:
-                break;
+            case VT_SAFEARRAY: copy.lptdesc = &types_.emplace_back(CopyType(owner, *type.lptdesc, target)); break;
+            case VT_USERDEFINED: copy.hreftype = MapReference(owner, type.hreftype, target); break;
+            case VT_CARRAY: throw std::runtime_error("fixed-size arrays are not supported");
+            default: break;
         }
         return copy;
     }

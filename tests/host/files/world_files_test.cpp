@@ -65,8 +65,7 @@ TEST(JsonWorldFile, BadFilesNameTheLineAndTheFault) {
         {"{\"tracks\": [{\"name\": \"A\", \"points\": [\n[0, 0,\n \"z\"\n]]}]}",
          "world.json:3:2: coordinate 3 of point 1 of track \"A\" is not a number"},
         {"{\"tracks\": [\n{\"name\": 5, \"points\": []}]}", "world.json:2:10: the name of track 1 must be a string"},
-        {"{\"tracks\": [\n{\"cylic\": true, \"points\": []}]}",
-         "world.json:2:11: unknown key \"cylic\" in track 1"},
+        {"{\"tracks\": [\n{\"cylic\": true, \"points\": []}]}", "world.json:2:11: unknown key \"cylic\" in track 1"},
         {"{\"tracks\": [{\"name\": \"B\",\n \"cyclic\": 1, \"points\": []}]}",
          "world.json:2:12: \"cyclic\" of track \"B\" must be true or false"},
         {"{\"tracks\": [{\"name\": \"B\"}]}", "world.json:1:13: track \"B\" has no \"points\""},
@@ -90,12 +89,17 @@ TEST(JsonWorldFile, SyntaxErrorsGiveLineAndColumn) {
         {"{\"tracks\": [", "w.json:1:13: invalid JSON: expected a value, found the end of the text"},
         {"", "w.json:1:1: invalid JSON: expected a world, an object with \"tracks\", found the end of the text"},
         {"{\"tracks\": []} x", "w.json:1:16: invalid JSON: expected the end of the text after the world, found \"x\""},
-        {"{\"tracks\": [{\"name\": \"a\nb\"}]}", "w.json:1:24: invalid JSON: expected no control character in a string, found \"\\n\""},
-        {"{\"tracks\": [{\"name\": \"\\q\"}]}", "w.json:1:24: invalid JSON: expected an escape letter after the backslash, found \"q\""},
+        {"{\"tracks\": [{\"name\": \"a\nb\"}]}",
+         "w.json:1:24: invalid JSON: expected no control character in a string, found \"\\n\""},
+        {"{\"tracks\": [{\"name\": \"\\q\"}]}",
+         "w.json:1:24: invalid JSON: expected an escape letter after the backslash, found \"q\""},
         {"{\"tracks\": [{\"name\": \"\xC3\x28\"}]}", "w.json:1:23: invalid JSON: expected UTF-8 text, found \"\\xC3\""},
-        {"{\"tracks\": [{\"points\": [[01, 0, 0]]}]}", "w.json:1:26: invalid JSON: expected no digit after a leading 0 in the number, found \",\""},
-        {"{\"tracks\": [{\"points\": [[1., 0, 0]]}]}", "w.json:1:26: invalid JSON: expected a digit after the '.' in the number, found \",\""},
-        {"{\"tracks\": [{\"points\": [[1 0, 0]]}]}", "w.json:1:28: invalid JSON: expected ',' or ']' after an array element, found \"0\""},
+        {"{\"tracks\": [{\"points\": [[01, 0, 0]]}]}",
+         "w.json:1:26: invalid JSON: expected no digit after a leading 0 in the number, found \",\""},
+        {"{\"tracks\": [{\"points\": [[1., 0, 0]]}]}",
+         "w.json:1:26: invalid JSON: expected a digit after the '.' in the number, found \",\""},
+        {"{\"tracks\": [{\"points\": [[1 0, 0]]}]}",
+         "w.json:1:28: invalid JSON: expected ',' or ']' after an array element, found \"0\""},
         {"{\"tracks\" []}", "w.json:1:11: invalid JSON: expected ':' after a key, found \"[\""},
         // JSON holds numbers beyond a double, but a coordinate must be finite.
         {"{\"tracks\": [{\"points\":\n [[1e400, 0, 0]]}]}", "w.json:2:4: \"1e400\" is not a finite number"},
@@ -116,8 +120,9 @@ TEST(JsonWorldFile, DeepNestingIsRefusedAtTheLimit) {
 
 TEST(JsonWorldFile, MembersAnyOrderNamesEscapesAndMark) {
     // "points" before "name" still names the track in a fault.
-    EXPECT_EQ(MessageOf([] { host::ParseJsonWorld("{\"tracks\": [{\"points\": [[0]], \"name\": \"Late\"}]}", "w.json"); }),
-              "w.json:1:25: point 1 of track \"Late\" has 1 coordinates, expected 3");
+    EXPECT_EQ(
+        MessageOf([] { host::ParseJsonWorld("{\"tracks\": [{\"points\": [[0]], \"name\": \"Late\"}]}", "w.json"); }),
+        "w.json:1:25: point 1 of track \"Late\" has 1 coordinates, expected 3");
     EXPECT_EQ(MessageOf([] { host::ParseJsonWorld("{\"tracks\": [{\"points\": [], \"points\": []}]}", "w.json"); }),
               "w.json:1:38: key \"points\" twice in track 1");
     const auto world = host::ParseJsonWorld(
@@ -135,9 +140,9 @@ TEST(ObjWorldFile, PolylinesBecomeTracks) {
         "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
         "o Square\n"
         "l 1 2 3 4 1\n"
-        "l 1/1 2/2\n"                    // texture indices are skipped
+        "l 1/1 2/2\n"  // texture indices are skipped
         "g Back  Side\n"
-        "l -1 -2 -3 -1\n"                // relative: 4 3 2 4
+        "l -1 -2 -3 -1\n"                 // relative: 4 3 2 4
         "f 1 2 3\nvn 0 0 1\nusemtl x\n",  // other statements are not tracks
         "shapes.obj");
     ASSERT_EQ(world.Tracks.size(), 3u);
@@ -156,7 +161,7 @@ TEST(ObjWorldFile, PolylinesBecomeTracks) {
 TEST(ObjWorldFile, EdgeByEdgeOutlinesChainIntoOneTrack) {
     const auto world = host::ParseObjWorld(
         "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
-        "o Square\nl 1 2\nl 2 3\nl 3 4\nl 4 1\n"   // one edge an element: closed
+        "o Square\nl 1 2\nl 2 3\nl 3 4\nl 4 1\n"  // one edge an element: closed
         "l 1 2 3\nl 3 4\n"                        // ends meet but never return: open
         "l 1 2\nl 3 4\n"                          // ends apart: two tracks
         "l 1 2\ng Next\nl 2 3 1\n",               // a name between: two tracks
@@ -212,11 +217,11 @@ TEST(WorldFileNumbers, NotFiniteIsRefusedAtItsLineAndColumn) {
         const std::size_t first = std::string(format.before).size() + 1;
         for (const char* bad : {"nan", "inf", "-INF", "1e999", "-1e400"}) {
             const bool json = format.name == std::string("json");
-            if (json && std::isalpha(static_cast<unsigned char>(bad[bad[0] == '-'])))
-                continue;  // not JSON at all
+            if (json && std::isalpha(static_cast<unsigned char>(bad[bad[0] == '-']))) continue;  // not JSON at all
             const auto text = PointsText(format, {"0" + sep + "0" + sep + "0", "1" + sep + bad + sep + "0"});
-            EXPECT_EQ(MessageOf([&] { format.parse(text, {}); }),
-                      "f:" + std::to_string(json ? 3 : 2) + ":" + std::to_string(first + 1 + sep.size()) + ": \"" + bad + "\" is not a finite number")
+            EXPECT_EQ(MessageOf([&] { format.parse(text, {}); }), "f:" + std::to_string(json ? 3 : 2) + ":" +
+                                                                      std::to_string(first + 1 + sep.size()) + ": \"" +
+                                                                      bad + "\" is not a finite number")
                 << format.name << ' ' << bad;
         }
     }
@@ -225,8 +230,8 @@ TEST(WorldFileNumbers, NotFiniteIsRefusedAtItsLineAndColumn) {
 TEST(WorldFileNumbers, OutOfTheHostsRangeIsWarnedAboutOnce) {
     for (const auto& format : kFormats) {
         const std::string sep = format.name == std::string("json") ? ", " : " ";
-        const auto text = PointsText(format, {"0" + sep + "-1e-999" + sep + "5e-324",
-                                              "1e-151" + sep + "1e151" + sep + "1e150"});
+        const auto text = PointsText(
+            format, {"0" + sep + "-1e-999" + sep + "5e-324", "1e-151" + sep + "1e151" + sep + "1e150"});
         const auto world = format.parse(text, {});
         EXPECT_EQ(world.Tracks[0].Points[0][1], 0.0) << format.name;  // strtod's underflow to zero is no warning
         const bool json = format.name == std::string("json");
@@ -245,13 +250,15 @@ TEST(WorldFileNumbers, AByteOrderMarkIsSkipped) {
     const std::string mark = "\xEF\xBB\xBF";
     EXPECT_EQ(host::ParsePointList(mark + "0 0 0\n", "f", "f").Tracks[0].Points.size(), 1u);
     EXPECT_EQ(host::ParseObjWorld(mark + "v 0 0 0\nl 1 1\n", "f").Tracks[0].Points.size(), 1u);
-    EXPECT_EQ(host::ParseJsonWorld(mark + "{\"tracks\": [{\"points\": [[0, 0, 0]]}]}", "f").Tracks[0].Points.size(), 1u);
+    EXPECT_EQ(host::ParseJsonWorld(mark + "{\"tracks\": [{\"points\": [[0, 0, 0]]}]}", "f").Tracks[0].Points.size(),
+              1u);
     EXPECT_EQ(MessageOf([&] { host::ParsePointList(mark + "x 0 0\n", "f", "f"); }), "f:1:1: \"x\" is not a number");
 }
 
 TEST(WorldFileNumbers, ProgressIsToldAsALongFileIsRead) {
     for (const auto& format : kFormats) {
-        std::vector<std::string> points(150000, format.name == std::string("json") ? "1.25, 2.5, 3.75" : "1.25 2.5 3.75");
+        std::vector<std::string> points(150000,
+                                        format.name == std::string("json") ? "1.25, 2.5, 3.75" : "1.25 2.5 3.75");
         const std::string text = PointsText(format, points);
         std::vector<std::size_t> reads;
         std::size_t size = 0;
@@ -283,8 +290,8 @@ TEST(ObjWorldFile, BadFilesNameTheLineAndColumn) {
 }
 
 TEST(PointListFile, OneClosedTrackOfAllPoints) {
-    const auto world = host::ParsePointList("# x y z\n0 0 0\n\n  1 0 0   # right\r\n1 1 0\n+1.5 -0 2\n",
-                                            "ring.xyz", "ring");
+    const auto world = host::ParsePointList("# x y z\n0 0 0\n\n  1 0 0   # right\r\n1 1 0\n+1.5 -0 2\n", "ring.xyz",
+                                            "ring");
     ASSERT_EQ(world.Tracks.size(), 1u);
     const auto& track = world.Tracks[0];
     EXPECT_EQ(track.Name, "ring");
@@ -313,14 +320,15 @@ TEST(MessageText, OutsideTextIsSafeForATerminal) {
     } cases[] = {
         {host::Quoted("caf\xC3\xA9 \xF0\x9F\x98\x80"), "\"caf\xC3\xA9 \xF0\x9F\x98\x80\""},  // UTF-8 stays
         {host::Quoted("\x1B[31m\r\n\t\0\x7F"s), "\"\\x1B[31m\\r\\n\\t\\x00\\x7F\""},
-        {host::Quoted("\xC2\x9B" "2J"), "\"\\u009B2J\""},                           // a C1 control
+        {host::Quoted("\xC2\x9B"
+                      "2J"),
+         "\"\\u009B2J\""},                                                                              // a C1 control
         {host::Quoted("\xE2\x82 \xC0\xAF \xED\xA0\x80"), "\"\\xE2\\x82 \\xC0\\xAF \\xED\\xA0\\x80\""},  // not UTF-8
-        {host::Printable("C:\\dir\\\"x\x1B"), "C:\\dir\\\"x\\x1B"},      // a path keeps its backslashes
+        {host::Printable("C:\\dir\\\"x\x1B"), "C:\\dir\\\"x\\x1B"},  // a path keeps its backslashes
         {host::QuotedShort(std::string(70, 'x')), "\"" + std::string(60, 'x') + "...\" (70 bytes)"},
         {host::QuotedShort("\xC3\xA9\xC3\xA9\xC3\xA9", 3), "\"\xC3\xA9...\" (6 bytes)"},  // never inside a character
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.shown, c.expected);
+    for (const auto& c : cases) EXPECT_EQ(c.shown, c.expected);
 }
 
 using WorldFileOnDisk = zan::testing::ScratchFolder;
@@ -372,8 +380,7 @@ std::map<std::string, std::vector<std::vector<Vector3>>> FacesOf(const std::file
             words >> group;
         } else if (statement == "f") {
             auto& face = faces[group].emplace_back();
-            for (int index = 0; words >> index;)
-                face.push_back(vertices.at(static_cast<std::size_t>(index - 1)));
+            for (int index = 0; words >> index;) face.push_back(vertices.at(static_cast<std::size_t>(index - 1)));
         }
     }
     return faces;
@@ -388,8 +395,7 @@ protected:
         const auto group = services.CreateGroup(name);
         for (const auto& corners : polygons) {
             const auto polygon = services.CreatePolygon();
-            for (const auto& c : corners)
-                services.AddPolygonVertex(polygon, {c[0], c[1], c[2], 0, 0, 100});
+            for (const auto& c : corners) services.AddPolygonVertex(polygon, {c[0], c[1], c[2], 0, 0, 100});
             services.CompletePolygon(polygon);
             services.AddPolygonToGroup(polygon, group);
         }

@@ -78,10 +78,11 @@ TEST_F(CallMonitoring, TraceShowsEachCallWithItsInputs) {
 
     const std::string track = std::to_string(fixture.track);
     const std::string polygon = std::to_string(world.Tracks().back() + 2);  // after the group
-    EXPECT_THAT(calls.Trace(), ElementsAre("GetTrackPoint(" + track + ", 0)", "ScaleVector((0, 0, 0), 0.1)",
-                                           "CreateGroup(\"Loop_2_Pols\")", "ReportMessage(\"say \\\"hi\\\"\", 1)",
-                                           "CreatePolygon()", "AddPolygonVertex(" + polygon + ", (1.5, -2, 1e+300, 0, 0, 100))",
-                                           "CreateUndoStack()", "GetUndoAction()"));
+    EXPECT_THAT(calls.Trace(),
+                ElementsAre("GetTrackPoint(" + track + ", 0)", "ScaleVector((0, 0, 0), 0.1)",
+                            "CreateGroup(\"Loop_2_Pols\")", "ReportMessage(\"say \\\"hi\\\"\", 1)", "CreatePolygon()",
+                            "AddPolygonVertex(" + polygon + ", (1.5, -2, 1e+300, 0, 0, 100))", "CreateUndoStack()",
+                            "GetUndoAction()"));
     calls.ClearTrace();
     calls.SetTracing(false);
     services->CreatePolygon();

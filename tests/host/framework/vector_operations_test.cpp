@@ -36,12 +36,9 @@ TEST_F(VectorOperations, VectorBetweenPointsIsSecondMinusFirst) {
 
 TEST_F(VectorOperations, CrossProductFollowsTheRightHandRule) {
     const BinaryCase cases[] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
-        {{2, 0, 0}, {4, 0, 0}, {0, 0, 0}},  // parallel
-        {{0, 0, 0}, {1, 2, 3}, {0, 0, 0}},
-        {{1, 2, 3}, {4, 5, 6}, {-3, 6, -3}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{2, 0, 0}, {4, 0, 0}, {0, 0, 0}},  // parallel
+        {{0, 0, 0}, {1, 2, 3}, {0, 0, 0}}, {{1, 2, 3}, {4, 5, 6}, {-3, 6, -3}},
     };
     for (const auto& c : cases) {
         Vector3 result{9, 9, 9};
@@ -65,14 +62,13 @@ TEST_F(VectorOperations, NormalizeGivesUnitLengthAndLeavesZeroAsItIs) {
         {{3, 0, 4}, {0.6, 0, 0.8}},
         {{0, -2, 0}, {0, -1, 0}},
         {{0, 0, 0}, {0, 0, 0}},
-        {{1e-200, 0, 0}, {1, 0, 0}},  // no underflow of the squared length
+        {{1e-200, 0, 0}, {1, 0, 0}},                                       // no underflow of the squared length
         {{1e200, 1e200, 0}, {1 / std::sqrt(2.0), 1 / std::sqrt(2.0), 0}},  // nor overflow
     };
     for (const auto& c : cases) {
         Vector3 result{9, 9, 9};
         services.NormalizeVector(c.source, result);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(result[i], c.expected[i], 1e-15) << "component " << i;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(result[i], c.expected[i], 1e-15) << "component " << i;
     }
 }
 
@@ -89,14 +85,10 @@ TEST_F(VectorOperations, AngleInDegreesAndNaNForAZeroVector) {
         double degrees;
     };
     const Case cases[] = {
-        {{1, 0, 0}, {0, 1, 0}, 90},
-        {{1, 0, 0}, {1, 0, 0}, 0},
-        {{1, 0, 0}, {-3, 0, 0}, 180},
-        {{1, 1, 0}, {1, 0, 0}, 45},
-        {{1, 1e-9, 0}, {1, 1e-9, 0}, 0},  // rounding past 1 is clamped, not NaN
+        {{1, 0, 0}, {0, 1, 0}, 90}, {{1, 0, 0}, {1, 0, 0}, 0},       {{1, 0, 0}, {-3, 0, 0}, 180},
+        {{1, 1, 0}, {1, 0, 0}, 45}, {{1, 1e-9, 0}, {1, 1e-9, 0}, 0},  // rounding past 1 is clamped, not NaN
     };
-    for (const auto& c : cases)
-        EXPECT_NEAR(services.GetAngleBetweenVectors(c.u, c.v), c.degrees, 1e-12);
+    for (const auto& c : cases) EXPECT_NEAR(services.GetAngleBetweenVectors(c.u, c.v), c.degrees, 1e-12);
     EXPECT_TRUE(std::isnan(services.GetAngleBetweenVectors({0, 0, 0}, {1, 0, 0})));
     EXPECT_TRUE(std::isnan(services.GetAngleBetweenVectors({1, 0, 0}, {0, 0, 0})));
 }

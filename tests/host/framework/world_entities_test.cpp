@@ -26,8 +26,7 @@ protected:
 
     EntityHandle Polygon(std::initializer_list<Vector3> corners) {
         const EntityHandle polygon = services.CreatePolygon();
-        for (const auto& c : corners)
-            services.AddPolygonVertex(polygon, {c[0], c[1], c[2], 0.0, 0.0, 100.0});
+        for (const auto& c : corners) services.AddPolygonVertex(polygon, {c[0], c[1], c[2], 0.0, 0.0, 100.0});
         return polygon;
     }
     Vector4 Plane(EntityHandle polygon) {
@@ -61,8 +60,7 @@ TEST_F(HostWorld, HandlesComeFromOneCounterAndNeverZero) {
     services.AddPolygonVertex(polygon, {});
     const auto vertex = services.GetFirstPolygonVertex(polygon);
     const std::vector<EntityHandle> handles{world->RootGroup(), track, group, polygon, vertex};
-    for (std::size_t i = 1; i < handles.size(); ++i)
-        EXPECT_GT(handles[i], handles[i - 1]);
+    for (std::size_t i = 1; i < handles.size(); ++i) EXPECT_GT(handles[i], handles[i - 1]);
     EXPECT_GT(handles.front(), 0);
 }
 
@@ -87,8 +85,7 @@ TEST_F(HostWorld, CompletePolygonGivesItsPlane) {
     const EntityHandle ccw = Polygon({{0, 0, 2}, {1, 0, 2}, {0, 1, 2}});
     const EntityHandle cw = Polygon({{0, 0, 2}, {0, 1, 2}, {1, 0, 2}});
     const EntityHandle tilted = Polygon({{0, 0, 0}, {0, 3, 0}, {0, 3, 3}, {0, 0, 3}});
-    for (EntityHandle p : {ccw, cw, tilted})
-        services.CompletePolygon(p);
+    for (EntityHandle p : {ccw, cw, tilted}) services.CompletePolygon(p);
 
     EXPECT_EQ(Plane(ccw), (Vector4{0, 0, 1, 2}));
     EXPECT_EQ(Plane(cw), (Vector4{0, 0, -1, -2}));

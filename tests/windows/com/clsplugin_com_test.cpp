@@ -59,8 +59,7 @@ public:
         std::vector<VARIANT> reversed(args.rbegin(), args.rend());
         DISPID put = DISPID_PROPERTYPUT;
         const bool isPut = flags == DISPATCH_PROPERTYPUT;
-        DISPPARAMS params{reversed.data(), isPut ? &put : nullptr, static_cast<UINT>(reversed.size()),
-                          isPut ? 1u : 0u};
+        DISPPARAMS params{reversed.data(), isPut ? &put : nullptr, static_cast<UINT>(reversed.size()), isPut ? 1u : 0u};
         Hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, isPut ? nullptr : &Result, &Exception,
                             nullptr);
     }
@@ -115,13 +114,11 @@ TEST_F(ClsPluginCom, AnswersItsInterfacesWithOneIdentityAndNoOthers) {
         IID Iid;
         HRESULT Expected;
     };
-    for (const Case& c : {Case{"IUnknown", IID_IUnknown, S_OK}, Case{"IDispatch", IID_IDispatch, S_OK},
-                          Case{"IPlug", IID_IPlug, S_OK}, Case{"_clsPlugin", IID__clsPlugin, S_OK},
-                          Case{"ISupportErrorInfo", IID_ISupportErrorInfo, S_OK},
-                          Case{"IClassFactory", IID_IClassFactory, E_NOINTERFACE},
-                          Case{"_BiLinkList", IID__BiLinkList, E_NOINTERFACE},
-                          Case{"ActionUndoRedo", IID_ActionUndoRedo, E_NOINTERFACE},
-                          Case{"IPersist", IID_IPersist, E_NOINTERFACE}}) {
+    for (const Case& c :
+         {Case{"IUnknown", IID_IUnknown, S_OK}, Case{"IDispatch", IID_IDispatch, S_OK}, Case{"IPlug", IID_IPlug, S_OK},
+          Case{"_clsPlugin", IID__clsPlugin, S_OK}, Case{"ISupportErrorInfo", IID_ISupportErrorInfo, S_OK},
+          Case{"IClassFactory", IID_IClassFactory, E_NOINTERFACE}, Case{"_BiLinkList", IID__BiLinkList, E_NOINTERFACE},
+          Case{"ActionUndoRedo", IID_ActionUndoRedo, E_NOINTERFACE}, Case{"IPersist", IID_IPersist, E_NOINTERFACE}}) {
         SCOPED_TRACE(c.Name);
         IUnknown* answer = reinterpret_cast<IUnknown*>(1);
         EXPECT_EQ(plug->QueryInterface(c.Iid, reinterpret_cast<void**>(&answer)), c.Expected);
@@ -338,7 +335,9 @@ void PrintTo(const EmptyStackCase& c, std::ostream* out) { *out << zan::platform
 
 class ClsPluginEmptyStack : public ClsPluginCom, public ::testing::WithParamInterface<EmptyStackCase> {
 protected:
-    static std::string Trail() { return "Vantor Plugin - Meshpatch.clsPlugin." + zan::platform::Utf16ToUtf8(GetParam().Routine); }
+    static std::string Trail() {
+        return "Vantor Plugin - Meshpatch.clsPlugin." + zan::platform::Utf16ToUtf8(GetParam().Routine);
+    }
 
     static void ExpectErrorInfo(REFIID iid) {
         const auto info = zan::testing::TakeErrorInfo();

@@ -35,8 +35,7 @@ const auto* const apartment = ::testing::AddGlobalTestEnvironment(new SurfaceApa
 ZanModule& Zan() { return *SurfaceApartment::module; }
 
 SharedWorld::SharedWorld() {
-    World->Select(host::kSelectionTrack,
-                  World->AddTrack("Square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true));
+    World->Select(host::kSelectionTrack, World->AddTrack("Square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true));
     ComPtr<IHubkitWorld> hook;
     if (FAILED(CoCreateInstance(CLSID_HostServices, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IHubkitWorld),
                                 reinterpret_cast<void**>(hook.Put()))) ||

@@ -61,8 +61,8 @@ struct Marshalling {
 
 TEST(ListApartments, AListMadeInOneApartmentAnswersInAnother) {
     ComPtr<IGlobalInterfaceTable> table;
-    ASSERT_EQ(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
-                               IID_IGlobalInterfaceTable, reinterpret_cast<void**>(table.Put())),
+    ASSERT_EQ(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
+                               reinterpret_cast<void**>(table.Put())),
               S_OK);
     const Marshalling ways[] = {
         {"CoMarshalInterThreadInterfaceInStream",
@@ -71,9 +71,9 @@ TEST(ListApartments, AListMadeInOneApartmentAnswersInAnother) {
              EXPECT_EQ(CoMarshalInterThreadInterfaceInStream(IID__BiLinkList, list, &stream), S_OK);
              return [stream] {
                  ComPtr<_BiLinkList> proxy;
-                 EXPECT_EQ(CoGetInterfaceAndReleaseStream(stream, IID__BiLinkList,
-                                                          reinterpret_cast<void**>(proxy.Put())),
-                           S_OK);
+                 EXPECT_EQ(
+                     CoGetInterfaceAndReleaseStream(stream, IID__BiLinkList, reinterpret_cast<void**>(proxy.Put())),
+                     S_OK);
                  return proxy;
              };
          }},
@@ -83,9 +83,9 @@ TEST(ListApartments, AListMadeInOneApartmentAnswersInAnother) {
              EXPECT_EQ(table->RegisterInterfaceInGlobal(list, IID__BiLinkList, &cookie), S_OK);
              return [&table, cookie] {
                  ComPtr<_BiLinkList> proxy;
-                 EXPECT_EQ(table->GetInterfaceFromGlobal(cookie, IID__BiLinkList,
-                                                         reinterpret_cast<void**>(proxy.Put())),
-                           S_OK);
+                 EXPECT_EQ(
+                     table->GetInterfaceFromGlobal(cookie, IID__BiLinkList, reinterpret_cast<void**>(proxy.Put())),
+                     S_OK);
                  EXPECT_EQ(table->RevokeInterfaceFromGlobal(cookie), S_OK);
                  return proxy;
              };

@@ -40,7 +40,8 @@ Memory Measure() {
     }
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
-    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) memory.WorkingSet = counters.WorkingSetSize;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        memory.WorkingSet = counters.WorkingSetSize;
     return memory;
 }
 
@@ -63,8 +64,8 @@ void Lives(const char* what, int warmUp, int count, const std::function<void()>&
     // inspection: the host's next world lets the last ones go.
     const SharedWorld next;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %d lives in %.1f s; heap %zu -> %zu bytes in %lu -> %lu heaps; working set %zu -> %zu KiB\n",
-                what, warmUp + count, seconds, static_cast<std::size_t>(before.HeapBytes),
+    std::printf("%s: %d lives in %.1f s; heap %zu -> %zu bytes in %lu -> %lu heaps; working set %zu -> %zu KiB\n", what,
+                warmUp + count, seconds, static_cast<std::size_t>(before.HeapBytes),
                 static_cast<std::size_t>(after.HeapBytes), before.Heaps, after.Heaps,
                 static_cast<std::size_t>(before.WorkingSet / 1024), static_cast<std::size_t>(after.WorkingSet / 1024));
     EXPECT_EQ(Zan().CanUnloadNow(), S_OK) << "objects of Zan.dll are still alive";

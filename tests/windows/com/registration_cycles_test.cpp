@@ -161,7 +161,8 @@ TEST_F(RegistrationCycles, AnOddlyNamedFolderIsRegisteredAsItIsSpelled) {
     ASSERT_TRUE(copy.Made());
     ASSERT_EQ(RunRegsvr32(L"/s", copy.Path()), 0u);
     for (const CLSID* clsid : {&CLSID_clsPlugin, &CLSID_BiLinkList})
-        EXPECT_TRUE(SamePath(RegisteredServer(*clsid), copy.Path())) << zan::platform::Utf16ToUtf8(RegisteredServer(*clsid));
+        EXPECT_TRUE(SamePath(RegisteredServer(*clsid), copy.Path()))
+            << zan::platform::Utf16ToUtf8(RegisteredServer(*clsid));
     {
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         zan::com::ComPtr<_BiLinkList> list;

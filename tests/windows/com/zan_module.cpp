@@ -67,9 +67,7 @@ ZanModule::ZanModule() : module_(LoadLibraryW(ZanDllPath().c_str())) {
 
 ZanModule::~ZanModule() { FreeLibrary(module_); }
 
-HRESULT ZanModule::CanUnloadNow() const {
-    return Export<HRESULT(STDAPICALLTYPE*)()>(module_, "DllCanUnloadNow")();
-}
+HRESULT ZanModule::CanUnloadNow() const { return Export<HRESULT(STDAPICALLTYPE*)()>(module_, "DllCanUnloadNow")(); }
 
 HRESULT ZanModule::GetClassObject(REFCLSID clsid, REFIID iid, void** out) const {
     return Export<HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**)>(module_, "DllGetClassObject")(clsid, iid, out);

@@ -18,7 +18,9 @@ constexpr wchar_t kListClsid[] = L"{8C10A367-FEA2-4084-A3A8-05CF9275ED73}";
 constexpr wchar_t kLibId[] = L"{D269CEB2-63A1-41F1-88B6-081527D1D59A}";
 constexpr wchar_t kPlugInterface[] = L"Interface\\{576BAB97-E5BF-4B8A-8D7D-A6557E39BD0B}";
 
-DWORD RunRegsvr32(const std::wstring& options) { return zan::testing::RunRegsvr32(options, zan::testing::ZanDllPath()); }
+DWORD RunRegsvr32(const std::wstring& options) {
+    return zan::testing::RunRegsvr32(options, zan::testing::ZanDllPath());
+}
 
 std::optional<std::wstring> Value(const std::wstring& key, const wchar_t* name = nullptr) {
     wchar_t value[1024];
@@ -61,11 +63,11 @@ void ExpectRegistered() {
 }
 
 void ExpectUnregistered() {
-    for (const std::wstring& key : {std::wstring(L"CLSID\\") + kPluginClsid, std::wstring(L"CLSID\\") + kListClsid,
-                                   std::wstring(L"Zan.clsPlugin"), std::wstring(L"Zan.BiLinkList"),
-                                   std::wstring(L"TypeLib\\") + kLibId,
-                                   std::wstring(L"Interface\\{B4805406-338D-4E17-B539-679A4F6E756B}"),
-                                   std::wstring(L"Interface\\{B7605BAF-7FD2-4E24-AA61-3F332F5E6D93}")})
+    for (const std::wstring& key :
+         {std::wstring(L"CLSID\\") + kPluginClsid, std::wstring(L"CLSID\\") + kListClsid,
+          std::wstring(L"Zan.clsPlugin"), std::wstring(L"Zan.BiLinkList"), std::wstring(L"TypeLib\\") + kLibId,
+          std::wstring(L"Interface\\{B4805406-338D-4E17-B539-679A4F6E756B}"),
+          std::wstring(L"Interface\\{B7605BAF-7FD2-4E24-AA61-3F332F5E6D93}")})
         EXPECT_FALSE(KeyExists(key)) << std::string(key.begin(), key.end());
 }
 

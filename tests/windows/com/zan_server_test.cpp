@@ -44,8 +44,8 @@ std::set<std::string> ExportedNames(HMODULE module) {
 }
 
 TEST_F(ZanServer, ExportsExactlyTheFourServerFunctionsUndecorated) {
-    EXPECT_EQ(ExportedNames(module.Handle()),
-              (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer"}));
+    EXPECT_EQ(ExportedNames(module.Handle()), (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject",
+                                                                     "DllRegisterServer", "DllUnregisterServer"}));
 }
 
 TEST_F(ZanServer, CanUnloadExactlyWhenNoObjectAndNoLockRemains) {
@@ -75,8 +75,7 @@ TEST_F(ZanServer, CanUnloadExactlyWhenNoObjectAndNoLockRemains) {
 
 TEST_F(ZanServer, HandsOutFactoriesOnlyForItsTwoClasses) {
     ComPtr<IClassFactory> factory;
-    EXPECT_EQ(module.GetClassObject(CLSID_clsPlugin, IID_IClassFactory, reinterpret_cast<void**>(factory.Put())),
-              S_OK);
+    EXPECT_EQ(module.GetClassObject(CLSID_clsPlugin, IID_IClassFactory, reinterpret_cast<void**>(factory.Put())), S_OK);
     EXPECT_EQ(module.GetClassObject(IID__BiLinkList, IID_IClassFactory, reinterpret_cast<void**>(factory.Put())),
               CLASS_E_CLASSNOTAVAILABLE);
     ComPtr<IUnknown> object;
@@ -144,17 +143,17 @@ TEST_F(ZanServer, LateBoundCallsGoThroughTheTypeLibrary) {
     V_VT(&argument) = VT_BSTR;
     V_BSTR(&argument) = SysAllocString(L"42");
     DISPPARAMS params{&argument, nullptr, 1, 0};
-    EXPECT_EQ(dispatch->Invoke(append, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
-                               nullptr),
-              S_OK);
+    EXPECT_EQ(
+        dispatch->Invoke(append, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+        S_OK);
     VariantClear(&argument);
 
     VARIANT result;
     VariantInit(&result);
     DISPPARAMS none{nullptr, nullptr, 0, 0};
-    ASSERT_EQ(dispatch->Invoke(count, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr,
-                               nullptr),
-              S_OK);
+    ASSERT_EQ(
+        dispatch->Invoke(count, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr),
+        S_OK);
     EXPECT_EQ(V_VT(&result), VT_I4);
     EXPECT_EQ(V_I4(&result), 1);
 
@@ -163,14 +162,14 @@ TEST_F(ZanServer, LateBoundCallsGoThroughTheTypeLibrary) {
     V_I4(&argument) = 2147483647;
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS put{&argument, &named, 1, 1};
-    ASSERT_EQ(dispatch->Invoke(count, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr,
-                               nullptr),
-              S_OK);
+    ASSERT_EQ(
+        dispatch->Invoke(count, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr),
+        S_OK);
     V_I4(&argument) = 7;
     EXCEPINFO exception{};
-    EXPECT_EQ(dispatch->Invoke(append, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, &exception,
-                               nullptr),
-              DISP_E_EXCEPTION);
+    EXPECT_EQ(
+        dispatch->Invoke(append, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, &exception, nullptr),
+        DISP_E_EXCEPTION);
     EXPECT_EQ(exception.scode, static_cast<HRESULT>(0x800A0006));
     EXPECT_EQ(zan::com::FromBstr(exception.bstrSource), "Zan");
     EXPECT_EQ(zan::com::FromBstr(exception.bstrDescription), "Overflow");

@@ -52,7 +52,9 @@ TEST_F(FrameworkBridge, TrackOperationsReadTheWorldsTrack) {
 }
 
 TEST_F(FrameworkBridge, NamesKeepTheirCharacters) {
-    const std::string name = "Stra\xC3\x9F" "e \"7\" _2_Pols";
+    const std::string name =
+        "Stra\xC3\x9F"
+        "e \"7\" _2_Pols";
     const auto group = services->CreateGroup(name);
     EXPECT_EQ(world->GetGroup(group).Name, name);
 }
@@ -91,28 +93,53 @@ struct VectorCase {
 };
 
 const VectorCase vectorCases[] = {
-    {"CopyVector", [](zan::HostServices& s, Vector3 a, Vector3 b) { s.CopyVector(a, b); return a; }},
-    {"NormalizeVector", [](zan::HostServices& s, Vector3 a, Vector3 b) { s.NormalizeVector(a, b); return b; }},
-    {"NormalizeVectorInPlace", [](zan::HostServices& s, Vector3 a, Vector3) { s.NormalizeVector(a, a); return a; }},
+    {"CopyVector",
+     [](zan::HostServices& s, Vector3 a, Vector3 b) {
+         s.CopyVector(a, b);
+         return a;
+     }},
+    {"NormalizeVector",
+     [](zan::HostServices& s, Vector3 a, Vector3 b) {
+         s.NormalizeVector(a, b);
+         return b;
+     }},
+    {"NormalizeVectorInPlace",
+     [](zan::HostServices& s, Vector3 a, Vector3) {
+         s.NormalizeVector(a, a);
+         return a;
+     }},
     {"GetCrossProduct",
      [](zan::HostServices& s, Vector3 a, Vector3 b) {
          Vector3 r{};
          s.GetCrossProduct(a, b, r);
          return r;
      }},
-    {"AddToVector", [](zan::HostServices& s, Vector3 a, Vector3 b) { s.AddToVector(a, b); return a; }, false},
+    {"AddToVector",
+     [](zan::HostServices& s, Vector3 a, Vector3 b) {
+         s.AddToVector(a, b);
+         return a;
+     },
+     false},
     {"GetVectorBetweenPoints",
      [](zan::HostServices& s, Vector3 a, Vector3 b) {
          Vector3 r{};
          s.GetVectorBetweenPoints(a, b, r);
          return r;
      }},
-    {"ScaleVector", [](zan::HostServices& s, Vector3 a, Vector3) { s.ScaleVector(a, -2.5); return a; }},
+    {"ScaleVector",
+     [](zan::HostServices& s, Vector3 a, Vector3) {
+         s.ScaleVector(a, -2.5);
+         return a;
+     }},
     {"GetDistanceBetweenPoints",
-     [](zan::HostServices& s, Vector3 a, Vector3 b) { return Vector3{s.GetDistanceBetweenPoints(a, b), 0, 0}; },
+     [](zan::HostServices& s, Vector3 a, Vector3 b) {
+         return Vector3{s.GetDistanceBetweenPoints(a, b), 0, 0};
+     },
      false},
     {"GetAngleBetweenVectors",
-     [](zan::HostServices& s, Vector3 a, Vector3 b) { return Vector3{s.GetAngleBetweenVectors(a, b), 0, 0}; },
+     [](zan::HostServices& s, Vector3 a, Vector3 b) {
+         return Vector3{s.GetAngleBetweenVectors(a, b), 0, 0};
+     },
      false},
 };
 
@@ -212,7 +239,8 @@ TEST_F(FrameworkBridge, AFailingOperationCarriesTheHostsError) {
 
 TEST_F(FrameworkBridge, ARunTimeErrorOfTheHostKeepsItsNumber) {
     world->Calls().FailOn("CreateGroup", 1, {static_cast<std::int32_t>(0x800A0006u), "Vantor", "Overflow"});
-    EXPECT_EQ(ErrorOf([&] { services->CreateGroup("G"); }), (zan::ErrorRecord{zan::rt::Overflow, "Vantor", "Overflow"}));
+    EXPECT_EQ(ErrorOf([&] { services->CreateGroup("G"); }),
+              (zan::ErrorRecord{zan::rt::Overflow, "Vantor", "Overflow"}));
 }
 
 TEST_F(FrameworkBridge, AnUnknownHandleFailsWithTheHostsDescription) {
@@ -231,9 +259,7 @@ TEST_F(FrameworkBridge, AFailedCreationIsTheCallersError) {
 class CountingAction : public zan::ActionUndoRedo {
 public:
     void Undo() override { ++undos; }
-    void Redo() override {
-        throw zan::ZanError({zan::rt::ObjectNotSet, "Zan", "Object variable not set"});
-    }
+    void Redo() override { throw zan::ZanError({zan::rt::ObjectNotSet, "Zan", "Object variable not set"}); }
     int undos = 0;
 };
 
@@ -264,7 +290,8 @@ TEST_F(FrameworkBridge, AnExportedActionRunsTheCoreActionAndReportsItsError) {
 
     const HRESULT hr = exported->Redo();
     EXPECT_EQ(hr, static_cast<HRESULT>(0x800A005Bu));
-    EXPECT_EQ(zan::com::CallError(hr, "none"), (zan::ErrorRecord{zan::rt::ObjectNotSet, "Zan", "Object variable not set"}));
+    EXPECT_EQ(zan::com::CallError(hr, "none"),
+              (zan::ErrorRecord{zan::rt::ObjectNotSet, "Zan", "Object variable not set"}));
     EXPECT_EQ(zan::com::ImportAction(exported.Get()), action);
 }
 

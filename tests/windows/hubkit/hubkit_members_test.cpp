@@ -72,21 +72,24 @@ struct WrittenVectorCase {
 };
 
 const WrittenVectorCase writtenVectorCases[] = {
-    {"CopyVector", [](_HostServices* s, SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY**, VARIANT* r) {
-         return s->CopyVector(a, b, r);
-     }, 0},
-    {"NormalizeVector", [](_HostServices* s, SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY**, VARIANT* r) {
+    {"CopyVector",
+     [](_HostServices* s, SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY**, VARIANT* r) { return s->CopyVector(a, b, r); }, 0},
+    {"NormalizeVector",
+     [](_HostServices* s, SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY**, VARIANT* r) {
          return s->NormalizeVector(a, b, r);
-     }, 1},
-    {"AddToVector", [](_HostServices* s, SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY**, VARIANT* r) {
-         return s->AddToVector(a, b, r);
-     }, 0},
-    {"GetVectorBetweenPoints", [](_HostServices* s, SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, VARIANT* r) {
+     },
+     1},
+    {"AddToVector",
+     [](_HostServices* s, SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY**, VARIANT* r) { return s->AddToVector(a, b, r); },
+     0},
+    {"GetVectorBetweenPoints",
+     [](_HostServices* s, SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, VARIANT* r) {
          return s->GetVectorBetweenPoints(a, b, c, r);
-     }, 2},
-    {"ScaleVector", [](_HostServices* s, SAFEARRAY** a, SAFEARRAY**, SAFEARRAY**, VARIANT* r) {
-         return s->ScaleVector(a, 2.0, r);
-     }, 0},
+     },
+     2},
+    {"ScaleVector",
+     [](_HostServices* s, SAFEARRAY** a, SAFEARRAY**, SAFEARRAY**, VARIANT* r) { return s->ScaleVector(a, 2.0, r); },
+     0},
 };
 
 TEST_F(HubkitMembers, AVectorOperationAnswersACopyOfTheVectorItWrote) {
