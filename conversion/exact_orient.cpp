@@ -1,5 +1,6 @@
 #include "conversion/exact_orient.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -45,8 +46,26 @@ Exact TwoProduct(double a, double b) {
     return {product, as.lo * bs.lo - err3};
 }
 
+// Room for the parts of an expansion of at most N terms: each term adds at
+// most one part.
+template <std::size_t N>
+class FixedParts {
+public:
+    std::size_t size() const { return size_; }
+    double& operator[](std::size_t i) { return parts_[i]; }
+    double back() const { return parts_[size_ - 1]; }
+    bool empty() const { return size_ == 0; }
+    void resize(std::size_t size) { size_ = size; }
+    void push_back(double part) { parts_[size_++] = part; }
+
+private:
+    std::array<double, N> parts_;
+    std::size_t size_ = 0;
+};
+
 // An exact real number as a sum of doubles that share no bits, smallest
 // first; its sign is the sign of the largest part.
+template <class Parts>
 class Expansion {
 public:
     void Add(double b) {
@@ -74,7 +93,7 @@ public:
     }
 
 private:
-    std::vector<double> parts_;
+    Parts parts_;
     bool finite_ = true;
 };
 
@@ -95,13 +114,20 @@ PlanePoint DropAxis(const Vector3& p, std::int32_t axis) {
 }
 
 int CrossSign(const PlanePoint& u0, const PlanePoint& u1, const PlanePoint& v0, const PlanePoint& v1) {
-    const double left = (u1.x - u0.x) * (v1.y - v0.y);
-    const double right = (u1.y - u0.y) * (v1.x - v0.x);
+    const double ux = u1.x - u0.x;
+    const double uy = u1.y - u0.y;
+    const double vx = v1.x - v0.x;
+    const double vy = v1.y - v0.y;
+    const double left = ux * vy;
+    const double right = uy * vx;
     const double bound = kCrossErrorBound * (std::fabs(left) + std::fabs(right));
     if (const int sign = SignBeyond(left - right, bound)) return sign;
+    // A difference of doubles is zero only when they are equal, so a zero
+    // factor on each side makes both products cancel term by term below.
+    if ((ux == 0.0 || vy == 0.0) && (uy == 0.0 || vx == 0.0)) return 0;
 
     // (u1x - u0x)(v1y - v0y) - (u1y - u0y)(v1x - v0x), multiplied out.
-    Expansion det;
+    Expansion<FixedParts<16>> det;
     det.AddProduct(u1.x, v1.y);
     det.AddProduct(-u1.x, v0.y);
     det.AddProduct(-u0.x, v1.y);
@@ -130,7 +156,7 @@ int RingAreaSign(std::span<const PlanePoint> ring) {
     const double bound = 2.0 * (static_cast<double>(n) + 2.0) * kEpsilon * magnitude;
     if (const int sign = SignBeyond(sum, bound)) return sign;
 
-    Expansion area;
+    Expansion<std::vector<double>> area;
     for (std::size_t i = 0; i < n; ++i) {
         const PlanePoint& p = ring[i];
         const PlanePoint& q = ring[(i + 1) % n];

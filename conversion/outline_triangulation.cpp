@@ -136,7 +136,8 @@ private:
 
     // ---- Where the outline touches itself.
     void FindCoincidentPlaces();
-    bool LiesOnAnotherEdge(std::int32_t place);
+    void FindPointsOnOtherEdges();
+    std::vector<std::int32_t> PlacesOnSegment(std::int32_t from, std::int32_t to);
 
     // ---- One step.
     std::int32_t PointInsideTriangle(const Part& part, std::int32_t a, std::int32_t b, std::int32_t c);
@@ -469,19 +470,48 @@ void Triangulation::FindCoincidentPlaces() {
         nextInSite_[before] = byPlace[k];
         touching_[here] = touching_[before] = 1;
     }
-    for (std::size_t p = 0; p < n; ++p)
-        if (!touching_[p]) touching_[p] = LiesOnAnotherEdge(static_cast<std::int32_t>(p));
+    FindPointsOnOtherEdges();
 }
 
-// Asked before any cut, while the nodes are the places and their edges the outline's.
-bool Triangulation::LiesOnAnotherEdge(std::int32_t place) {
-    const Part whole{0, 0, 0, static_cast<std::int32_t>(numbers_.size()), TipSet(&pool_)};
-    const PlanePoint& p = Plane(place);
-    for (const std::int32_t e : EdgesNear(whole, {p.x, p.y, p.x, p.y})) {
-        const std::int32_t f = Next(e);
-        if (e != place && f != place && LiesOnSegmentInSpace(Space(place), Space(e), Space(f))) return true;
+// Asked before any cut, while the nodes are the places and their edges the
+// outline's: each edge asks for the points near it rather than each point
+// for the edges whose boxes hold it, which on long thin spikes are many.
+void Triangulation::FindPointsOnOtherEdges() {
+    for (std::size_t e = 0; e < numbers_.size(); ++e) {
+        const auto from = static_cast<std::int32_t>(e);
+        const std::int32_t to = next_[e];
+        for (const std::int32_t p : PlacesOnSegment(from, to)) {
+            auto& touching = touching_[static_cast<std::size_t>(p)];
+            if (!touching && p != from && p != to) touching = LiesOnSegmentInSpace(Space(p), Space(from), Space(to));
+        }
     }
-    return false;
+}
+
+// Every place whose point may lie on the segment: seen along the axis such a
+// point lies in the segment's closed box and on its line, where our distance
+// to the line is a few units in the last place of the segment's length, far
+// within the strip's half width. An edge with an end out of the index may
+// pass through any point; a point out of the index lies on no indexed edge,
+// as the segment's coordinates lie between those of its ends.
+std::vector<std::int32_t> Triangulation::PlacesOnSegment(std::int32_t from, std::int32_t to) {
+    std::vector<std::int32_t> places;
+    if (!IsIndexedEdge(from)) {
+        places.resize(numbers_.size());
+        std::iota(places.begin(), places.end(), 0);
+        return places;
+    }
+    const PlanePoint& p = Plane(from);
+    const PlanePoint& q = Plane(to);
+    PlaneRegion strip{EdgeBox(p, q)};
+    if (const double length = Length(p, q); length > 0.0) {
+        const PlanePoint normal{-(q.y - p.y) / length, (q.x - p.x) / length};
+        const double halfWidth = kBoxSlack * length + kUnderflowError;
+        strip.sides[0] = {p, normal, halfWidth};
+        strip.sides[1] = {p, {-normal.x, -normal.y}, halfWidth};
+        strip.sideCount = 2;
+    }
+    index_.Collect(strip, places);
+    return places;
 }
 
 // ---- The tip test.
