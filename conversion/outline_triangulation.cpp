@@ -104,8 +104,8 @@ private:
     std::int32_t& PartOf(std::int32_t node) { return partOf_[static_cast<std::size_t>(node)]; }
     // The position of a node in its part's list order.
     std::int64_t Position(std::int32_t node, const Part& part) const {
-        const std::int64_t n = static_cast<std::int64_t>(numbers_.size());
-        return (static_cast<std::int64_t>(Place(node)) - part.origin + n) % n;
+        const std::int64_t shift = static_cast<std::int64_t>(Place(node)) - part.origin;
+        return shift < 0 ? shift + static_cast<std::int64_t>(numbers_.size()) : shift;
     }
     std::int32_t NodeIn(std::int32_t place, std::int32_t part) const;
     std::int32_t CopyOf(std::int32_t node, std::int32_t part);
@@ -127,6 +127,7 @@ private:
     bool IsIndexedEdge(std::int32_t from) const;
     void RenewEdgeBoxes();
     void Link(std::int32_t from, std::int32_t to);
+    void LeaveOutOfIndexIfGone(std::int32_t node);
     std::vector<std::int32_t> NodesNear(const Part& part, const PlaneBox& box) {
         return NodesNear(part, PlaneRegion{box});
     }
@@ -140,18 +141,20 @@ private:
     std::vector<std::int32_t> PlacesOnSegment(std::int32_t from, std::int32_t to);
 
     // ---- One step.
-    std::int32_t PointInsideTriangle(const Part& part, std::int32_t a, std::int32_t b, std::int32_t c);
+    using Nodes = std::vector<std::int32_t>;
+    Nodes NodesNearTip(const Part& part, const TipFilter& filter, std::int32_t a);
+    std::int32_t PointInsideTriangle(const TipFilter& filter, std::int32_t a, const Nodes& near);
     PlaneRegion TipTestRegion(const TipFilter& filter, std::int32_t a) const;
-    std::int32_t CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w);
+    std::int32_t CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w, const Nodes& near);
     std::int32_t SplitPointAtPinch(Part& part, std::int32_t a);
     std::int32_t SplitPointAlongEdge(Part& part, std::int32_t a);
-    std::int32_t SplitPointInside(Part& part, std::int32_t a, std::int32_t w);
-    std::int32_t SplitPointUnderEar(Part& part, std::int32_t a);
+    std::int32_t SplitPointInside(Part& part, std::int32_t a, std::int32_t w, const Nodes& near);
+    std::int32_t SplitPointUnderEar(Part& part, std::int32_t a, const Nodes& near);
     bool IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w);
     bool IsDiagonalInsideAtPinches(Part& part, std::int32_t a, std::int32_t w);
     bool IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_t w);
-    std::int32_t DeepestPointInTip(Part& part, std::int32_t a);
-    bool OutlineEntersEar(Part& part, std::int32_t a);
+    std::int32_t DeepestPointInTip(std::int32_t a, const Nodes& near);
+    bool OutlineEntersEar(Part& part, std::int32_t a, const Nodes& near);
     void CutEar(Part& part, std::int32_t a);
     struct SplitOff {
         Part part;
@@ -383,6 +386,16 @@ void Triangulation::Link(std::int32_t from, std::int32_t to) {
     }
 }
 
+// Once no part holds a node of its place, the place's point is found no more.
+void Triangulation::LeaveOutOfIndexIfGone(std::int32_t node) {
+    const std::size_t place = Place(node);
+    if (!indexed_[place]) return;
+    for (std::int32_t copy = static_cast<std::int32_t>(place); copy != kNone;
+         copy = nextCopy_[static_cast<std::size_t>(copy)])
+        if (partOf_[static_cast<std::size_t>(copy)] != kNone) return;
+    index_.Remove(static_cast<std::int32_t>(place));
+}
+
 // Edge boxes keep the edges cut away: once as many edges were linked as the
 // outline has points, they are made anew from the edges there are.
 void Triangulation::RenewEdgeBoxes() {
@@ -556,17 +569,25 @@ PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a
     return region;
 }
 
-std::int32_t Triangulation::PointInsideTriangle(const Part& part, std::int32_t a, std::int32_t b, std::int32_t c) {
+// The part's nodes, in list order, that the tip test may have to ask the
+// host about. The region holds the ear seen along the axis too (the disk
+// holds the corners, the bound their hull), so the checks of the same step
+// look among these for the points in the ear.
+Triangulation::Nodes Triangulation::NodesNearTip(const Part& part, const TipFilter& filter, std::int32_t a) {
+    Nodes near = filter.ReachSquared() == 0.0 ? AllNodes(part) : NodesNear(part, TipTestRegion(filter, a));
+    SortByPosition(near, part);
+    return near;
+}
+
+std::int32_t Triangulation::PointInsideTriangle(const TipFilter& filter, std::int32_t a, const Nodes& near) {
+    const std::int32_t b = Prev(a);
+    const std::int32_t c = Next(a);
     const Vector3 A = Space(a);
     const Vector3 B = Space(b);
     const Vector3 C = Space(c);
-    const TipFilter filter(A, B, C);
-    std::vector<std::int32_t> candidates = filter.ReachSquared() == 0.0 ? AllNodes(part)
-                                                                        : NodesNear(part, TipTestRegion(filter, a));
-    SortByPosition(candidates, part);
     double best = kSearchStart;
     std::int32_t result = kNone;
-    for (const std::int32_t d : candidates) {
+    for (const std::int32_t d : near) {
         if (d == a || d == b || d == c) continue;
         const Vector3 P = Space(d);
         if (filter.Skips(P)) continue;
@@ -596,14 +617,14 @@ std::int32_t Triangulation::PointInsideTriangle(const Part& part, std::int32_t a
 
 // The checks on the outline seen along the axis, given the tip test's w:
 // the node to split at, or none for an ear.
-std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w) {
+std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w, const Nodes& near) {
     if (const std::int32_t copy = SplitPointAtPinch(part, a); copy != kNone)
         w = copy;
     else if (const std::int32_t end = SplitPointAlongEdge(part, a); end != kNone)
         w = end;
     else if (w != kNone)
-        w = SplitPointInside(part, a, w);
-    if (w == kNone) w = SplitPointUnderEar(part, a);
+        w = SplitPointInside(part, a, w, near);
+    if (w == kNone) w = SplitPointUnderEar(part, a, near);
     return w;
 }
 
@@ -656,10 +677,10 @@ std::int32_t Triangulation::SplitPointAlongEdge(Part& part, std::int32_t a) {
 // too, otherwise the split goes to the deepest point. On a touching outline
 // the deepest point may lie on the tip's own side, reached only along it:
 // what enters the ear decides then.
-std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::int32_t w) {
+std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::int32_t w, const Nodes& near) {
     if (IsDiagonalInside(part, a, w) && IsDiagonalInsideAtPinches(part, a, w) && IsSoundAtTouchingEnd(part, a, w))
         return w;
-    const std::int32_t deepest = DeepestPointInTip(part, a);
+    const std::int32_t deepest = DeepestPointInTip(a, near);
     if (deepest == kNone || !IsSoundAtTouchingEnd(part, a, deepest)) return kNone;
     return deepest;
 }
@@ -667,8 +688,8 @@ std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::in
 // A point off a bent outline's plane sees the corners under less than 360
 // degrees even where, seen along the axis, it lies inside the ear: cutting
 // the ear would fold the surface over it, so the outline splits there.
-std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a) {
-    return OutlineEntersEar(part, a) ? DeepestPointInTip(part, a) : kNone;
+std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a, const Nodes& near) {
+    return OutlineEntersEar(part, a, near) ? DeepestPointInTip(a, near) : kNone;
 }
 
 bool Triangulation::IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w) {
@@ -726,12 +747,9 @@ bool Triangulation::IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_
 
 // The point of the tip triangle deepest towards the tip is always visible
 // from it; with no such point the tip is an ear.
-std::int32_t Triangulation::DeepestPointInTip(Part& part, std::int32_t a) {
+std::int32_t Triangulation::DeepestPointInTip(std::int32_t a, const Nodes& near) {
     const std::int32_t b = Prev(a);
     const std::int32_t c = Next(a);
-    const PlanePoint corners[] = {Plane(b), Plane(a), Plane(c)};
-    std::vector<std::int32_t> near = NodesNear(part, BoxAround(corners));
-    SortByPosition(near, part);
     const int side = Orient(Plane(b), Plane(c), Plane(a));
     std::int32_t best = kNone;
     for (const std::int32_t i : near) {
@@ -744,7 +762,7 @@ std::int32_t Triangulation::DeepestPointInTip(Part& part, std::int32_t a) {
 // Whether the outline reaches into the open triangle (b, a, c): a point
 // inside it, an edge starting into it from a point on its border, or an edge
 // crossing its side b-c.
-bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a) {
+bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a, const Nodes& near) {
     const std::int32_t b = Prev(a);
     const std::int32_t c = Next(a);
     const std::array<PlanePoint, 3> ear{Plane(b), Plane(a), Plane(c)};
@@ -753,7 +771,7 @@ bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a) {
                         std::max(ear[0].y, ear[2].y)};
     for (const std::int32_t i : EdgesNear(part, side))
         if (ProperlyCross(ear[0], ear[2], Plane(i), Plane(Next(i)))) return true;
-    for (const std::int32_t i : NodesNear(part, BoxAround(ear))) {
+    for (const std::int32_t i : near) {
         if (i == a || i == b || i == c || !InClosedTriangle(ear[0], ear[1], ear[2], Plane(i))) continue;
         if (EntersTriangle(ear, Plane(i), Plane(Next(i))) || EntersTriangle(ear, Plane(i), Plane(Prev(i)))) return true;
     }
@@ -771,6 +789,7 @@ void Triangulation::CutEar(Part& part, std::int32_t a) {
     AddTerm(part, b, c, 1.0);
     if (CanBeTip(a)) part.tips.erase(TipKey(a));
     PartOf(a) = kNone;
+    LeaveOutOfIndexIfGone(a);
     Link(b, c);
     if (part.entry == a) part.entry = c;
     --part.count;
@@ -854,7 +873,9 @@ void Triangulation::Run() {
         while (part.count >= 4) {
             RenewEdgeBoxes();
             const std::int32_t a = Tip(part);
-            const std::int32_t w = CheckedSplitPoint(part, a, PointInsideTriangle(part, a, Prev(a), Next(a)));
+            const TipFilter filter(Space(a), Space(Prev(a)), Space(Next(a)));
+            const Nodes near = NodesNearTip(part, filter, a);
+            const std::int32_t w = CheckedSplitPoint(part, a, PointInsideTriangle(filter, a, near), near);
             if (w == kNone) {
                 CutEar(part, a);
                 continue;

@@ -53,6 +53,7 @@ PointIndex::PointIndex(std::span<const PlanePoint> points, std::span<const std::
         if (placed[i]) ids_.push_back(static_cast<std::int32_t>(i));
     if (!ids_.empty()) Build(0, ids_.size() - 1, 0);
     positions_.assign(points.size(), -1);
+    removed_.assign(ids_.size(), 0);
     for (std::size_t k = 0; k < ids_.size(); ++k)
         positions_[static_cast<std::size_t>(ids_[k])] = static_cast<std::int32_t>(k);
     ClearEdgeBoxes();
@@ -61,22 +62,57 @@ PointIndex::PointIndex(std::span<const PlanePoint> points, std::span<const std::
     if (!ids_.empty()) BoxPoints(0, ids_.size() - 1, 0);
 }
 
+// The box of the point at ids_[k], empty once it is removed.
+PlaneBox PointIndex::PointBox(std::size_t k) const {
+    if (removed_[k]) return kEmptyBox;
+    const PlanePoint& p = points_[static_cast<std::size_t>(ids_[k])];
+    return {p.x, p.y, p.x, p.y};
+}
+
 PlaneBox PointIndex::BoxPoints(std::size_t left, std::size_t right, std::size_t range) {
-    const auto around = [&](std::size_t k) {
-        const PlanePoint& p = points_[static_cast<std::size_t>(ids_[k])];
-        return PlaneBox{p.x, p.y, p.x, p.y};
-    };
     PlaneBox box = kEmptyBox;
     if (right - left <= kLeafSize) {
-        for (std::size_t k = left; k <= right; ++k) box.Grow(around(k));
+        for (std::size_t k = left; k <= right; ++k) box.Grow(PointBox(k));
         return box;
     }
     const std::size_t middle = Middle(left, right);
-    box.Grow(around(middle));
+    box.Grow(PointBox(middle));
     box.Grow(BoxPoints(left, middle - 1, 2 * range + 1));
     box.Grow(BoxPoints(middle + 1, right, 2 * range + 2));
     pointBoxes_[range] = box;
     return box;
+}
+
+// A leaf's box is made from its points, the others' are kept.
+PlaneBox PointIndex::BoxOfRange(const Range& range) const {
+    if (range.right - range.left > kLeafSize) return pointBoxes_[range.range];
+    PlaneBox box = kEmptyBox;
+    for (std::size_t k = range.left; k <= range.right; ++k) box.Grow(PointBox(k));
+    return box;
+}
+
+// Walks down to the range whose root or leaf holds the point, then makes the
+// boxes on the way anew from the bottom up.
+void PointIndex::Remove(std::int32_t point) {
+    const auto position = static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]);
+    removed_[position] = 1;
+    std::array<Range, 64> path;
+    std::size_t depth = 0;
+    for (Range range{0, ids_.size() - 1, 0}; range.right - range.left > kLeafSize;) {
+        path[depth++] = range;
+        const std::size_t middle = Middle(range.left, range.right);
+        if (position == middle) break;
+        range = position < middle ? Range{range.left, middle - 1, 2 * range.range + 1}
+                                  : Range{middle + 1, range.right, 2 * range.range + 2};
+    }
+    while (depth > 0) {
+        const Range range = path[--depth];
+        const std::size_t middle = Middle(range.left, range.right);
+        PlaneBox box = PointBox(middle);
+        box.Grow(BoxOfRange({range.left, middle - 1, 2 * range.range + 1}));
+        box.Grow(BoxOfRange({middle + 1, range.right, 2 * range.range + 2}));
+        pointBoxes_[range.range] = box;
+    }
 }
 
 void PointIndex::ClearEdgeBoxes() {
@@ -185,12 +221,13 @@ void PointIndex::Collect(const PlaneRegion& region, std::vector<std::int32_t>& f
         const auto [left, right, range] = pending[--top];
         if (right - left <= kLeafSize) {
             for (std::size_t k = left; k <= right; ++k)
-                if (region.Holds(points_[static_cast<std::size_t>(ids_[k])])) found.push_back(ids_[k]);
+                if (!removed_[k] && region.Holds(points_[static_cast<std::size_t>(ids_[k])])) found.push_back(ids_[k]);
             continue;
         }
         if (!meets(range)) continue;
         const std::size_t middle = Middle(left, right);
-        if (region.Holds(points_[static_cast<std::size_t>(ids_[middle])])) found.push_back(ids_[middle]);
+        if (!removed_[middle] && region.Holds(points_[static_cast<std::size_t>(ids_[middle])]))
+            found.push_back(ids_[middle]);
         pending[top++] = {left, middle - 1, 2 * range + 1};
         pending[top++] = {middle + 1, right, 2 * range + 2};
     }

@@ -64,6 +64,11 @@ public:
     // into the ranges whose cells it may meet.
     void Collect(const PlaneRegion& region, std::vector<std::int32_t>& found) const;
 
+    // Leaves an indexed point out of every later Collect: the boxes of the
+    // ranges that hold it shrink to their points left, so that queries where
+    // many points were taken away look into fewer ranges.
+    void Remove(std::int32_t point);
+
     // Makes the edge boxes of the ranges that hold indexed point `point` hold `box`.
     void GrowEdgeBox(std::int32_t point, const PlaneBox& box);
     // Appends every indexed point of the leaves whose edge box meets the box:
@@ -80,10 +85,13 @@ private:
 
     void Build(std::size_t left, std::size_t right, int axis);
     PlaneBox BoxPoints(std::size_t left, std::size_t right, std::size_t range);
+    PlaneBox BoxOfRange(const Range& range) const;
+    PlaneBox PointBox(std::size_t k) const;
 
     std::span<const PlanePoint> points_;
     std::vector<std::int32_t> ids_;
     std::vector<std::int32_t> positions_;  // per point, its place in ids_, or -1
+    std::vector<std::uint8_t> removed_;    // per place in ids_
     std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
     std::vector<PlaneBox> pointBoxes_;     // per range split further, the box of its points
 };
