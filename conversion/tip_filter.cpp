@@ -41,11 +41,10 @@ Vector3 Unit(const Vector3& v) {
     return {v[0] / length, v[1] / length, v[2] / length};
 }
 
-// Whether the unit vectors along `to` lie within a cone of half angle below
-// 90 - t degrees, sin t = kConeSine, around the bisector of the two farthest
-// apart: then the angles between them add up to at most 360 cos t.
-bool InNarrowCone(const Vector3 (&to)[3]) {
-    const Vector3 unit[] = {Unit(to[0]), Unit(to[1]), Unit(to[2])};
+// Whether the unit vectors lie within a cone of half angle below 90 - t
+// degrees, sin t = kConeSine, around the bisector of the two farthest apart:
+// then the angles between them add up to at most 360 cos t.
+bool InNarrowCone(const Vector3 (&unit)[3]) {
     std::size_t first = 0;
     double least = 2;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -185,8 +184,11 @@ bool TipFilter::AngleSumBelowThreshold(const Vector3& p) const {
     const Vector3 to[] = {Minus(a_, p), Minus(b_, p), Minus(c_, p)};
     for (const Vector3& v : to)
         if (!IsTrustedSquare(Dot(v, v))) return false;
-    if (InNarrowCone(to)) return true;
-    const double sum = AngleDegrees(to[0], to[1]) + AngleDegrees(to[1], to[2]) + AngleDegrees(to[2], to[0]);
+    // Angles between the unit vectors: the cross product of two long vectors
+    // may overflow where each one's square does not.
+    const Vector3 unit[] = {Unit(to[0]), Unit(to[1]), Unit(to[2])};
+    if (InNarrowCone(unit)) return true;
+    const double sum = AngleDegrees(unit[0], unit[1]) + AngleDegrees(unit[1], unit[2]) + AngleDegrees(unit[2], unit[0]);
     return sum < kInsideAngleSum - kAngleMargin;
 }
 

@@ -64,7 +64,8 @@ namespace zan {
 // of m is in that set, which then holds a cap of area 2 pi (1 - cos t): the
 // sum is at most 360 cos t. With m along the bisector of the two vectors
 // farthest apart and sin t = 0.08, that is 358.84 degrees. Otherwise we add
-// the angles, each as atan2(|u x v|, u.v), accurate to a few units in the last
+// the angles, each as atan2(|u x v|, u.v) of the unit vectors (the cross product
+// of two long vectors may overflow), accurate to a few units in the last
 // place everywhere. The host works from the same vectors; an angle taken as
 // the arc cosine of a rounded cosine is at worst off by the square root of
 // twice its relative error, in radians: near 0 and 180 degrees below 1e-5
