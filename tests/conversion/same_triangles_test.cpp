@@ -343,5 +343,20 @@ TEST(TipFilter, NeverLeavesOutPointsItCannotMeasure) {
     EXPECT_TRUE(TipFilter(a, b, c).Skips({0.5, 0.5 + 0.01, 0}));
 }
 
+// The edge to the far corner passes within 1e-151 of the point, which the
+// host sees inside; from the point both vectors' squares are finite, their
+// cross product's is not.
+TEST(TipFilter, KeepsAPointBesideAnEdgeReachingFarOut) {
+    const Vector3 a{2.5, -11, 0}, b{1e154, 0, 0}, c{2, 15.75, 15.75}, p{15.75, 15.75, 15.75};
+    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    Vector3 to[3];
+    for (int i = 0; i < 3; ++i) arithmetic.GetVectorBetweenPoints(p, std::array{a, b, c}[i], to[i]);
+    const double sum = arithmetic.GetAngleBetweenVectors(to[0], to[1]) +
+                       arithmetic.GetAngleBetweenVectors(to[1], to[2]) +
+                       arithmetic.GetAngleBetweenVectors(to[2], to[0]);
+    ASSERT_GT(sum, 359.0);
+    EXPECT_FALSE(TipFilter(a, b, c).Skips(p));
+}
+
 }  // namespace
 }  // namespace zan
