@@ -1,13 +1,13 @@
 // The conversion's triangulation against the reference model that makes
 // every check the conversion makes in the plainest way
 // (tests/support/unmended_triangulation, Checks::All): on any outline and
-// axis both give the same triangles in the same order, or both fail.
+// axis both give the same triangles in the same order, or both fail, huge,
+// tiny and non-finite coordinates too, where the host's own arithmetic
+// overflows or underflows.
 //
 // The bytes are decoded as tests/fuzz/outline_bytes.hpp tells, the axis from
 // the header.
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -29,22 +29,6 @@ using zan::Vector3;
 
 // The model asks the host about every point for every tip: a few hundred points keep a run short.
 constexpr std::size_t kMaxPoints = 200;
-
-// Beyond these magnitudes the host's squares overflow or underflow and its
-// angles mean nothing (meshpatch warns of such coordinates): there the
-// conversion's tip filter, which reasons exactly, and the host's arithmetic
-// may judge a point differently, so the two triangulations may differ.
-constexpr double kLargest = 1e150;
-constexpr double kSmallest = 1e-150;
-
-bool MeaningfulForTheHost(const std::vector<Vector3>& points) {
-    return std::all_of(points.begin(), points.end(), [](const Vector3& p) {
-        return std::all_of(p.begin(), p.end(), [](double x) {
-            const double m = std::fabs(x);
-            return !(m > kLargest) && !(m != 0.0 && m < kSmallest);
-        });
-    });
-}
 
 using Triangle = std::array<Vector3, 3>;
 
@@ -97,7 +81,7 @@ std::optional<std::vector<Triangle>> Modelled(const std::vector<Vector3>& points
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::DecodedOutline outline = fuzz::DecodeOutline(data, size, kMaxPoints);
-    if (outline.points.size() < 3 || !MeaningfulForTheHost(outline.points)) return 0;
+    if (outline.points.size() < 3) return 0;
     const auto converted = Converted(outline.points, outline.axis);
     const auto modelled = Modelled(outline.points, outline.axis);
     fuzz::Require(converted.has_value() == modelled.has_value(), "both fail or neither");
