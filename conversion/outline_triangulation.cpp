@@ -255,6 +255,7 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
         rank_[static_cast<std::size_t>(byRank_[r])] = static_cast<std::int32_t>(r);
 
     FindCoincidentPlaces();
+    FindPointsOnOtherEdges();
 }
 
 // ---- Places and nodes.
@@ -269,6 +270,13 @@ std::int32_t Triangulation::NodeIn(std::int32_t place, std::int32_t part) const 
 std::int32_t Triangulation::CopyOf(std::int32_t node, std::int32_t part) {
     const auto copy = static_cast<std::int32_t>(placeOf_.size());
     const std::size_t place = Place(node);
+    // By a quarter at a time rather than doubling: each split adds two nodes,
+    // and the arrays per node are most of the memory.
+    if (placeOf_.size() == placeOf_.capacity()) {
+        const std::size_t room = placeOf_.size() + placeOf_.size() / 4 + 2;
+        for (auto* nodes : {&placeOf_, &prev_, &next_, &partOf_, &nextCopy_}) nodes->reserve(room);
+        inLongEdges_.reserve(room);
+    }
     placeOf_.push_back(static_cast<std::int32_t>(place));
     prev_.push_back(kNone);
     next_.push_back(kNone);
@@ -483,7 +491,6 @@ void Triangulation::FindCoincidentPlaces() {
         nextInSite_[before] = byPlace[k];
         touching_[here] = touching_[before] = 1;
     }
-    FindPointsOnOtherEdges();
 }
 
 // Asked before any cut, while the nodes are the places and their edges the
