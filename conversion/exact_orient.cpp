@@ -22,6 +22,12 @@ struct Exact {
     double lo;
 };
 
+// |a| >= |b|.
+Exact FastTwoSum(double a, double b) {
+    const double sum = a + b;
+    return {sum, b - (sum - a)};
+}
+
 Exact TwoSum(double a, double b) {
     const double sum = a + b;
     const double bPart = sum - a;
@@ -70,6 +76,7 @@ class Expansion {
 public:
     void Add(double b) {
         if (!std::isfinite(b)) finite_ = false;
+        if (!finite_) return;
         double carry = b;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < parts_.size(); ++i) {
@@ -79,6 +86,7 @@ public:
         }
         parts_.resize(kept);
         if (carry != 0.0) parts_.push_back(carry);
+        if (parts_.size() > kCompressAbove) Compress();
     }
 
     void AddProduct(double a, double b) {
@@ -93,6 +101,35 @@ public:
     }
 
 private:
+    // Adding keeps the parts apart but not few: on a long sum of numbers far
+    // apart in size they would grow with every term.
+    static constexpr std::size_t kCompressAbove = 32;
+
+    // Merges the parts into as few as the number's bits need, largest first
+    // and then smallest first (Shewchuk's Compress).
+    void Compress() {
+        const std::size_t m = parts_.size();
+        std::size_t bottom = m - 1;
+        double carry = parts_[m - 1];
+        for (std::size_t i = m - 1; i-- > 0;) {
+            const Exact s = FastTwoSum(carry, parts_[i]);
+            carry = s.hi;
+            if (s.lo != 0.0) {
+                parts_[bottom--] = s.hi;
+                carry = s.lo;
+            }
+        }
+        parts_[bottom] = carry;
+        std::size_t top = 0;
+        for (std::size_t i = bottom + 1; i < m; ++i) {
+            const Exact s = FastTwoSum(parts_[i], carry);
+            carry = s.hi;
+            if (s.lo != 0.0) parts_[top++] = s.lo;
+        }
+        parts_[top++] = carry;
+        parts_.resize(top);
+    }
+
     Parts parts_;
     bool finite_ = true;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,27 @@ TEST(ExactOrient, RingAreaSign) {
     const double far = 0x1p40;
     EXPECT_EQ(RingAreaSign(std::vector<PlanePoint>{{far, far}, {far + 1, far + 1}, {far + 2, far + 2 + 0x1p-12}}), 1);
     EXPECT_EQ(RingAreaSign(std::vector<PlanePoint>{{far, far}, {far + 2, far + 2 + 0x1p-12}, {far + 1, far + 1}}), -1);
+}
+
+// Out along a path of points from 2^-500 to 2^500 and back the same way
+// encloses nothing; a detour of 2^-600 on the last edge back encloses a
+// sliver on its side. Many terms far apart in size, one tiny sum.
+TEST(ExactOrient, RingAreaSignOfALongRingFarApartInSize) {
+    std::mt19937 generator(5);
+    std::uniform_real_distribution<double> mantissa(1, 2);
+    std::uniform_int_distribution<int> exponent(-500, 500);
+    std::vector<PlanePoint> path{{0, 0}, {1, 0}};
+    for (int k = 0; k < 2000; ++k)
+        path.push_back({std::ldexp(mantissa(generator), exponent(generator)),
+                        std::ldexp(mantissa(generator), exponent(generator))});
+    std::vector<PlanePoint> ring = path;
+    ring.insert(ring.end(), path.rbegin() + 1, path.rend() - 1);
+    EXPECT_EQ(RingAreaSign(ring), 0);
+    for (const int side : {1, -1}) {
+        std::vector<PlanePoint> detour = ring;
+        detour.push_back({0.5, side * 0x1p-600});
+        EXPECT_EQ(RingAreaSign(detour), side);
+    }
 }
 
 TEST(ExactOrient, RingAreaSignOfATriangleIsItsTurn) {
