@@ -38,6 +38,9 @@ constexpr double kMostTrustedCoordinate = 1e100;
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 // Covers any underflow of one product of the running area.
 constexpr double kUnderflowError = 1e-290;
+// Below this a product's rounding error underflows too: exact sums of such
+// products are not exact.
+constexpr double kProductUnderflow = 1e-290;
 // Relative widening of the tip test's query box, far beyond the rounding of
 // the filter's distances and of the box itself.
 constexpr double kBoxSlack = 1e-7;
@@ -508,9 +511,12 @@ void Triangulation::FindPointsOnOtherEdges() {
 }
 
 // Every place whose point may lie on the segment: seen along the axis such a
-// point lies in the segment's closed box and on its line, where our distance
-// to the line is a few units in the last place of the segment's length, far
-// within the strip's half width. An edge with an end out of the index may
+// point lies in the segment's closed box and has no side of its line. On the
+// line our distance to it is a few units in the last place of the segment's
+// length, far within the strip's half width. The sides are exact unless both
+// products of the cross product underflow, below kProductUnderflow each: then
+// a point off the line may have none, but lies within 2 kProductUnderflow /
+// length of it, within the half width too. An edge with an end out of the index may
 // pass through any point; a point out of the index lies on no indexed edge,
 // as the segment's coordinates lie between those of its ends.
 std::vector<std::int32_t> Triangulation::PlacesOnSegment(std::int32_t from, std::int32_t to) {
@@ -525,7 +531,7 @@ std::vector<std::int32_t> Triangulation::PlacesOnSegment(std::int32_t from, std:
     PlaneRegion strip{EdgeBox(p, q)};
     if (const double length = Length(p, q); length > 0.0) {
         const PlanePoint normal{-(q.y - p.y) / length, (q.x - p.x) / length};
-        const double halfWidth = kBoxSlack * length + kUnderflowError;
+        const double halfWidth = kBoxSlack * length + 2 * kProductUnderflow / length;
         strip.sides[0] = {p, normal, halfWidth};
         strip.sides[1] = {p, {-normal.x, -normal.y}, halfWidth};
         strip.sideCount = 2;
