@@ -57,21 +57,23 @@ struct Word {
     std::size_t Column;
 };
 
-// The words of one line up to a '#' comment.
-std::vector<Word> WordsOf(std::string_view line) {
-    std::vector<Word> words;
+// White space as the C locale has it: a file's words never depend on the
+// process's locale, and cost no call a character.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The words of one line up to a '#' comment, into `words`.
+void SplitWords(std::string_view line, std::vector<Word>& words) {
+    words.clear();
     std::size_t i = 0;
-    const auto isSpace = [&](std::size_t at) { return std::isspace(static_cast<unsigned char>(line[at])) != 0; };
     while (i < line.size() && line[i] != '#') {
-        if (isSpace(i)) {
+        if (IsSpace(line[i])) {
             ++i;
             continue;
         }
         const std::size_t start = i;
-        while (i < line.size() && line[i] != '#' && !isSpace(i)) ++i;
+        while (i < line.size() && line[i] != '#' && !IsSpace(line[i])) ++i;
         words.push_back({line.substr(start, i - start), start + 1});
     }
-    return words;
 }
 
 // Runs `onLine(words, lineNumber)` for each line of `text` that has words.
@@ -80,11 +82,12 @@ void ForEachLine(std::string_view text, const ReadingProgress& progress, OnLine&
     ProgressTicker ticker(progress, text.size());
     const std::size_t size = text.size();
     std::size_t number = 0;
+    std::vector<Word> words;  // one line's, its room kept from line to line
     while (!text.empty() || number == 0) {
         ticker.At(size - text.size());
         const std::size_t end = std::min(text.find('\n'), text.size());
         ++number;
-        const auto words = WordsOf(text.substr(0, end));
+        SplitWords(text.substr(0, end), words);
         if (!words.empty()) onLine(words, number);
         text.remove_prefix(std::min(end + 1, text.size()));
     }
