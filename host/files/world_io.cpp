@@ -346,6 +346,9 @@ void AppendNumber(std::string& text, std::size_t number) {
     text.append(digits, end);
 }
 
+// "v", three numbers of at most 24 characters each after a space, "\n".
+constexpr std::size_t kLongestPositionLine = 1 + 3 * 25 + 1;
+
 void AppendPosition(std::string& text, const zan::VertexRecord& record) {
     text += 'v';
     for (int axis = 0; axis < 3; ++axis) {
@@ -355,38 +358,68 @@ void AppendPosition(std::string& text, const zan::VertexRecord& record) {
     text += '\n';
 }
 
-}  // namespace
-
-std::string WorldToObj(const World& world) {
-    const auto groups = world.GroupsInWorld();
-    std::string positions;  // each distinct position once, as a `v` line
-    std::string faces;      // the `g` and `f` lines that refer to them
-    PositionNumbers numbers;
+// The polygons of the groups in world order that make faces, those of fewer
+// than three vertices noted only.
+template <class OnGroup, class OnFace, class OnShortPolygon>
+void ForEachPolygon(const World& world, const std::vector<EntityHandle>& groups, OnGroup&& onGroup, OnFace&& onFace,
+                    OnShortPolygon&& onShortPolygon) {
     for (EntityHandle handle : groups) {
         const Group& group = world.GetGroup(handle);
-        faces += "g " + ObjName(group.Name) + '\n';
+        onGroup(group);
         for (EntityHandle polygon : group.Polygons) {
             const auto& vertices = world.GetPolygon(polygon).Vertices;
-            if (vertices.size() < 3) {
-                faces += "# polygon " + std::to_string(polygon) + " has " + std::to_string(vertices.size()) +
-                         " vertices, no face\n";
-                continue;
-            }
-            faces += 'f';
+            if (vertices.size() < 3)
+                onShortPolygon(polygon, vertices.size());
+            else
+                onFace(vertices);
+        }
+    }
+}
+
+}  // namespace
+
+// Two passes: the first numbers the positions, so that the header can count
+// them and the text be written once into room reserved for it.
+std::string WorldToObj(const World& world) {
+    const auto groups = world.GroupsInWorld();
+    PositionNumbers numbers;
+    std::vector<std::uint32_t> corners;               // each face corner's position number, in order
+    std::vector<const zan::VertexRecord*> firstSeen;  // each position where it is met first
+    std::size_t faces = 0;
+    ForEachPolygon(
+        world, groups, [](const Group&) {},
+        [&](const VertexHandles& vertices) {
+            ++faces;
             for (VertexHandle vertex : vertices) {
                 const auto& record = world.GetVertex(vertex).Record;
                 const auto [number, isNew] = numbers.Number(record);
-                if (isNew) AppendPosition(positions, record);
-                faces += ' ';
-                AppendNumber(faces, number);
+                if (isNew) firstSeen.push_back(&record);
+                corners.push_back(static_cast<std::uint32_t>(number));
             }
-            faces += '\n';
-        }
-    }
+        },
+        [](EntityHandle, std::size_t) {});
+
     std::string obj = "# Meshpatch world: " + CountOf(groups.size(), "group") + ", " +
                       CountOf(numbers.Count(), "position") + '\n';
-    obj.reserve(obj.size() + positions.size() + faces.size());
-    return obj.append(positions).append(faces);
+    // Room enough but for names and notes: pages reserved and never written cost nothing.
+    const std::size_t numberWidth = std::to_string(numbers.Count()).size() + 1;
+    obj.reserve(obj.size() + firstSeen.size() * kLongestPositionLine + corners.size() * numberWidth + 2 * faces);
+    for (const zan::VertexRecord* record : firstSeen) AppendPosition(obj, *record);
+    auto corner = corners.begin();
+    ForEachPolygon(
+        world, groups, [&](const Group& group) { obj += "g " + ObjName(group.Name) + '\n'; },
+        [&](const VertexHandles& vertices) {
+            obj += 'f';
+            for (std::size_t k = 0; k < vertices.size(); ++k) {
+                obj += ' ';
+                AppendNumber(obj, *corner++);
+            }
+            obj += '\n';
+        },
+        [&](EntityHandle polygon, std::size_t vertices) {
+            obj += "# polygon " + std::to_string(polygon) + " has " + std::to_string(vertices) + " vertices, no face\n";
+        });
+    return obj;
 }
 
 }  // namespace host
