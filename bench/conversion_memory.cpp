@@ -4,7 +4,8 @@
 //
 // prints {"points": ..., "peak_bytes": ..., "bytes_a_point": ...}: the most
 // heap the conversion held at once above what the world held before it,
-// through a host that keeps none of the polygons it is handed.
+// through a host that keeps none of the polygons it is handed
+// (tests/support/polygons_dropped.hpp).
 #include <malloc.h>
 
 #include <algorithm>
@@ -17,8 +18,8 @@
 #include <string>
 
 #include "conversion/mdlMeshpatch.hpp"
-#include "host/framework/reference_host.hpp"
 #include "plugin/plugin_state.hpp"
+#include "tests/support/polygons_dropped.hpp"
 #include "tests/support/sized_outlines.hpp"
 
 namespace {
@@ -34,18 +35,6 @@ void* Counted(void* block) {
     }
     return block;
 }
-
-// The track's points come from the world; the polygons go nowhere.
-class PolygonsDropped : public host::ReferenceHostServices {
-public:
-    using ReferenceHostServices::ReferenceHostServices;
-    zan::EntityHandle CreatePolygon() override { return 1; }
-    void AddPolygonVertex(zan::EntityHandle, const zan::VertexRecord&) override {}
-    void CompletePolygon(zan::EntityHandle) override {}
-    void AddPolygonToGroup(zan::EntityHandle, zan::EntityHandle) override {}
-    zan::VertexHandle GetFirstPolygonVertex(zan::EntityHandle) override { return 0; }
-    void GetPolygonVector4(zan::EntityHandle, zan::Vector4&) override {}
-};
 
 }  // namespace
 
@@ -68,7 +57,7 @@ int main(int argc, char** argv) {
         const auto outline = zan::testing::SizedOutline(argv[1], std::stoi(argv[2]));
         auto world = std::make_shared<host::World>();
         const zan::EntityHandle track = world->AddTrack("Loop", outline.points, true);
-        PolygonsDropped host(world);
+        zan::testing::PolygonsDropped host(world);
         const long long before = live.load();
         peak = before;
         zan::ConvertTrackToPolygons(host, track, zan::ShowInformationBox);

@@ -4,8 +4,11 @@
 //   conversion_timing fixture NAME [--points FILE]  an earcut fixture's outer ring
 //
 // prints {"points": ..., "ms": ..., "host_calls": ..., "peak_kib": ...}: the
-// best time of a few conversions, each through a fresh reference host, the
-// host calls of one and the process's peak resident memory.
+// best time of a few conversions, the host calls of one and the process's
+// peak resident memory. The triangulation's own time: each conversion goes
+// through a host that keeps no world (tests/support/polygons_dropped.hpp),
+// a fresh one each time, and makes the calls it makes through the reference
+// host.
 // --points writes the outline as a point list ("x y z" lines), for the tool
 // and for other triangulators.
 #include <algorithm>
@@ -13,11 +16,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "conversion/mdlMeshpatch.hpp"
-#include "tests/support/installed_host.hpp"
+#include "plugin/plugin_state.hpp"
+#include "tests/support/polygons_dropped.hpp"
 #include "tests/support/sized_outlines.hpp"
 
 namespace {
@@ -30,12 +35,13 @@ struct Timing {
 };
 
 Timing ConvertOnce(const Outline& outline) {
-    zan::testing::InstalledHost host(outline.points);
-    host.World().Calls().ResetCounts();
+    auto world = std::make_shared<host::World>();
+    const zan::EntityHandle track = world->AddTrack("Loop", outline.points, true);
+    zan::testing::PolygonsDropped host(world);
     const auto start = std::chrono::steady_clock::now();
-    zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
+    zan::ConvertTrackToPolygons(host, track, zan::ShowInformationBox);
     const std::chrono::duration<double, std::milli> time = std::chrono::steady_clock::now() - start;
-    return {time.count(), host.World().Calls().TotalCount()};
+    return {time.count(), world->Calls().TotalCount()};
 }
 
 // Short conversions run again until half a second has passed (at most 20

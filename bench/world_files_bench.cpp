@@ -1,6 +1,8 @@
 // Reading a world of 10^6 points in each format, from text in memory: the
-// three readers should cost about the same, well under two seconds.
+// three readers should cost about the same, well under two seconds. And
+// writing the mesh of 10^6 points as the tool writes a conversion's.
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -57,9 +59,35 @@ void Json(benchmark::State& state) {
     Read(state, text, [](const std::string& t) { return host::ParseJsonWorld(t, "b.json"); });
 }
 
+// A fan over a circle of 10^6 points, each triangle in both windings, as the
+// conversion leaves a convex outline: 2 * 10^6 polygons over 10^6 positions.
+std::unique_ptr<host::World> FanWorld() {
+    auto world = std::make_unique<host::World>();
+    const auto group = world->CreateGroup("Fan_2_Pols");
+    const auto corner = [](int i) {
+        const double angle = 2 * std::numbers::pi * i / kPoints;
+        return zan::VertexRecord{1000.125 * std::cos(angle), 999.5 * std::sin(angle), 0, 0, 0, 100};
+    };
+    for (int i = 1; i + 1 < kPoints; ++i)
+        for (const auto& [b, c] : {std::pair{i, i + 1}, std::pair{i + 1, i}}) {
+            const auto polygon = world->CreatePolygon();
+            for (int k : {0, b, c}) world->AddPolygonVertex(polygon, corner(k));
+            world->CompletePolygon(polygon);
+            world->AddPolygonToGroup(polygon, group);
+        }
+    world->AddGroupToWorld(group, 0);
+    return world;
+}
+
+void WriteObj(benchmark::State& state) {
+    static const auto world = FanWorld();
+    for (auto _ : state) benchmark::DoNotOptimize(host::WorldToObj(*world));
+}
+
 }  // namespace
 
 BENCHMARK(PointList)->Unit(benchmark::kMillisecond);
 BENCHMARK(Obj)->Unit(benchmark::kMillisecond);
 BENCHMARK(Json)->Arg(0)->Arg(1)->ArgName("name_last")->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteObj)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

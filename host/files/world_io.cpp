@@ -1,15 +1,18 @@
 #include "host/files/world_io.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
-#include <unordered_map>
 #include <utility>
 
 #include "host/files/file_error.hpp"
@@ -54,21 +57,23 @@ struct Word {
     std::size_t Column;
 };
 
-// The words of one line up to a '#' comment.
-std::vector<Word> WordsOf(std::string_view line) {
-    std::vector<Word> words;
+// White space as the C locale has it: a file's words never depend on the
+// process's locale, and cost no call a character.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The words of one line up to a '#' comment, into `words`.
+void SplitWords(std::string_view line, std::vector<Word>& words) {
+    words.clear();
     std::size_t i = 0;
-    const auto isSpace = [&](std::size_t at) { return std::isspace(static_cast<unsigned char>(line[at])) != 0; };
     while (i < line.size() && line[i] != '#') {
-        if (isSpace(i)) {
+        if (IsSpace(line[i])) {
             ++i;
             continue;
         }
         const std::size_t start = i;
-        while (i < line.size() && line[i] != '#' && !isSpace(i)) ++i;
+        while (i < line.size() && line[i] != '#' && !IsSpace(line[i])) ++i;
         words.push_back({line.substr(start, i - start), start + 1});
     }
-    return words;
 }
 
 // Runs `onLine(words, lineNumber)` for each line of `text` that has words.
@@ -77,11 +82,12 @@ void ForEachLine(std::string_view text, const ReadingProgress& progress, OnLine&
     ProgressTicker ticker(progress, text.size());
     const std::size_t size = text.size();
     std::size_t number = 0;
+    std::vector<Word> words;  // one line's, its room kept from line to line
     while (!text.empty() || number == 0) {
         ticker.At(size - text.size());
         const std::size_t end = std::min(text.find('\n'), text.size());
         ++number;
-        const auto words = WordsOf(text.substr(0, end));
+        SplitWords(text.substr(0, end), words);
         if (!words.empty()) onLine(words, number);
         text.remove_prefix(std::min(end + 1, text.size()));
     }
@@ -272,35 +278,148 @@ std::vector<EntityHandle> AddToWorld(WorldFile contents, World& world) {
     return added;
 }
 
-std::string WorldToObj(const World& world) {
-    const auto groups = world.GroupsInWorld();
-    std::string positions;                                 // each distinct position once, as a `v` line
-    std::string faces;                                     // the `g` and `f` lines that refer to them
-    std::unordered_map<std::string, std::size_t> numbers;  // `v` line -> its number from 1
+namespace {
+
+// Each distinct position's number from 1, in the order first met, where
+// positions whose `v` lines read alike are one. Keyed on the coordinates'
+// bits, which differ exactly when their shortest texts do, but for NaN, whose
+// text keeps the sign alone. Open addressing over the numbers, the keys in
+// the order of their numbers: no allocation a position, and a table small
+// enough for 10^6 positions met six times each.
+class PositionNumbers {
+public:
+    // The position's number, and whether it is met for the first time.
+    std::pair<std::size_t, bool> Number(const zan::VertexRecord& record) {
+        if (2 * (keys_.size() + 1) > slots_.size()) Grow();
+        const Key key = KeyOf(record);
+        std::uint32_t& slot = SlotFor(key);
+        if (slot != 0) return {slot, false};
+        keys_.push_back(key);
+        slot = static_cast<std::uint32_t>(keys_.size());
+        return {slot, true};
+    }
+    std::size_t Count() const { return keys_.size(); }
+
+private:
+    using Key = std::array<std::uint64_t, 3>;
+
+    static std::uint64_t BitsOf(double value) {
+        if (std::isnan(value)) value = std::copysign(std::numeric_limits<double>::quiet_NaN(), value);
+        return std::bit_cast<std::uint64_t>(value);
+    }
+    static Key KeyOf(const zan::VertexRecord& record) {
+        return {BitsOf(record[0]), BitsOf(record[1]), BitsOf(record[2])};
+    }
+    // SplitMix64's finalizer on each word in turn: every bit of the key
+    // reaches the low bits the table is indexed by.
+    static std::size_t HashOf(const Key& key) {
+        std::uint64_t hash = 0;
+        for (std::uint64_t word : key) {
+            hash ^= word;
+            hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9u;
+            hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBu;
+            hash ^= hash >> 31;
+        }
+        return static_cast<std::size_t>(hash);
+    }
+    // Word by word: std::array's == calls memcmp.
+    static bool SameKey(const Key& a, const Key& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+    // The slot holding the number of `key`, or the free slot where it goes.
+    std::uint32_t& SlotFor(const Key& key) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = HashOf(key) & mask;; at = (at + 1) & mask)
+            if (slots_[at] == 0 || SameKey(keys_[slots_[at] - 1], key)) return slots_[at];
+    }
+    void Grow() {
+        slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+        for (std::size_t number = 1; number <= keys_.size(); ++number)
+            SlotFor(keys_[number - 1]) = static_cast<std::uint32_t>(number);
+    }
+
+    std::vector<std::uint32_t> slots_;  // numbers; 0: free
+    std::vector<Key> keys_;             // key of number k at k - 1
+};
+
+void AppendNumber(std::string& text, std::size_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.append(digits, end);
+}
+
+// "v", three numbers of at most 24 characters each after a space, "\n".
+constexpr std::size_t kLongestPositionLine = 1 + 3 * 25 + 1;
+
+void AppendPosition(std::string& text, const zan::VertexRecord& record) {
+    text += 'v';
+    for (int axis = 0; axis < 3; ++axis) {
+        text += ' ';
+        AppendShortestText(text, record[axis]);
+    }
+    text += '\n';
+}
+
+// The polygons of the groups in world order that make faces, those of fewer
+// than three vertices noted only.
+template <class OnGroup, class OnFace, class OnShortPolygon>
+void ForEachPolygon(const World& world, const std::vector<EntityHandle>& groups, OnGroup&& onGroup, OnFace&& onFace,
+                    OnShortPolygon&& onShortPolygon) {
     for (EntityHandle handle : groups) {
         const Group& group = world.GetGroup(handle);
-        faces += "g " + ObjName(group.Name) + '\n';
+        onGroup(group);
         for (EntityHandle polygon : group.Polygons) {
             const auto& vertices = world.GetPolygon(polygon).Vertices;
-            if (vertices.size() < 3) {
-                faces += "# polygon " + std::to_string(polygon) + " has " + std::to_string(vertices.size()) +
-                         " vertices, no face\n";
-                continue;
-            }
-            faces += 'f';
-            for (VertexHandle vertex : vertices) {
-                const auto& record = world.GetVertex(vertex).Record;
-                std::string line = "v " + ShortestText(record[0]) + ' ' + ShortestText(record[1]) + ' ' +
-                                   ShortestText(record[2]) + '\n';
-                const auto [entry, isNew] = numbers.try_emplace(line, numbers.size() + 1);
-                if (isNew) positions += line;
-                faces += ' ' + std::to_string(entry->second);
-            }
-            faces += '\n';
+            if (vertices.size() < 3)
+                onShortPolygon(polygon, vertices.size());
+            else
+                onFace(vertices);
         }
     }
-    return "# Meshpatch world: " + CountOf(groups.size(), "group") + ", " + CountOf(numbers.size(), "position") + '\n' +
-           positions + faces;
+}
+
+}  // namespace
+
+// Two passes: the first numbers the positions, so that the header can count
+// them and the text be written once into room reserved for it.
+std::string WorldToObj(const World& world) {
+    const auto groups = world.GroupsInWorld();
+    PositionNumbers numbers;
+    std::vector<std::uint32_t> corners;               // each face corner's position number, in order
+    std::vector<const zan::VertexRecord*> firstSeen;  // each position where it is met first
+    std::size_t faces = 0;
+    ForEachPolygon(
+        world, groups, [](const Group&) {},
+        [&](const VertexHandles& vertices) {
+            ++faces;
+            for (VertexHandle vertex : vertices) {
+                const auto& record = world.GetVertex(vertex).Record;
+                const auto [number, isNew] = numbers.Number(record);
+                if (isNew) firstSeen.push_back(&record);
+                corners.push_back(static_cast<std::uint32_t>(number));
+            }
+        },
+        [](EntityHandle, std::size_t) {});
+
+    std::string obj = "# Meshpatch world: " + CountOf(groups.size(), "group") + ", " +
+                      CountOf(numbers.Count(), "position") + '\n';
+    // Room enough but for names and notes: pages reserved and never written cost nothing.
+    const std::size_t numberWidth = std::to_string(numbers.Count()).size() + 1;
+    obj.reserve(obj.size() + firstSeen.size() * kLongestPositionLine + corners.size() * numberWidth + 2 * faces);
+    for (const zan::VertexRecord* record : firstSeen) AppendPosition(obj, *record);
+    auto corner = corners.begin();
+    ForEachPolygon(
+        world, groups, [&](const Group& group) { obj += "g " + ObjName(group.Name) + '\n'; },
+        [&](const VertexHandles& vertices) {
+            obj += 'f';
+            for (std::size_t k = 0; k < vertices.size(); ++k) {
+                obj += ' ';
+                AppendNumber(obj, *corner++);
+            }
+            obj += '\n';
+        },
+        [&](EntityHandle polygon, std::size_t vertices) {
+            obj += "# polygon " + std::to_string(polygon) + " has " + std::to_string(vertices) + " vertices, no face\n";
+        });
+    return obj;
 }
 
 }  // namespace host

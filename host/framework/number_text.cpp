@@ -8,9 +8,18 @@
 namespace host {
 
 std::string ShortestText(double value) {
-    std::array<char, 32> buffer{};
+    std::string text;
+    AppendShortestText(text, value);
+    return text;
+}
+
+void AppendShortestText(std::string& text, double value) {
+    std::array<char, 32> buffer;
     auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("?");
+    if (ec == std::errc{})
+        text.append(buffer.data(), end);
+    else
+        text += '?';
 }
 
 std::string CountOf(std::size_t count, std::string_view noun) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <tuple>
+#include <type_traits>
 
 #include "errors/error_record.hpp"
 
@@ -11,33 +13,21 @@ namespace host {
 
 namespace {
 
-template <class Kind>
-constexpr const char* KindName();
-template <>
-constexpr const char* KindName<Track>() {
-    return "track";
-}
-template <>
-constexpr const char* KindName<Group>() {
-    return "group";
-}
-template <>
-constexpr const char* KindName<Polygon>() {
-    return "polygon";
-}
-template <>
-constexpr const char* KindName<Vertex>() {
-    return "vertex";
-}
+// The kinds by their place in World::Stores, as messages name them.
+constexpr const char* kKindNames[] = {"track", "group", "polygon", "vertex"};
 
-const char* KindNameOf(const std::variant<Track, Group, Polygon, Vertex>& entity) {
-    return std::visit([](const auto& e) { return KindName<std::decay_t<decltype(e)>>(); }, entity);
+template <class Kind, class Stores, std::size_t Place = 0>
+constexpr std::uint8_t PlaceOf() {
+    if constexpr (std::is_same_v<std::tuple_element_t<Place, Stores>, std::vector<Kind>>)
+        return Place;
+    else
+        return PlaceOf<Kind, Stores, Place + 1>();
 }
 
 zan::Vector3 Position(const Vertex& vertex) { return {vertex.Record[0], vertex.Record[1], vertex.Record[2]}; }
 
 // Newell's normal: robust for non-convex and slightly non-planar outlines.
-zan::Vector3 NewellNormal(const std::vector<zan::Vector3>& corners) {
+zan::Vector3 NewellNormal(std::span<const zan::Vector3> corners) {
     zan::Vector3 normal{};
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const auto& a = corners[i];
@@ -49,7 +39,7 @@ zan::Vector3 NewellNormal(const std::vector<zan::Vector3>& corners) {
     return normal;
 }
 
-zan::Vector4 PlaneThrough(const std::vector<zan::Vector3>& corners) {
+zan::Vector4 PlaneThrough(std::span<const zan::Vector3> corners) {
     const zan::Vector3 normal = NewellNormal(corners);
     const double length = std::hypot(normal[0], normal[1], normal[2]);
     if (!(length > 0.0) || !std::isfinite(length)) return {};  // degenerate: no direction to speak of
@@ -69,38 +59,64 @@ void ThrowHostError(std::string description, std::int32_t hresult) {
     throw zan::ZanError({hresult, std::string(kHostSource), std::move(description)});
 }
 
+void VertexHandles::push_back(VertexHandle vertex) {
+    if (size_ < kInPlace) {
+        inPlace_[size_] = vertex;
+    } else {
+        if (size_ == kInPlace) spilled_.assign(inPlace_.begin(), inPlace_.end());
+        spilled_.push_back(vertex);
+    }
+    ++size_;
+}
+
 World::World() { root_ = Add(Group{"Root", {}, true, 0}); }
 
-EntityHandle World::Add(Entity entity) {
-    if (lastHandle_ == std::numeric_limits<EntityHandle>::max())
+template <class Kind>
+EntityHandle World::Add(Kind entity) {
+    if (slots_.size() == static_cast<std::size_t>(std::numeric_limits<EntityHandle>::max()))
         ThrowHostError("The world has run out of entity handles", static_cast<std::int32_t>(0x8007000Eu));
-    entities_.emplace(++lastHandle_, std::move(entity));
-    return lastHandle_;
+    auto& store = Store<Kind>();
+    slots_.push_back({PlaceOf<Kind, Stores>(), static_cast<std::uint32_t>(store.size())});
+    try {
+        store.push_back(std::move(entity));
+    } catch (...) {
+        slots_.pop_back();
+        throw;
+    }
+    return static_cast<EntityHandle>(slots_.size());
+}
+
+const World::Slot* World::SlotOf(EntityHandle handle) const {
+    if (handle <= 0 || static_cast<std::size_t>(handle) > slots_.size()) return nullptr;
+    return &slots_[static_cast<std::size_t>(handle) - 1];
 }
 
 template <class Kind>
-Kind& World::Get(EntityHandle handle, const char* kindName) {
-    auto found = entities_.find(handle);
-    if (found == entities_.end()) ThrowHostError("Handle " + std::to_string(handle) + " names no " + kindName);
-    if (auto* entity = std::get_if<Kind>(&found->second)) return *entity;
-    ThrowHostError("Handle " + std::to_string(handle) + " is a " + KindNameOf(found->second) + ", not a " + kindName);
+Kind& World::Get(EntityHandle handle) {
+    constexpr std::uint8_t kind = PlaceOf<Kind, Stores>();
+    const Slot* slot = SlotOf(handle);
+    if (!slot) ThrowHostError("Handle " + std::to_string(handle) + " names no " + kKindNames[kind]);
+    if (slot->Kind != kind)
+        ThrowHostError("Handle " + std::to_string(handle) + " is a " + kKindNames[slot->Kind] + ", not a " +
+                       kKindNames[kind]);
+    return Store<Kind>()[slot->Index];
 }
 
 template <class Kind>
-const Kind& World::Get(EntityHandle handle, const char* kindName) const {
-    return const_cast<World*>(this)->Get<Kind>(handle, kindName);
+const Kind& World::Get(EntityHandle handle) const {
+    return const_cast<World*>(this)->Get<Kind>(handle);
 }
 
 template <class Kind>
 bool World::Is(EntityHandle handle) const {
-    auto found = entities_.find(handle);
-    return found != entities_.end() && std::holds_alternative<Kind>(found->second);
+    const Slot* slot = SlotOf(handle);
+    return slot && slot->Kind == PlaceOf<Kind, Stores>();
 }
 
-const Track& World::GetTrack(EntityHandle track) const { return Get<Track>(track, "track"); }
-const Group& World::GetGroup(EntityHandle group) const { return Get<Group>(group, "group"); }
-const Polygon& World::GetPolygon(EntityHandle polygon) const { return Get<Polygon>(polygon, "polygon"); }
-const Vertex& World::GetVertex(VertexHandle vertex) const { return Get<Vertex>(vertex, "vertex"); }
+const Track& World::GetTrack(EntityHandle track) const { return Get<Track>(track); }
+const Group& World::GetGroup(EntityHandle group) const { return Get<Group>(group); }
+const Polygon& World::GetPolygon(EntityHandle polygon) const { return Get<Polygon>(polygon); }
+const Vertex& World::GetVertex(VertexHandle vertex) const { return Get<Vertex>(vertex); }
 bool World::IsTrack(EntityHandle handle) const { return Is<Track>(handle); }
 bool World::IsGroup(EntityHandle handle) const { return Is<Group>(handle); }
 bool World::IsPolygon(EntityHandle handle) const { return Is<Polygon>(handle); }
@@ -125,26 +141,25 @@ EntityHandle World::CreateGroup(std::string name) { return Add(Group{std::move(n
 EntityHandle World::CreatePolygon() { return Add(Polygon{}); }
 
 VertexHandle World::AddPolygonVertex(EntityHandle polygon, const zan::VertexRecord& record) {
-    const Polygon& target = GetPolygon(polygon);
+    Polygon& target = Get<Polygon>(polygon);
     if (target.Completed)
         ThrowHostError("Polygon " + std::to_string(polygon) + " is completed and takes no more vertices");
     const VertexHandle vertex = Add(Vertex{polygon, target.Vertices.size(), record, {}});
-    // Add may rehash; look the polygon up again.
-    Get<Polygon>(polygon, "polygon").Vertices.push_back(vertex);
+    target.Vertices.push_back(vertex);
     return vertex;
 }
 
 void World::CompletePolygon(EntityHandle polygon) {
-    Polygon& target = Get<Polygon>(polygon, "polygon");
-    std::vector<zan::Vector3> corners;
-    for (VertexHandle vertex : target.Vertices) corners.push_back(Position(GetVertex(vertex)));
-    target.Plane = PlaneThrough(corners);
+    Polygon& target = Get<Polygon>(polygon);
+    corners_.clear();
+    for (VertexHandle vertex : target.Vertices) corners_.push_back(Position(GetVertex(vertex)));
+    target.Plane = PlaneThrough(corners_);
     target.Completed = true;
 }
 
 void World::AddPolygonToGroup(EntityHandle polygon, EntityHandle group) {
-    Polygon& member = Get<Polygon>(polygon, "polygon");
-    Group& owner = Get<Group>(group, "group");
+    Polygon& member = Get<Polygon>(polygon);
+    Group& owner = Get<Group>(group);
     if (member.Group != 0)
         ThrowHostError("Polygon " + std::to_string(polygon) + " already belongs to group " +
                        std::to_string(member.Group));
@@ -152,9 +167,7 @@ void World::AddPolygonToGroup(EntityHandle polygon, EntityHandle group) {
     owner.Polygons.push_back(polygon);
 }
 
-void World::SetVertexVector4(VertexHandle vertex, const zan::Vector4& values) {
-    Get<Vertex>(vertex, "vertex").Vector4 = values;
-}
+void World::SetVertexVector4(VertexHandle vertex, const zan::Vector4& values) { Get<Vertex>(vertex).Vector4 = values; }
 
 VertexHandle World::FirstVertex(EntityHandle polygon) const {
     const auto& vertices = GetPolygon(polygon).Vertices;
@@ -168,7 +181,7 @@ VertexHandle World::NextVertex(VertexHandle vertex) const {
 }
 
 Group& World::GroupInWorldOrNot(EntityHandle group, bool wantInWorld) {
-    Group& target = Get<Group>(group, "group");
+    Group& target = Get<Group>(group);
     if (group == root_) ThrowHostError("Group " + std::to_string(group) + " is the root group");
     if (target.InWorld != wantInWorld)
         ThrowHostError("Group " + std::to_string(group) + (target.InWorld ? " is already" : " is not") +
@@ -176,7 +189,7 @@ Group& World::GroupInWorldOrNot(EntityHandle group, bool wantInWorld) {
     return target;
 }
 
-Group& World::ParentGroup(EntityHandle parent) { return Get<Group>(parent == 0 ? root_ : parent, "group"); }
+Group& World::ParentGroup(EntityHandle parent) { return Get<Group>(parent == 0 ? root_ : parent); }
 
 void World::AddGroupToWorld(EntityHandle group, EntityHandle parent) {
     Group& target = GroupInWorldOrNot(group, false);

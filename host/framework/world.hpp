@@ -8,12 +8,14 @@
 // host's own calls do.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <variant>
+#include <tuple>
 #include <vector>
 
 #include "contract/host_services.hpp"
@@ -46,8 +48,31 @@ struct Group {
     EntityHandle Parent = 0;  // the group it hangs under while in the world
 };
 
+// A polygon's vertex handles in the order they were added. A triangle's
+// three stay in place, so that the plug-in's polygons need no heap of their
+// own; a longer polygon's move to the heap.
+class VertexHandles {
+public:
+    using value_type = VertexHandle;
+    using const_iterator = const VertexHandle*;
+
+    void push_back(VertexHandle vertex);
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const_iterator begin() const { return size_ <= kInPlace ? inPlace_.data() : spilled_.data(); }
+    const_iterator end() const { return begin() + size_; }
+    VertexHandle operator[](std::size_t index) const { return begin()[index]; }
+    VertexHandle front() const { return *begin(); }
+
+private:
+    static constexpr std::size_t kInPlace = 3;
+    std::array<VertexHandle, kInPlace> inPlace_{};
+    std::vector<VertexHandle> spilled_;
+    std::size_t size_ = 0;
+};
+
 struct Polygon {
-    std::vector<VertexHandle> Vertices;  // in the order they were added
+    VertexHandles Vertices;
     bool Completed = false;
     // The plane after CompletePolygon: unit normal X, Y, Z and the distance d
     // of the plane from the origin along it (n · p = d for its points). A
@@ -112,7 +137,8 @@ public:
     std::vector<EntityHandle> GroupsInWorld() const;
     EntityHandle RootGroup() const { return root_; }
 
-    // Lookups; each throws ZanError (E_INVALIDARG) for a handle of another kind.
+    // Lookups; each throws ZanError (E_INVALIDARG) for a handle of another
+    // kind. A reference stays good until the next entity of its kind is made.
     const Track& GetTrack(EntityHandle track) const;
     const Group& GetGroup(EntityHandle group) const;
     const Polygon& GetPolygon(EntityHandle polygon) const;
@@ -162,21 +188,36 @@ public:
     const CallMonitor& Calls() const { return calls_; }
 
 private:
-    using Entity = std::variant<Track, Group, Polygon, Vertex>;
-    EntityHandle Add(Entity entity);
+    // Each kind in an array of its own, indexed through slots_: no hashing and
+    // no allocation an entity, and the world's end frees a few arrays.
+    using Stores = std::tuple<std::vector<Track>, std::vector<Group>, std::vector<Polygon>, std::vector<Vertex>>;
+    // Where handle h lives: slots_[h - 1], its kind (the store's place in
+    // Stores) and its index in that store.
+    struct Slot {
+        std::uint8_t Kind = 0;
+        std::uint32_t Index = 0;
+    };
     template <class Kind>
-    Kind& Get(EntityHandle handle, const char* kindName);
+    EntityHandle Add(Kind entity);
+    const Slot* SlotOf(EntityHandle handle) const;
     template <class Kind>
-    const Kind& Get(EntityHandle handle, const char* kindName) const;
+    Kind& Get(EntityHandle handle);
+    template <class Kind>
+    const Kind& Get(EntityHandle handle) const;
     template <class Kind>
     bool Is(EntityHandle handle) const;
+    template <class Kind>
+    std::vector<Kind>& Store() {
+        return std::get<std::vector<Kind>>(stores_);
+    }
     Group& GroupInWorldOrNot(EntityHandle group, bool wantInWorld);
     Group& ParentGroup(EntityHandle parent);
 
-    std::unordered_map<EntityHandle, Entity> entities_;
+    std::vector<Slot> slots_;
+    Stores stores_;
+    std::vector<zan::Vector3> corners_;  // CompletePolygon's, kept to spare an allocation a polygon
     std::vector<EntityHandle> tracks_;
     std::vector<EntityHandle> worldOrder_;  // groups by first addition to the world
-    EntityHandle lastHandle_ = 0;
     EntityHandle root_ = 0;
     Selection selection_;
     std::int32_t lcid_ = kDefaultLcid;

@@ -36,7 +36,7 @@ void CheckSurface(const host::World& world, zan::EntityHandle group, const std::
         const auto& front = world.GetPolygon(polygons[i]).Vertices;
         const auto& back = world.GetPolygon(polygons[i + 1]).Vertices;
         fuzz::Require(front.size() == 3 && back.size() == 3, "every polygon is a triangle");
-        const auto corner = [&](const std::vector<zan::VertexHandle>& vertices, std::size_t k) {
+        const auto corner = [&](const host::VertexHandles& vertices, std::size_t k) {
             return world.GetVertex(vertices[k]).Record.data();
         };
         for (std::size_t k = 0; k < 3; ++k)

@@ -1,6 +1,8 @@
 // Reading worlds from JSON, OBJ and point lists, with the messages a user
 // gets for a bad file, and writing the world's groups as OBJ.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -452,6 +454,30 @@ TEST_F(ObjWriting, EachPositionOnceForBothWindingsAndAllGroups) {
               "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 -0\n"
               "g Pair\nf 1 2 3\nf 1 3 2\nf 1 3 4\nf 1 4 3\n"
               "g Other\nf 1 2 5\n");
+}
+
+// One `v` line a text: every NaN of a sign prints alike, while 0 and -0, or
+// neighbouring doubles, do not.
+TEST_F(ObjWriting, PositionsAreOneExactlyWhenTheirLinesReadAlike) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double otherNan = std::bit_cast<double>(std::bit_cast<std::uint64_t>(nan) | 1);
+    const double above = std::nextafter(1.0, 2.0);
+    services.AddGroupToWorld(
+        GroupOf("A", {{{nan, 0, 0}, {otherNan, 0, 0}, {-nan, 0, 0}}, {{1, 0, 0}, {above, 0, 0}, {1, -0.0, 0}}}), 0);
+    EXPECT_EQ(host::WorldToObj(*world),
+              "# Meshpatch world: 1 group, 5 positions\n"
+              "v nan 0 0\nv -nan 0 0\nv 1 0 0\nv 1.0000000000000002 0 0\nv 1 -0 0\n"
+              "g A\nf 1 1 2\nf 3 4 5\n");
+}
+
+TEST_F(ObjWriting, ManyPositionsKeepTheirNumbers) {
+    std::vector<std::vector<Vector3>> fan;
+    const auto rim = [](int k) { return Vector3{std::cos(k), std::sin(k), k / 3.0}; };
+    for (int k = 0; k < 500; ++k) fan.push_back({{0, 0, 0}, rim(k), rim(k + 1)});
+    services.AddGroupToWorld(GroupOf("Fan", fan), 0);
+    const std::string obj = host::WorldToObj(*world);
+    EXPECT_THAT(obj, ::testing::StartsWith("# Meshpatch world: 1 group, 502 positions\n"));
+    EXPECT_EQ(FacesOf(Write("fan.obj", obj)).at("Fan"), fan);
 }
 
 #ifdef MESHPATCH_ASSIMP

@@ -13,6 +13,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using zan::EntityHandle;
 using zan::Vector3;
@@ -64,17 +65,23 @@ TEST_F(HostWorld, HandlesComeFromOneCounterAndNeverZero) {
     EXPECT_GT(handles.front(), 0);
 }
 
+// A triangle's handles stay in the polygon, a longer polygon's move out:
+// both keep the order and the records.
 TEST_F(HostWorld, VerticesKeepTheirOrderRecordAndFourValues) {
-    const EntityHandle polygon = Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
-    std::vector<zan::VertexHandle> order;
-    for (auto v = services.GetFirstPolygonVertex(polygon); v != 0; v = services.GetNextPolygonVertex(v))
-        order.push_back(v);
-    ASSERT_EQ(order.size(), 3u);
-    EXPECT_EQ(world->GetVertex(order[1]).Record, (VertexRecord{1, 0, 0, 0, 0, 100}));
+    for (const double corners : {3, 5}) {
+        const EntityHandle polygon = services.CreatePolygon();
+        for (double x = 0; x < corners; ++x) services.AddPolygonVertex(polygon, {x, 1, 2, 3, 4, 5});
+        std::vector<zan::VertexHandle> order;
+        for (auto v = services.GetFirstPolygonVertex(polygon); v != 0; v = services.GetNextPolygonVertex(v))
+            order.push_back(v);
+        ASSERT_EQ(order.size(), corners);
+        for (std::size_t k = 0; k < order.size(); ++k)
+            EXPECT_EQ(world->GetVertex(order[k]).Record, (VertexRecord{static_cast<double>(k), 1, 2, 3, 4, 5}));
 
-    services.SetVertexVector4(order[2], {1, 2, 3, 4});
-    EXPECT_EQ(world->GetVertex(order[2]).Vector4, (Vector4{1, 2, 3, 4}));
-    EXPECT_EQ(world->GetPolygon(polygon).Vertices, order);
+        services.SetVertexVector4(order[2], {1, 2, 3, 4});
+        EXPECT_EQ(world->GetVertex(order[2]).Vector4, (Vector4{1, 2, 3, 4}));
+        EXPECT_THAT(world->GetPolygon(polygon).Vertices, ElementsAreArray(order));
+    }
 }
 
 TEST_F(HostWorld, EmptyPolygonHasNoFirstVertex) {
@@ -210,6 +217,8 @@ TEST_F(HostWorld, BadHandlesFailWithTheHostsError) {
         {"GetTrackPoint", [&] { services.GetTrackPoint(track, -1, v); }, "no point -1"},
         {"AddPolygonVertex", [&] { services.AddPolygonVertex(track, {}); }, "is a track, not a polygon"},
         {"CompletePolygon", [&] { services.CompletePolygon(unknown); }, "777"},
+        {"CompletePolygon", [&] { services.CompletePolygon(polygon + 1); }, "names no polygon"},  // the next handle
+        {"GetFirstPolygonVertex", [&] { services.GetFirstPolygonVertex(-1); }, "names no polygon"},
         {"GetPolygonVector4", [&] { services.GetPolygonVector4(group, record); }, "not a polygon"},
         {"GetFirstPolygonVertex", [&] { services.GetFirstPolygonVertex(unknown); }, "777"},
         {"GetNextPolygonVertex", [&] { services.GetNextPolygonVertex(polygon); }, "not a vertex"},
