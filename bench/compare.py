@@ -6,7 +6,7 @@
 For each shape (convex, noisy star, spiral band, comb) at growing n, and for
 every earcut fixture (tests/support/fixtures/earcut), prints one table row:
 our conversion's time (bench/conversion_timing: the conversion alone, through
-the reference host), earcut.hpp's (Debian's python3-mapbox-earcut, its
+a host that keeps no world), earcut.hpp's (Debian's python3-mapbox-earcut, its
 triangulate call alone), earcut's in JavaScript (the npm package, installed
 into OUT/node, when node and npm are on PATH), the ratio, our host calls a
 point and our process's peak memory. A shape goes up in n until our time
