@@ -7,16 +7,16 @@
 namespace zan::platform {
 
 namespace {
-thread_local MessageBoxSink sink;
+thread_local const MessageBoxSink* sink = nullptr;
 }
 
 void ShowMessageBox(const MessageBoxRequest& request) {
-    if (sink)
-        sink(request);
+    if (sink && *sink)
+        (*sink)(request);
     else
         os::ShowMessageBox(request);
 }
 
-MessageBoxSink SetMessageBoxSink(MessageBoxSink newSink) { return std::exchange(sink, std::move(newSink)); }
+const MessageBoxSink* SetMessageBoxSink(const MessageBoxSink* newSink) noexcept { return std::exchange(sink, newSink); }
 
 }  // namespace zan::platform

@@ -20,8 +20,10 @@ using MessageBoxSink = std::function<void(const MessageBoxRequest&)>;
 
 void ShowMessageBox(const MessageBoxRequest& request);
 
-// Installs a sink for this thread and returns the one it replaces; an empty
-// sink restores the platform's own box.
-MessageBoxSink SetMessageBoxSink(MessageBoxSink sink);
+// Installs a sink for this thread and returns the one it replaces; null
+// restores the platform's own box. The caller owns the sink and keeps it
+// until it is replaced: the thread holds only a pointer, which needs no
+// clean-up when the thread ends.
+const MessageBoxSink* SetMessageBoxSink(const MessageBoxSink* sink) noexcept;
 
 }  // namespace zan::platform

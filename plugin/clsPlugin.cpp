@@ -68,7 +68,7 @@ void clsPlugin::IPlug_SetApplicationLCID(std::int32_t LCID) noexcept {
 std::shared_ptr<Toolbar> clsPlugin::IPlug_GetToolbarObject() noexcept {
     std::shared_ptr<Toolbar> toolbar;
     TrapAndReport(Services, kModule, "IPlug_GetToolbarObject",
-                  [&toolbar] { toolbar = FormDefaultInstance().Toolbar1Object(); });
+                  [&toolbar] { toolbar = HoldingApartment(FormDefaultInstance().Toolbar1Object()); });
     return toolbar;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "contract/host_services.hpp"
+#include "plugin/plugin_state.hpp"
 #include "plugin/toolbar.hpp"
 
 namespace zan {
@@ -43,6 +44,7 @@ public:
     std::int32_t IPlug_Import() noexcept { return 0; }
     std::int32_t IPlug_Export() noexcept { return 0; }
     // Null when the toolbar could not be had (the failure went to the host).
+    // The toolbar keeps this apartment's state while the host holds it.
     std::shared_ptr<Toolbar> IPlug_GetToolbarObject() noexcept;
     std::int32_t IPlug_CoolbarIndex() const noexcept { return StoredCoolbarIndex; }
     void IPlug_CoolbarIndex(std::int32_t RHS) noexcept { StoredCoolbarIndex = RHS; }
@@ -52,6 +54,7 @@ public:
     void IPlug_ToolbarPluginRank(std::int32_t RHS) noexcept { StoredToolbarPluginRank = RHS; }
 
 private:
+    ApartmentLease apartment_;
     std::int32_t StoredToolbarPluginRank = 0;
     std::int32_t StoredCoolbarIndex = 0;
     std::int32_t StoredCoolbarBandIndex = 0;

@@ -11,13 +11,13 @@ namespace {
 class NativePluginClient final : public PluginClient {
 public:
     ~NativePluginClient() override {
-        if (watching_) platform::SetMessageBoxSink({});
+        if (sink_) platform::SetMessageBoxSink(nullptr);
     }
     void WatchMessageBoxes(MessageBoxWatcher watcher) override {
-        watching_ = true;
-        platform::SetMessageBoxSink([watcher = std::move(watcher)](const platform::MessageBoxRequest& box) {
+        sink_ = [watcher = std::move(watcher)](const platform::MessageBoxRequest& box) {
             watcher({box.caption, box.text, box.style});
-        });
+        };
+        platform::SetMessageBoxSink(&sink_);
     }
     void SetHost(const ObjectRef& host) override { plugin_.IPlug_SetHost(host); }
     std::string Caption() override { return plugin_.IPlug_Caption(); }
@@ -56,9 +56,9 @@ private:
         }
     }
 
+    platform::MessageBoxSink sink_;
     clsPlugin plugin_;
     std::shared_ptr<Toolbar> toolbar_;
-    bool watching_ = false;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "host/hubkit/hubkit_objects.hpp"
 
+#include <mutex>
+
 #include "Hubkit.h"
 #include "host/hubkit/hubkit_world.hpp"
 #include "platform/com/com_object.hpp"
@@ -18,11 +20,26 @@ using zan::com::Member;
 
 bool worldShared = false;
 
+// One world serves the objects of every apartment: each call into it, and
+// each object's making and end, holds this lock. Recursive, as ending an
+// object may release another of ours.
+std::recursive_mutex& WorldLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 // Each member forwards to the reference host's operation of its name: the
 // arguments and results are adapted by the operation's C++ types.
 class HostServicesObject final : public ComObject<DispatchImpl<_HostServices>, ErrorInfoSupport, IHubkitWorld> {
 public:
-    HostServicesObject() : services_(CurrentFramework()->CreateHostServices()) {}
+    HostServicesObject() {
+        const std::lock_guard lock(WorldLock());
+        services_ = CurrentFramework()->CreateHostServices();
+    }
+    ~HostServicesObject() override {
+        const std::lock_guard lock(WorldLock());
+        services_.reset();
+    }
 
     STDMETHODIMP AttachHost(IDispatch** host) override { return Serve<&zan::HostServices::AttachHost>(host); }
     STDMETHODIMP CompletePolygon(LONG polygon, LONG* result) override {
@@ -112,6 +129,7 @@ public:
 
     STDMETHODIMP UseWorld(const std::shared_ptr<host::World>* world) override {
         if (!world || !*world) return E_POINTER;
+        const std::lock_guard lock(WorldLock());
         try {
             CurrentFramework() = std::make_shared<host::ReferenceFramework>(*world);
         } catch (...) {
@@ -122,6 +140,7 @@ public:
     }
     STDMETHODIMP GetFramework(std::shared_ptr<host::ReferenceFramework>* framework) override {
         if (!framework) return E_POINTER;
+        const std::lock_guard lock(WorldLock());
         *framework = CurrentFramework();
         return S_OK;
     }
@@ -129,6 +148,7 @@ public:
 private:
     template <auto Operation, class... ComArgs>
     HRESULT Serve(ComArgs... args) noexcept {
+        const std::lock_guard lock(WorldLock());
         return zan::com::Forward<_HostServices, Operation>(*services_, args...);
     }
 
@@ -137,9 +157,17 @@ private:
 
 class UndoStackObject final : public ComObject<DispatchImpl<_UndoStack>, ErrorInfoSupport> {
 public:
-    UndoStackObject() : stack_(CurrentFramework()->CreateUndoStack()) {}
+    UndoStackObject() {
+        const std::lock_guard lock(WorldLock());
+        stack_ = CurrentFramework()->CreateUndoStack();
+    }
+    ~UndoStackObject() override {
+        const std::lock_guard lock(WorldLock());
+        stack_.reset();
+    }
 
     STDMETHODIMP PushAction(ActionUndoRedo** action) override {
+        const std::lock_guard lock(WorldLock());
         return Member<_UndoStack>([&] {
             IDispatch* given = zan::com::Required(action);
             auto pushed = std::dynamic_pointer_cast<zan::ActionUndoRedo>(zan::com::ImportAction(given));
@@ -148,9 +176,11 @@ public:
         });
     }
     STDMETHODIMP GetUndoAction(IDispatch** action) override {
+        const std::lock_guard lock(WorldLock());
         return Member<_UndoStack>(action, [&] { return zan::com::DispatchOf(stack_->GetUndoAction()); });
     }
     STDMETHODIMP GetRedoAction(IDispatch** action) override {
+        const std::lock_guard lock(WorldLock());
         return Member<_UndoStack>(action, [&] { return zan::com::DispatchOf(stack_->GetRedoAction()); });
     }
 

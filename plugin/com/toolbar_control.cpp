@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <map>
+#include <mutex>
 
 #include "ZanControls.h"
 #include "errors/error_record.hpp"
@@ -13,7 +14,6 @@
 #include "platform/com/members.hpp"
 #include "platform/text_win.hpp"
 #include "platform/this_module_win.hpp"
-#include "plugin/plugin_state.hpp"
 
 namespace zan::com {
 
@@ -89,9 +89,13 @@ private:
 
 class ToolbarObject;
 
-// The control of each live core toolbar, kept in the apartment's context;
-// entries leave with their control.
-std::map<const Toolbar*, void*>& Controls() { return Apartment().ToolbarControls; }
+// The control of each live core toolbar, whatever its apartment (a core
+// toolbar belongs to one); entries leave with their control.
+std::mutex controlsMutex;
+std::map<const Toolbar*, ToolbarObject*>& Controls() {
+    static std::map<const Toolbar*, ToolbarObject*> controls;
+    return controls;
+}
 
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
@@ -103,6 +107,33 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
     windowClass.lpszClassName = name;
     if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) RaiseLastError();
 }
+
+// The controls' window classes, registered while a control lives. A DLL's
+// classes outlive its unload otherwise, and a reload at another address
+// would find the old window procedure.
+class WindowClasses {
+public:
+    explicit WindowClasses(WNDPROC controlProcedure) {
+        const std::lock_guard lock(mutex_);
+        if (users_ == 0) {
+            RegisterWindowClass(kFormClass, DefWindowProcW);
+            RegisterWindowClass(kControlClass, controlProcedure);
+        }
+        ++users_;
+    }
+    ~WindowClasses() {
+        const std::lock_guard lock(mutex_);
+        if (--users_ > 0) return;
+        UnregisterClassW(kControlClass, platform::ThisModule());
+        UnregisterClassW(kFormClass, platform::ThisModule());
+    }
+    WindowClasses(const WindowClasses&) = delete;
+    WindowClasses& operator=(const WindowClasses&) = delete;
+
+private:
+    static inline std::mutex mutex_;
+    static inline long users_ = 0;
+};
 
 // The image list's pictures as the common controls take them: each icon drawn
 // on the mask colour, which then becomes transparent.
@@ -137,9 +168,13 @@ class ToolbarObject final : public ComObject<DispatchImpl<IToolbar>, ErrorInfoSu
 public:
     explicit ToolbarObject(std::shared_ptr<Toolbar> toolbar) : toolbar_(std::move(toolbar)) {
         CreateWindows();
+        const std::lock_guard lock(controlsMutex);
         Controls()[toolbar_.get()] = this;
     }
-    ~ToolbarObject() override { Controls().erase(toolbar_.get()); }
+    ~ToolbarObject() override {
+        const std::lock_guard lock(controlsMutex);
+        Controls().erase(toolbar_.get());
+    }
 
     STDMETHODIMP get_hWnd(LONG* result) override {
         return Member<IToolbar>(result,
@@ -153,8 +188,6 @@ private:
     void CreateWindows() {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
-        RegisterWindowClass(kFormClass, DefWindowProcW);
-        RegisterWindowClass(kControlClass, ControlProcedure);
         // The hidden form: the control's parent until the host takes it.
         windows_.form = CreateWindowExW(WS_EX_TOOLWINDOW, kFormClass, L"formTlbrMain", WS_POPUP, 0, 0, toolbar_->Width,
                                         toolbar_->Height, nullptr, nullptr, platform::ThisModule(), nullptr);
@@ -256,6 +289,7 @@ private:
         }
     };
 
+    WindowClasses classes_{ControlProcedure};  // first, so that it goes last
     std::shared_ptr<Toolbar> toolbar_;
     std::wstring tip_;
     Windows windows_;  // last, so that it goes first
@@ -265,9 +299,11 @@ private:
 
 ComPtr<IDispatch> ToolbarDispatch(const std::shared_ptr<Toolbar>& toolbar) {
     if (!toolbar) return {};
-    const auto found = Controls().find(toolbar.get());
-    if (found != Controls().end())
-        return ComPtr<IDispatch>(static_cast<IToolbar*>(static_cast<ToolbarObject*>(found->second)));
+    {
+        const std::lock_guard lock(controlsMutex);
+        const auto found = Controls().find(toolbar.get());
+        if (found != Controls().end()) return ComPtr<IDispatch>(static_cast<IToolbar*>(found->second));
+    }
     return ComPtr<IDispatch>(MakeComObject<IToolbar, ToolbarObject>(toolbar).Get());
 }
 

@@ -7,6 +7,7 @@
 #include "plugin/com/bilinklist_object.hpp"
 #include "plugin/com/clsplugin_object.hpp"
 #include "plugin/com/framework_bridge_win.hpp"
+#include "plugin/plugin_state.hpp"
 
 namespace {
 
@@ -30,10 +31,15 @@ const std::vector<ServedClass>& Classes() {
 
 }  // namespace
 
-// Thread notifications stay on: the core's per-apartment state is thread-local.
+// Nothing of ours runs at thread or process detach: the apartments' state
+// ends with their last objects. Thread notifications stay on for the
+// statically linked runtime.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
-extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() { return zan::com::ModuleLocks() == 0 ? S_OK : S_FALSE; }
+// No object, no lock, and no apartment state holding framework objects.
+extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() {
+    return zan::com::ModuleLocks() == 0 && zan::LiveApartments() == 0 ? S_OK : S_FALSE;
+}
 
 extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
     return zan::com::GetClassObject(Classes(), clsid, iid, out);

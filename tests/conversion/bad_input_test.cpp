@@ -193,8 +193,10 @@ TEST(ConversionInput, LongConvexOutlineConvertsOnASmallStack) {
     const auto outline = testing::ConvexOutline(1000);
     testing::InstalledHost host(outline.points);
     EntityHandle group = 0;
-    testing::RunOnStackOf(
-        64 * 1024, [&] { group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox); });
+    testing::RunOnStackOf(64 * 1024, [&] {
+        const ApartmentLease apartment;  // the thread's own
+        group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
+    });
     EXPECT_EQ(host.World().GetGroup(group).Polygons.size(), 2u * (1000 - 2));
 }
 

@@ -59,13 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zan::EntityHandle track = world->AddTrack("Fuzz", points, true);
     world->Select(host::kSelectionTrack, track);
     const auto previous = zan::InstallFramework(std::make_shared<host::ReferenceFramework>(world));
-    zan::ResetApartmentState();
+    const zan::ApartmentLease apartment;  // a fresh state, ended with the conversion
     try {
         CheckSurface(*world, zan::ConvertTrackToPolygons(zan::Services(), track, zan::ShowInformationBox), points);
     } catch (const zan::ZanError&) {
         // A refused outline: the error is the result.
     }
-    zan::ResetApartmentState();
     zan::InstallFramework(previous);
     return 0;
 }

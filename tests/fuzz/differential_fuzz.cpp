@@ -38,7 +38,7 @@ bool SameTriangle(const Triangle& t, const Triangle& u) { return std::memcmp(t.d
 std::optional<std::vector<Triangle>> Converted(const std::vector<Vector3>& points, std::int32_t axis) {
     auto world = std::make_shared<host::World>();
     const auto previous = zan::InstallFramework(std::make_shared<host::ReferenceFramework>(world));
-    zan::ResetApartmentState();
+    const zan::ApartmentLease apartment;  // a fresh state, ended with the conversion
     std::optional<std::vector<Triangle>> triangles;
     try {
         const zan::EntityHandle group = zan::Services().CreateGroup("Outline_2_Pols");
@@ -58,7 +58,6 @@ std::optional<std::vector<Triangle>> Converted(const std::vector<Vector3>& point
     } catch (const zan::ZanError&) {
         triangles.reset();
     }
-    zan::ResetApartmentState();
     zan::InstallFramework(previous);
     return triangles;
 }

@@ -170,8 +170,8 @@ void CheckItems(BiLinkList& list, Model& model) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     int shown = 0;
-    const auto previous = zan::platform::SetMessageBoxSink(
-        [&shown](const zan::platform::MessageBoxRequest&) { ++shown; });
+    const zan::platform::MessageBoxSink counting = [&shown](const zan::platform::MessageBoxRequest&) { ++shown; };
+    const auto previous = zan::platform::SetMessageBoxSink(&counting);
     {
         BiLinkList list(ShowListMessage);
         Model model;

@@ -109,6 +109,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(named || line.find(": warning: ") != std::string::npos, "errors are warnings or name the line");
     }
     fuzz::Require((status == 1) == named, "a failed session names its line");
-    zan::ResetApartmentState();
     return 0;
 }

@@ -91,6 +91,7 @@ TEST(ListFlags, FirstOccurrenceOfRepeatedValueIsNotLast) {
 
 TEST(ListData, CurrentItemDataWithoutCursorShowsMessageAndReturnsZero) {
     testing::MessageBoxCapture boxes;
+    const ApartmentLease apartment;
     State().ApplicationTitle = "Meshpatch";
     BiLinkList list(ShowInformationBox);
     EXPECT_EQ(list.CurrItemData(), 0);

@@ -56,6 +56,7 @@ class ListHeapFaults : public ::testing::Test {
 protected:
     void SetUp() override { State().ApplicationTitle = "Meshpatch"; }
     void TearDown() override { platform::SetHeapFaults({}); }
+    ApartmentLease apartment;
     testing::MessageBoxCapture boxes;
 };
 

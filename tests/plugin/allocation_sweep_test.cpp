@@ -28,6 +28,7 @@ class HeapFaultSweep : public ::testing::Test {
 protected:
     HeapFaultSweep() { State().ApplicationTitle = "Meshpatch"; }
     ~HeapFaultSweep() override { platform::SetHeapFaults({}); }
+    ApartmentLease apartment;
     testing::MessageBoxCapture boxes;
 };
 

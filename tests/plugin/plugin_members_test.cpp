@@ -86,6 +86,7 @@ TEST(PluginState, EachApartmentThreadHasItsOwnSet) {
     plugin.IPlug_MyPluginIndex(12);
     PluginState seenByAnotherThread;
     std::thread([&] {
+        const ApartmentLease apartment;
         seenByAnotherThread = State();
         State().PluginIndex = 99;
     }).join();

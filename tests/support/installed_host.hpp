@@ -1,6 +1,6 @@
 // A reference world installed as this process's framework for one test, with
-// the apartment's state reset on both ends so that the plug-in's services
-// object comes from it.
+// the apartment's state held for the test and reset on both ends, so that the
+// plug-in's services object comes from it.
 #pragma once
 
 #include <memory>
@@ -36,6 +36,7 @@ public:
     EntityHandle Track() const { return host_.track; }
 
 private:
+    ApartmentLease apartment_;
     WorldWithTrack host_;
     std::shared_ptr<Framework> previous_;
 };

@@ -3,9 +3,9 @@
 namespace zan::testing {
 
 MessageBoxCapture::MessageBoxCapture()
-    : previous_(
-          platform::SetMessageBoxSink([this](const platform::MessageBoxRequest& box) { boxes_.push_back(box); })) {}
+    : sink_([this](const platform::MessageBoxRequest& box) { boxes_.push_back(box); }),
+      previous_(platform::SetMessageBoxSink(&sink_)) {}
 
-MessageBoxCapture::~MessageBoxCapture() { platform::SetMessageBoxSink(std::move(previous_)); }
+MessageBoxCapture::~MessageBoxCapture() { platform::SetMessageBoxSink(previous_); }
 
 }  // namespace zan::testing

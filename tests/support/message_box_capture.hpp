@@ -19,7 +19,8 @@ public:
 
 private:
     std::vector<platform::MessageBoxRequest> boxes_;
-    platform::MessageBoxSink previous_;
+    platform::MessageBoxSink sink_;
+    const platform::MessageBoxSink* previous_;
 };
 
 }  // namespace zan::testing

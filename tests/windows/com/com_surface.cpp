@@ -14,26 +14,6 @@ namespace zan::testing {
 
 using com::ComPtr;
 
-namespace {
-
-class SurfaceApartment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
-        ASSERT_EQ(RegisterServerAt(HUBKIT_DLL), S_OK);
-        ASSERT_EQ(RegisterServerAt(ZAN_DLL), S_OK);
-        module = new ZanModule;
-    }
-
-    static inline ZanModule* module = nullptr;
-};
-
-const auto* const apartment = ::testing::AddGlobalTestEnvironment(new SurfaceApartment);
-
-}  // namespace
-
-ZanModule& Zan() { return *SurfaceApartment::module; }
-
 SharedWorld::SharedWorld() {
     World->Select(host::kSelectionTrack, World->AddTrack("Square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true));
     ComPtr<IHubkitWorld> hook;
@@ -41,18 +21,6 @@ SharedWorld::SharedWorld() {
                                 reinterpret_cast<void**>(hook.Put()))) ||
         FAILED(hook->UseWorld(&World)) || FAILED(hook->GetFramework(&Framework)))
         throw std::runtime_error("Hubkit.dll takes no world");
-}
-
-ComPtr<IPlug> NewPlugin() {
-    ComPtr<IPlug> plugin;
-    EXPECT_EQ(Zan().Create(CLSID_clsPlugin, IID_IPlug, reinterpret_cast<void**>(plugin.Put())), S_OK);
-    return plugin;
-}
-
-ComPtr<_BiLinkList> NewList() {
-    ComPtr<_BiLinkList> list;
-    EXPECT_EQ(Zan().Create(CLSID_BiLinkList, IID__BiLinkList, reinterpret_cast<void**>(list.Put())), S_OK);
-    return list;
 }
 
 ComPtr<IDispatch> ToolbarOf(IPlug* plugin) {

@@ -20,9 +20,12 @@
 
 namespace zan::testing {
 
-// The program's single-threaded apartment with both servers registered; kept
-// until the process ends, as the plug-in's state holds framework objects.
+// In programs that link loaded_zan.cpp: the program's single-threaded
+// apartment with both servers registered and Zan.dll kept loaded until the
+// process ends, and new objects from its class factories.
 ZanModule& Zan();
+com::ComPtr<IPlug> NewPlugin();
+com::ComPtr<_BiLinkList> NewList();
 
 // A fresh world with a selected closed square track, handed to Hubkit.dll:
 // every framework object made from now on works on it.
@@ -31,9 +34,6 @@ struct SharedWorld {
     std::shared_ptr<host::World> World = std::make_shared<host::World>();
     std::shared_ptr<host::ReferenceFramework> Framework;
 };
-
-com::ComPtr<IPlug> NewPlugin();
-com::ComPtr<_BiLinkList> NewList();
 
 // The plug-in's toolbar control, from GetToolbarObject.
 com::ComPtr<IDispatch> ToolbarOf(IPlug* plugin);

@@ -32,6 +32,14 @@ HRESULT RegisterServerAt(const char* unixPath) {
     return Export<HRESULT(STDAPICALLTYPE*)()>(module, "DllRegisterServer")();
 }
 
+HRESULT RegisterServerAndUnload(const char* unixPath) {
+    HMODULE module = LoadLibraryW(WindowsPath(unixPath).c_str());
+    if (!module) return HRESULT_FROM_WIN32(GetLastError());
+    const HRESULT hr = Export<HRESULT(STDAPICALLTYPE*)()>(module, "DllRegisterServer")();
+    FreeLibrary(module);
+    return hr;
+}
+
 DWORD RunRegsvr32(const std::wstring& options, const std::wstring& dll) {
     std::wstring command = L"regsvr32.exe " + options + L" \"" + dll + L"\"";
     STARTUPINFOW startup{};

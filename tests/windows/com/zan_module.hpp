@@ -18,6 +18,9 @@ std::wstring ZanDllPath();
 // DllRegisterServer, as an installer registers it; the HRESULT of that call.
 HRESULT RegisterServerAt(const char* unixPath);
 
+// The same, unloading the server afterwards, as regsvr32 does.
+HRESULT RegisterServerAndUnload(const char* unixPath);
+
 // regsvr32 with `options` on `dll` (a Windows path), in a process of its own;
 // its exit code.
 DWORD RunRegsvr32(const std::wstring& options, const std::wstring& dll);
