@@ -23,12 +23,9 @@ constexpr wchar_t kEditorClass[] = L"MeshpatchEditor";
 // Posted behind a click's mouse messages; its lParam points to the flag it sets.
 constexpr UINT kClickHandled = WM_APP + 1;
 
-// A failed call of the plug-in: its HRESULT and the error information it set,
-// trusted only when the object says that the interface sets it.
+// A failed call of the plug-in: its HRESULT and the error information it set.
 [[noreturn]] void ThrowCallFailed(HRESULT hr, IUnknown* callee, REFIID iid) {
-    const auto support = ComPtr<IUnknown>(callee).As<ISupportErrorInfo>();
-    if (!support || support->InterfaceSupportsErrorInfo(iid) != S_OK) SetErrorInfo(0, nullptr);
-    throw PluginCallFailed(hr, zan::com::CallError(hr, "Zan"));
+    throw PluginCallFailed(hr, zan::com::CallError(hr, callee, iid, "Zan"));
 }
 
 // Properties of a control by name, as a late-bound host reads and writes them.

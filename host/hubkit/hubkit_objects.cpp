@@ -13,10 +13,10 @@ namespace hubkit {
 
 namespace {
 
-using zan::com::ComObject;
+using zan::com::ComObjectWithErrorInfo;
 using zan::com::DispatchImpl;
-using zan::com::ErrorInfoSupport;
 using zan::com::Member;
+using zan::com::WithoutErrorInfo;
 
 bool worldShared = false;
 
@@ -30,7 +30,7 @@ std::recursive_mutex& WorldLock() {
 
 // Each member forwards to the reference host's operation of its name: the
 // arguments and results are adapted by the operation's C++ types.
-class HostServicesObject final : public ComObject<DispatchImpl<_HostServices>, ErrorInfoSupport, IHubkitWorld> {
+class HostServicesObject final : public ComObjectWithErrorInfo<DispatchImpl<_HostServices>, IHubkitWorld> {
 public:
     HostServicesObject() {
         const std::lock_guard lock(WorldLock());
@@ -128,18 +128,18 @@ public:
     }
 
     STDMETHODIMP UseWorld(const std::shared_ptr<host::World>* world) override {
-        if (!world || !*world) return E_POINTER;
+        if (!world || !*world) return WithoutErrorInfo(E_POINTER);
         const std::lock_guard lock(WorldLock());
         try {
             CurrentFramework() = std::make_shared<host::ReferenceFramework>(*world);
         } catch (...) {
-            return E_OUTOFMEMORY;
+            return WithoutErrorInfo(E_OUTOFMEMORY);
         }
         worldShared = true;
         return S_OK;
     }
     STDMETHODIMP GetFramework(std::shared_ptr<host::ReferenceFramework>* framework) override {
-        if (!framework) return E_POINTER;
+        if (!framework) return WithoutErrorInfo(E_POINTER);
         const std::lock_guard lock(WorldLock());
         *framework = CurrentFramework();
         return S_OK;
@@ -155,7 +155,7 @@ private:
     std::shared_ptr<zan::HostServices> services_;
 };
 
-class UndoStackObject final : public ComObject<DispatchImpl<_UndoStack>, ErrorInfoSupport> {
+class UndoStackObject final : public ComObjectWithErrorInfo<DispatchImpl<_UndoStack>> {
 public:
     UndoStackObject() {
         const std::lock_guard lock(WorldLock());

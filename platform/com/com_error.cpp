@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform/com/bstr.hpp"
 #include "platform/com/com_ptr.hpp"
 #include "platform/text_win.hpp"
@@ -10,6 +12,8 @@ namespace zan::com {
 
 namespace {
 
+// The system's text for `hr`, or its number where the system has none (Wine
+// has none for most Automation codes).
 std::string SystemText(HRESULT hr) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
@@ -18,6 +22,11 @@ std::string SystemText(HRESULT hr) {
     std::wstring message(text ? text : L"", length);
     LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
+    if (message.empty()) {
+        char number[24];
+        std::snprintf(number, sizeof number, "Error 0x%08X", static_cast<unsigned>(hr));
+        return number;
+    }
     return platform::Utf16ToUtf8(message);
 }
 
@@ -46,8 +55,13 @@ HRESULT ReturnError(const ErrorRecord& error, REFIID iid) noexcept {
     return static_cast<HRESULT>(HResultFromErrorNumber(error.Number));
 }
 
-ErrorRecord InvokeError(HRESULT hr, EXCEPINFO& exception, std::string_view fallbackSource) {
-    if (hr != DISP_E_EXCEPTION) return CallError(hr, fallbackSource);
+HRESULT WithoutErrorInfo(HRESULT hr) noexcept {
+    if (FAILED(hr)) SetErrorInfo(0, nullptr);
+    return hr;
+}
+
+ErrorRecord InvokeError(HRESULT hr, EXCEPINFO& exception, IDispatch* callee, std::string_view fallbackSource) {
+    if (hr != DISP_E_EXCEPTION) return CallError(hr, callee, IID_IDispatch, fallbackSource);
     if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
     const HRESULT code = exception.scode != 0 ? exception.scode
                                               : static_cast<HRESULT>(HResultFromErrorNumber(exception.wCode));
@@ -59,20 +73,24 @@ ErrorRecord InvokeError(HRESULT hr, EXCEPINFO& exception, std::string_view fallb
     return error;
 }
 
-ErrorRecord CallError(HRESULT hr, std::string_view fallbackSource) {
+ErrorRecord CallError(HRESULT hr, IUnknown* callee, REFIID iid, std::string_view fallbackSource) {
+    // An error object on the thread may be left from an earlier failure; only
+    // the callee can tell whether this call set it.
+    const auto support = ComPtr<IUnknown>(callee).As<ISupportErrorInfo>();
     ComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, info.Put()) == S_OK && info) {
+    if (support && support->InterfaceSupportsErrorInfo(iid) == S_OK && GetErrorInfo(0, info.Put()) == S_OK && info) {
         Bstr source;
         Bstr description;
         info->GetSource(source.Put());
         info->GetDescription(description.Put());
         return Record(hr, source.Get(), description.Get(), fallbackSource);
     }
+    SetErrorInfo(0, nullptr);
     return Record(hr, nullptr, nullptr, fallbackSource);
 }
 
 void Check(HRESULT hr, std::string_view fallbackSource) {
-    if (FAILED(hr)) throw ZanError(CallError(hr, fallbackSource));
+    if (FAILED(hr)) throw ZanError(CallError(hr, nullptr, IID_NULL, fallbackSource));
 }
 
 }  // namespace zan::com

@@ -2,8 +2,8 @@
 // type library that describes an interface, so that DISPIDs, names and
 // argument coercion come from one place.
 //
-//   class Thing : public ComObject<DispatchImpl<IThing>, ISupportErrorInfo> { ... };
-//   ComPtr<IThing> thing = MakeComObject<Thing>(args...);
+//   class Thing : public ComObjectWithErrorInfo<DispatchImpl<IThing>> { ... };
+//   ComPtr<IThing> thing = MakeComObject<IThing, Thing>(args...);
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/com/com_error.hpp"
 #include "platform/com/com_ptr.hpp"
 #include "platform/com/dispatch_frame_check.hpp"
 
@@ -29,43 +30,41 @@ long ModuleLocks() noexcept;
 HRESULT TypeInfoOf(REFIID iid, ITypeInfo** typeInfo) noexcept;
 
 // IDispatch of one dual interface through its type description. Each such base
-// has its own vtable, so an object may carry several dual interfaces.
+// has its own vtable, so an object may carry several dual interfaces. Its own
+// failures (a malformed call, an unknown name or member, arguments that do not
+// fit) set no error information; a member's failure comes back as
+// DISP_E_EXCEPTION with the member's error in the EXCEPINFO.
 template <class Itf>
 class DispatchImpl : public Itf {
 public:
     using Interface = Itf;
 
     STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
+        if (!count) return WithoutErrorInfo(E_POINTER);
         *count = 1;
         return S_OK;
     }
     STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** typeInfo) override {
-        if (!typeInfo) return E_POINTER;
+        if (!typeInfo) return WithoutErrorInfo(E_POINTER);
         *typeInfo = nullptr;
-        if (index != 0) return DISP_E_BADINDEX;
-        return TypeInfoOf(__uuidof(Itf), typeInfo);
+        if (index != 0) return WithoutErrorInfo(DISP_E_BADINDEX);
+        return WithoutErrorInfo(TypeInfoOf(__uuidof(Itf), typeInfo));
     }
     STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        if (const HRESULT hr = CheckNamesCall(iid, names, count, ids); FAILED(hr)) return hr;
+        if (const HRESULT hr = CheckNamesCall(iid, names, count, ids); FAILED(hr)) return WithoutErrorInfo(hr);
         ComPtr<ITypeInfo> info;
-        if (const HRESULT hr = TypeInfoOf(__uuidof(Itf), info.Put()); FAILED(hr)) return hr;
-        return info->GetIDsOfNames(names, count, ids);
+        if (const HRESULT hr = TypeInfoOf(__uuidof(Itf), info.Put()); FAILED(hr)) return WithoutErrorInfo(hr);
+        return WithoutErrorInfo(info->GetIDsOfNames(names, count, ids));
     }
     STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* exception, UINT* argError) override {
         ComPtr<ITypeInfo> info;
-        if (const HRESULT hr = TypeInfoOf(__uuidof(Itf), info.Put()); FAILED(hr)) return hr;
-        if (const HRESULT hr = CheckInvoke(info.Get(), iid, id, flags, params, argError); FAILED(hr)) return hr;
-        return info->Invoke(static_cast<Itf*>(this), id, flags, params, result, exception, argError);
+        if (const HRESULT hr = TypeInfoOf(__uuidof(Itf), info.Put()); FAILED(hr)) return WithoutErrorInfo(hr);
+        if (const HRESULT hr = CheckInvoke(info.Get(), iid, id, flags, params, argError); FAILED(hr))
+            return WithoutErrorInfo(hr);
+        const HRESULT hr = info->Invoke(static_cast<Itf*>(this), id, flags, params, result, exception, argError);
+        return hr == DISP_E_EXCEPTION ? hr : WithoutErrorInfo(hr);
     }
-};
-
-// Tells callers that the object's failing members set error information.
-class ErrorInfoSupport : public ISupportErrorInfo {
-public:
-    using Interface = ISupportErrorInfo;
-    STDMETHODIMP InterfaceSupportsErrorInfo(REFIID) override { return S_OK; }
 };
 
 namespace detail {
@@ -77,6 +76,24 @@ template <class T>
     requires requires { typename T::Interface; }
 struct InterfaceOf<T> {
     using type = typename T::Interface;
+};
+
+// ISupportErrorInfo of an object with the bases `Bases`: the interface of each
+// sets error information when a member fails, and so does IDispatch when one
+// of them is dual; IUnknown, ISupportErrorInfo and every other IID do not.
+template <class... Bases>
+class ErrorInfoOfBases : public ISupportErrorInfo {
+public:
+    using Interface = ISupportErrorInfo;
+    STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override {
+        return (SetBy<typename InterfaceOf<Bases>::type>(iid) || ...) ? S_OK : S_FALSE;
+    }
+
+private:
+    template <class Itf>
+    static bool SetBy(REFIID iid) noexcept {
+        return iid == __uuidof(Itf) || (std::is_base_of_v<IDispatch, Itf> && iid == IID_IDispatch);
+    }
 };
 }  // namespace detail
 
@@ -132,6 +149,13 @@ private:
 
     std::atomic<long> references_{0};
 };
+
+// ComObject that tells callers, through ISupportErrorInfo, that the members of
+// its bases set error information when they fail (Guarded, Member), the
+// IDispatch of a dual base included; a failure that carries none clears it
+// (WithoutErrorInfo).
+template <class... Bases>
+class ComObjectWithErrorInfo : public ComObject<Bases..., detail::ErrorInfoOfBases<Bases...>> {};
 
 // A new object behind one reference of its interface Itf.
 template <class Itf, class T, class... Args>

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/com/com_error.hpp"
 #include "platform/this_module_win.hpp"
 
 namespace zan::com {
@@ -83,9 +84,9 @@ ComPtr<ITypeLib> ThisModuleTypeLibrary() {
 }
 
 STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
-    if (!out) return E_POINTER;
+    if (!out) return WithoutErrorInfo(E_POINTER);
     *out = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
+    if (outer) return WithoutErrorInfo(CLASS_E_NOAGGREGATION);
     return create_(iid, out);
 }
 

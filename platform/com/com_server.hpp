@@ -17,7 +17,9 @@ namespace zan::com {
 // (resource TYPELIB 1); null when it has none.
 ComPtr<ITypeLib> ThisModuleTypeLibrary();
 
-class ClassFactory : public ComObject<IClassFactory> {
+// A failed creation comes back with error information: the creation's own
+// error, or none (cleared) for a refusal of the factory or of the new object.
+class ClassFactory : public ComObjectWithErrorInfo<IClassFactory> {
 public:
     // Makes a new object and answers it for `iid`.
     using Create = HRESULT (*)(REFIID iid, void** out);

@@ -25,7 +25,7 @@ DISPID DispatchCaller::IdOf(const wchar_t* name) {
     DISPID id = DISPID_UNKNOWN;
     auto* names = const_cast<LPOLESTR>(name);
     const HRESULT hr = object_->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id);
-    if (FAILED(hr)) throw ZanError(CallError(hr, source_));
+    if (FAILED(hr)) throw ZanError(CallError(hr, object_.Get(), IID_IDispatch, source_));
     ids_.emplace(name, id);
     return id;
 }
@@ -42,7 +42,7 @@ Variant DispatchCaller::Run(const wchar_t* name, WORD flags, std::initializer_li
     UINT argError = 0;
     const HRESULT hr = object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, put ? nullptr : result.Put(),
                                        &exception, &argError);
-    if (FAILED(hr)) throw ZanError(InvokeError(hr, exception, source_));
+    if (FAILED(hr)) throw ZanError(InvokeError(hr, exception, object_.Get(), source_));
     return result;
 }
 

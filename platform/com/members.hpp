@@ -80,10 +80,10 @@ HRESULT Member(Out* result, Body&& body) noexcept {
 // making it travels with error information naming its default interface.
 template <class T, class Default>
 HRESULT CreateObject(REFIID iid, void** out) noexcept {
-    if (!out) return E_POINTER;
+    if (!out) return WithoutErrorInfo(E_POINTER);
     *out = nullptr;
     try {
-        return MakeComObject<Default, T>()->QueryInterface(iid, out);
+        return WithoutErrorInfo(MakeComObject<Default, T>()->QueryInterface(iid, out));
     } catch (...) {
         return ReturnError(CaughtError(), __uuidof(Default));
     }

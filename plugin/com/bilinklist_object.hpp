@@ -10,7 +10,7 @@
 
 namespace zan::com {
 
-class BiLinkListObject final : public ComObject<DispatchImpl<_BiLinkList>, ErrorInfoSupport> {
+class BiLinkListObject final : public ComObjectWithErrorInfo<DispatchImpl<_BiLinkList>> {
 public:
     // For the class factory: a new list answered for `iid`.
     static HRESULT Create(REFIID iid, void** out);

@@ -9,7 +9,7 @@
 
 namespace zan::com {
 
-class clsPluginObject final : public ComObject<DispatchImpl<_clsPlugin>, DispatchImpl<IPlug>, ErrorInfoSupport> {
+class clsPluginObject final : public ComObjectWithErrorInfo<DispatchImpl<_clsPlugin>, DispatchImpl<IPlug>> {
 public:
     // For the class factory. Fails when the framework's objects cannot be made.
     static HRESULT Create(REFIID iid, void** out);

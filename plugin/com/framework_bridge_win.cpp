@@ -49,7 +49,7 @@ private:
 
 // A core action behind the framework's interface (inside, the plain name
 // ActionUndoRedo is the framework's).
-class ActionObject final : public ComObject<DispatchImpl<::ActionUndoRedo>, ErrorInfoSupport> {
+class ActionObject final : public ComObjectWithErrorInfo<DispatchImpl<::ActionUndoRedo>> {
 public:
     explicit ActionObject(std::shared_ptr<zan::ActionUndoRedo> action) : action_(std::move(action)) {
         RegisterExport(Identity(), action_);
@@ -69,11 +69,16 @@ private:
     std::shared_ptr<zan::ActionUndoRedo> action_;
 };
 
+// CoCreateInstance in its two steps, so that a failed creation has a callee to
+// ask for its error information: the class factory.
 ComPtr<IDispatch> CreateFrameworkObject(REFCLSID clsid) {
+    ComPtr<IClassFactory> factory;
+    Check(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                           reinterpret_cast<void**>(factory.Put())),
+          kFrameworkSource);
     ComPtr<IDispatch> object;
-    const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                                        reinterpret_cast<void**>(object.Put()));
-    Check(hr, kFrameworkSource);
+    const HRESULT hr = factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(object.Put()));
+    if (FAILED(hr)) throw ZanError(CallError(hr, factory.Get(), IID_IClassFactory, kFrameworkSource));
     return object;
 }
 
@@ -94,13 +99,15 @@ std::shared_ptr<UndoStack> ComFramework::CreateUndoStack() {
 }
 
 void ComAction::Undo() {
-    const HRESULT hr = ActionInterfaceOf(Dispatch())->Undo();
-    if (FAILED(hr)) throw ZanError(CallError(hr, "ActionUndoRedo"));
+    const auto action = ActionInterfaceOf(Dispatch());
+    const HRESULT hr = action->Undo();
+    if (FAILED(hr)) throw ZanError(CallError(hr, action.Get(), __uuidof(::ActionUndoRedo), "ActionUndoRedo"));
 }
 
 void ComAction::Redo() {
-    const HRESULT hr = ActionInterfaceOf(Dispatch())->Redo();
-    if (FAILED(hr)) throw ZanError(CallError(hr, "ActionUndoRedo"));
+    const auto action = ActionInterfaceOf(Dispatch());
+    const HRESULT hr = action->Redo();
+    if (FAILED(hr)) throw ZanError(CallError(hr, action.Get(), __uuidof(::ActionUndoRedo), "ActionUndoRedo"));
 }
 
 ObjectRef ImportAction(IDispatch* object) {

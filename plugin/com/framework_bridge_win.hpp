@@ -16,7 +16,8 @@
 
 namespace zan::com {
 
-// Creates the framework's HostServices and UndoStack with CoCreateInstance.
+// Creates the framework's HostServices and UndoStack through the class
+// factories that the registry names.
 class ComFramework : public Framework {
 public:
     std::shared_ptr<HostServices> CreateHostServices() override;

@@ -28,7 +28,7 @@ constexpr int kFirstCommand = 1;  // button n sends command n
                     "The toolbar window could not be created"});
 }
 
-class ButtonObject final : public ComObject<DispatchImpl<IButton>, ErrorInfoSupport> {
+class ButtonObject final : public ComObjectWithErrorInfo<DispatchImpl<IButton>> {
 public:
     ButtonObject(std::shared_ptr<Toolbar> toolbar, std::int16_t index) : toolbar_(std::move(toolbar)), index_(index) {}
 
@@ -55,7 +55,7 @@ private:
     std::int16_t index_;
 };
 
-class ButtonsObject final : public ComObject<DispatchImpl<IButtons>, ErrorInfoSupport> {
+class ButtonsObject final : public ComObjectWithErrorInfo<DispatchImpl<IButtons>> {
 public:
     explicit ButtonsObject(std::shared_ptr<Toolbar> toolbar) : toolbar_(std::move(toolbar)) {}
 
@@ -164,7 +164,7 @@ HIMAGELIST MakeImageList(const ImageList& images) {
     return list;
 }
 
-class ToolbarObject final : public ComObject<DispatchImpl<IToolbar>, ErrorInfoSupport> {
+class ToolbarObject final : public ComObjectWithErrorInfo<DispatchImpl<IToolbar>> {
 public:
     explicit ToolbarObject(std::shared_ptr<Toolbar> toolbar) : toolbar_(std::move(toolbar)) {
         CreateWindows();

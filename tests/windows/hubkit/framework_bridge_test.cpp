@@ -6,12 +6,17 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Hubkit.h"
 #include "host/framework/reference_host.hpp"
 #include "platform/com/com_error.hpp"
+#include "platform/com/com_object.hpp"
+#include "platform/com/dispatch_call.hpp"
 #include "plugin/com/framework_bridge_win.hpp"
+#include "tests/support/small_stack.hpp"
+#include "tests/support/stale_error_info.hpp"
 #include "tests/windows/hubkit/hubkit_environment.hpp"
 
 namespace {
@@ -290,7 +295,7 @@ TEST_F(FrameworkBridge, AnExportedActionRunsTheCoreActionAndReportsItsError) {
 
     const HRESULT hr = exported->Redo();
     EXPECT_EQ(hr, static_cast<HRESULT>(0x800A005Bu));
-    EXPECT_EQ(zan::com::CallError(hr, "none"),
+    EXPECT_EQ(zan::com::CallError(hr, exported.Get(), IID_ActionUndoRedo, "none"),
               (zan::ErrorRecord{zan::rt::ObjectNotSet, "Zan", "Object variable not set"}));
     EXPECT_EQ(zan::com::ImportAction(exported.Get()), action);
 }
@@ -304,6 +309,96 @@ TEST_F(FrameworkBridge, AnOutsideActionIsCalledThroughItsInterface) {
     EXPECT_EQ(action->undos, 1);
     EXPECT_EQ(ErrorOf([&] { viaDispatch->Redo(); }),
               (zan::ErrorRecord{zan::rt::ObjectNotSet, "Zan", "Object variable not set"}));
+}
+
+// An outside action whose object vouches for no error information: its
+// failures, through the vtable and late bound, set none.
+class SilentAction final : public zan::com::ComObject<::ActionUndoRedo> {
+public:
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID* ids) override {
+        *ids = 1;
+        return S_OK;
+    }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    STDMETHODIMP Undo() override { return E_FAIL; }
+    STDMETHODIMP Redo() override { return E_FAIL; }
+};
+
+// A failing call after an earlier failure left its error object on the thread:
+// the callee's error arrives when the callee vouches for the interface (its
+// ISupportErrorInfo, the EXCEPINFO of a failing member), otherwise the HRESULT
+// with our own text, and never the older error.
+TEST_F(FrameworkBridge, AFailedCallNeverReportsAnOlderErrorObjectAsItsOwn) {
+    using zan::com::ComPtr;
+    const auto silent = ComPtr<IDispatch>(zan::com::MakeComObject<::ActionUndoRedo, SilentAction>().Get());
+    const auto ours = ComPtr<IDispatch>(zan::com::ExportAction(std::make_shared<CountingAction>()).Get());
+    ComPtr<IDispatch> hubkitServices;
+    ASSERT_EQ(CoCreateInstance(CLSID_HostServices, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(hubkitServices.Put())),
+              S_OK);
+    const auto track = world->AddTrack("T", {{0, 0, 0}}, true);
+    const auto number = [](HRESULT hr) { return static_cast<std::int32_t>(hr); };
+    struct Case {
+        const char* Name;
+        std::function<void()> Call;
+        std::int32_t Number;
+        std::string Source;
+        std::optional<std::string> Description = std::nullopt;  // none: our own text
+    };
+    const Case cases[] = {
+        {"an action's vtable call, its object silent", [&] { zan::com::ComAction(silent).Undo(); }, number(E_FAIL),
+         "ActionUndoRedo"},
+        {"an action's vtable call, its object ours", [&] { zan::com::ComAction(ours).Redo(); }, zan::rt::ObjectNotSet,
+         "Zan", "Object variable not set"},
+        {"a late-bound call the silent object refuses",
+         [&] { zan::com::DispatchCaller(silent, "Hubkit").Call(L"Undo"); }, number(DISP_E_MEMBERNOTFOUND), "Hubkit"},
+        {"a name HostServices does not know",
+         [&] { zan::com::DispatchCaller(hubkitServices, "Hubkit").Call(L"Prepend"); }, number(DISP_E_UNKNOWNNAME),
+         "Hubkit"},
+        {"a call of HostServices an argument short",
+         [&] { zan::com::DispatchCaller(hubkitServices, "Hubkit").Call(L"GetTrackName"); },
+         number(DISP_E_BADPARAMCOUNT), "Hubkit"},
+        {"a failing operation of HostServices",
+         [&] {
+             world->Calls().FailOn("GetTrackName", 1, {number(E_FAIL), "Vantor", "broken"});
+             services->GetTrackName(track);
+         },
+         number(E_FAIL), "Vantor", "broken"},
+        {"a failing creation",
+         [&] {
+             world->Calls().FailOn("CreateUndoStack", 1, {number(E_FAIL), "Vantor", "no stack"});
+             bridge.CreateUndoStack();
+         },
+         number(E_FAIL), "Vantor", "no stack"},
+        {"a creation outside any apartment",
+         [&] {
+             zan::testing::RunOnStackOf(1 << 20, [&] {
+                 zan::testing::LeaveStaleErrorInfo();
+                 bridge.CreateUndoStack();
+             });
+         },
+         number(CO_E_NOTINITIALIZED), "Hubkit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        zan::testing::LeaveStaleErrorInfo();
+        const zan::ErrorRecord error = ErrorOf(c.Call);
+        EXPECT_EQ(error.Number, c.Number);
+        EXPECT_EQ(error.Source, c.Source);
+        if (c.Description) {
+            EXPECT_EQ(error.Description, *c.Description);
+        } else {
+            EXPECT_FALSE(error.Description.empty());
+            EXPECT_NE(error.Description, zan::testing::kStaleDescription);
+        }
+    }
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(HubkitMembers, AMissingOutPointerIsRefusedBeforeTheHostSeesTheCall) {
         world->Calls().ResetCounts();
         const HRESULT hr = c.call(services.Get(), track);
         EXPECT_EQ(hr, E_POINTER);
-        EXPECT_EQ(zan::com::CallError(hr, "none"),
+        EXPECT_EQ(zan::com::CallError(hr, services.Get(), IID__HostServices, "none"),
                   (zan::ErrorRecord{static_cast<std::int32_t>(E_POINTER), "Zan", "Missing result argument"}));
         EXPECT_EQ(world->Calls().Count(c.operation), 0);
     }
