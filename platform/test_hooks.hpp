@@ -1,5 +1,7 @@
-// Every hook by which tests make the operating system fail, in one place: the
-// shipped DLL carries them, but nothing in it sets them, so they stay off.
+// Every hook by which tests make the operating system fail, in one place.
+// Test programs link the real hooks (test_hooks.cpp); what ships links
+// test_hooks_off.cpp instead, whose queries answer "no" and which has no
+// setters, so that nothing in the editor's process can turn a fault on.
 // Each hook holds for the calling thread only.
 #pragma once
 
@@ -14,7 +16,8 @@ struct HeapFaults {
 };
 void SetHeapFaults(HeapFaults faults) noexcept;
 
-// Make an id of the string table look absent, or present again.
+// Make an id of the string table look absent, or present again; at most
+// eight ids at a time (std::length_error beyond).
 void HideStringResource(std::int32_t id, bool hidden);
 
 // What the platform seams ask before they call the system.

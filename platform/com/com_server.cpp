@@ -47,12 +47,21 @@ bool KeyExists(const std::wstring& key) {
     return true;
 }
 
+std::wstring Hex(unsigned value) {
+    wchar_t text[16];
+    swprintf(text, 16, L"%x", value);
+    return text;
+}
+
 // TypeLib\{libid}\major.minor, the version in hex as the registry spells it.
 std::wstring TypeLibKey(const TLIBATTR& library) {
-    wchar_t version[16];
-    swprintf(version, 16, L"%x.%x", library.wMajorVerNum, library.wMinorVerNum);
-    return L"TypeLib\\" + GuidText(library.guid) + L"\\" + version;
+    return L"TypeLib\\" + GuidText(library.guid) + L"\\" + Hex(library.wMajorVerNum) + L"." + Hex(library.wMinorVerNum);
 }
+
+// The library's entry for one locale, which holds one path per system (win32, win64).
+std::wstring LocaleKey(const TLIBATTR& library, LCID lcid) { return TypeLibKey(library) + L"\\" + Hex(lcid); }
+
+const wchar_t* SystemName(SYSKIND kind) { return kind == SYS_WIN64 ? L"win64" : L"win32"; }
 
 LSTATUS DeleteTree(const std::wstring& key) {
     const LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
@@ -63,16 +72,65 @@ LSTATUS DeleteTree(const std::wstring& key) {
 // Wine's Automation marshaler looks a library up under the neutral locale
 // only; a library of another locale is entered there as well. Windows finds
 // it either way.
-std::wstring NeutralEntryKey(const TLIBATTR& library) { return TypeLibKey(library) + L"\\0"; }
+std::vector<LCID> EntryLocales(const TLIBATTR& library) {
+    if (library.lcid == 0) return {0};
+    return {library.lcid, 0};
+}
 
 LSTATUS RegisterNeutralEntry(ITypeLib* library, const std::wstring& path) {
     TLIBATTR* attributes = nullptr;
     if (FAILED(library->GetLibAttr(&attributes))) return ERROR_INVALID_DATA;
-    const std::wstring key = NeutralEntryKey(*attributes) +
-                             (attributes->syskind == SYS_WIN64 ? L"\\win64" : L"\\win32");
+    const std::wstring key = LocaleKey(*attributes, 0) + L"\\" + SystemName(attributes->syskind);
     const bool neutral = attributes->lcid == 0;
     library->ReleaseTLibAttr(attributes);
     return neutral ? ERROR_SUCCESS : SetValue(key, nullptr, path);
+}
+
+// Whether the library is entered for another system too: the 32-bit and the
+// 64-bit DLL register it under one key, which both registry views share, as
+// they share the ProgIDs and, under Wine, the interface keys.
+bool RegisteredForAnotherSystem(const TLIBATTR& library) {
+    for (const LCID lcid : EntryLocales(library)) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, LocaleKey(library, lcid).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            continue;
+        bool other = false;
+        wchar_t name[256];
+        for (DWORD i = 0; !other; ++i) {
+            DWORD length = 256;
+            if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            other = wcscmp(name, SystemName(library.syskind)) != 0;
+        }
+        RegCloseKey(key);
+        if (other) return true;
+    }
+    return false;
+}
+
+// This system's entries of a library that stays registered for another.
+HRESULT UnregisterOwnEntries(const TLIBATTR& library) {
+    for (const LCID lcid : EntryLocales(library)) {
+        const std::wstring key = LocaleKey(library, lcid);
+        if (const LSTATUS status = DeleteTree(key + L"\\" + SystemName(library.syskind)); status != ERROR_SUCCESS)
+            return FromStatus(status);
+        // Goes only once it is empty.
+        RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
+    }
+    return S_OK;
+}
+
+// The whole library: the neutral entry, then what RegisterTypeLib made (the
+// interface keys, under Wine in both views, and the version key).
+HRESULT UnregisterLibrary(const TLIBATTR& library) {
+    if (library.lcid != 0) {
+        if (const LSTATUS status = DeleteTree(LocaleKey(library, 0)); status != ERROR_SUCCESS)
+            return FromStatus(status);
+    }
+    // Already gone counts as done (Wine's UnRegisterTypeLib fails with E_INVALIDARG then).
+    if (!KeyExists(TypeLibKey(library))) return S_OK;
+    const HRESULT hr = UnRegisterTypeLib(library.guid, library.wMajorVerNum, library.wMinorVerNum, library.lcid,
+                                         library.syskind);
+    return hr == TYPE_E_REGISTRYACCESS || hr == TYPE_E_LIBNOTREGISTERED ? S_OK : hr;
 }
 
 }  // namespace
@@ -133,28 +191,24 @@ HRESULT RegisterServer(const std::vector<ServedClass>& classes, REFGUID libId) n
 
 HRESULT UnregisterServer(const std::vector<ServedClass>& classes) noexcept {
     try {
+        const auto library = ThisModuleTypeLibrary();
+        TLIBATTR* attributes = nullptr;
+        if (library && FAILED(library->GetLibAttr(&attributes))) attributes = nullptr;
+        // What the DLL of the other bitness shares with ours stays while it is
+        // registered; the CLSID keys are each registry view's own.
+        const bool shared = attributes && RegisteredForAnotherSystem(*attributes);
         HRESULT result = S_OK;
         for (const auto& served : classes) {
-            for (const auto& key : {L"CLSID\\" + GuidText(*served.Clsid), std::wstring(served.ProgId)}) {
-                if (const LSTATUS status = DeleteTree(key); status != ERROR_SUCCESS) result = FromStatus(status);
-            }
+            if (const LSTATUS status = DeleteTree(L"CLSID\\" + GuidText(*served.Clsid)); status != ERROR_SUCCESS)
+                result = FromStatus(status);
+            if (shared) continue;
+            if (const LSTATUS status = DeleteTree(std::wstring(served.ProgId)); status != ERROR_SUCCESS)
+                result = FromStatus(status);
         }
-        if (const auto library = ThisModuleTypeLibrary()) {
-            TLIBATTR* attributes = nullptr;
-            if (SUCCEEDED(library->GetLibAttr(&attributes))) {
-                if (attributes->lcid != 0) {
-                    if (const LSTATUS status = DeleteTree(NeutralEntryKey(*attributes)); status != ERROR_SUCCESS)
-                        result = FromStatus(status);
-                }
-                // Already gone counts as done (Wine's UnRegisterTypeLib fails with E_INVALIDARG then).
-                const HRESULT hr = KeyExists(TypeLibKey(*attributes))
-                                       ? UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum,
-                                                           attributes->wMinorVerNum, attributes->lcid,
-                                                           attributes->syskind)
-                                       : S_OK;
-                library->ReleaseTLibAttr(attributes);
-                if (FAILED(hr) && hr != TYPE_E_REGISTRYACCESS && hr != TYPE_E_LIBNOTREGISTERED) result = hr;
-            }
+        if (attributes) {
+            const HRESULT hr = shared ? UnregisterOwnEntries(*attributes) : UnregisterLibrary(*attributes);
+            library->ReleaseTLibAttr(attributes);
+            if (FAILED(hr)) result = hr;
         }
         return result;
     } catch (...) {

@@ -43,7 +43,10 @@ HRESULT GetClassObject(const std::vector<ServedClass>& classes, REFCLSID clsid, 
 
 // Registers the classes (apartment-threaded, in this module) under
 // HKEY_CLASSES_ROOT with their ProgIDs, and this module's type library;
-// Unregister removes both. Both may run any number of times.
+// Unregister removes both. Both may run any number of times. While the same
+// library stays registered for the other bitness (the 32-bit and the 64-bit
+// DLL side by side), Unregister removes only this bitness' class keys and
+// library entries, and leaves the keys the two share.
 HRESULT RegisterServer(const std::vector<ServedClass>& classes, REFGUID libId) noexcept;
 HRESULT UnregisterServer(const std::vector<ServedClass>& classes) noexcept;
 

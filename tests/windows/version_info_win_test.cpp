@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,14 @@ TEST_F(VersionResource, IsUsEnglishInUnicode) {
     EXPECT_EQ(translation[1], 1200);
 }
 
+// The licence's copyright line, which the version information repeats.
+std::string LicenceCopyright() {
+    std::ifstream licence(MESHPATCH_LICENSE);
+    for (std::string line; std::getline(licence, line);)
+        if (line.starts_with("Copyright ")) return line;
+    return "no copyright line in " MESHPATCH_LICENSE;
+}
+
 TEST_F(VersionResource, NamesTheProduct) {
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"ProductName", "Vantor Plugin - Meshpatch"},
@@ -71,6 +80,7 @@ TEST_F(VersionResource, NamesTheProduct) {
         {"InternalName", "Zan"},
         {"OriginalFilename", "Zan.dll"},
         {"CompanyName", ZAN_COMPANY_NAME},
+        {"LegalCopyright", LicenceCopyright()},
         {"OLESelfRegister", ""},
     };
     for (const auto& [name, value] : expected) EXPECT_EQ(StringValue(name), value) << name;

@@ -20,14 +20,10 @@
 
 namespace {
 
+using zan::testing::GuidText;
 using zan::testing::RunRegsvr32;
+using zan::testing::SamePath;
 using zan::testing::ZanDllPath;
-
-std::wstring GuidText(REFGUID guid) {
-    wchar_t text[40];
-    StringFromGUID2(guid, text, 40);
-    return text;
-}
 
 // The names of the keys right under HKCR and its three big folders: a key
 // that registration adds anywhere a COM server writes shows here.
@@ -87,10 +83,6 @@ std::wstring RegisteredServer(REFCLSID clsid) {
     const std::wstring key = L"CLSID\\" + GuidText(clsid) + L"\\InprocServer32";
     RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size);
     return value;
-}
-
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 // A copy of the DLL in a folder of the build tree named with spaces and letters beyond ASCII.

@@ -24,6 +24,16 @@ std::wstring WindowsPath(const char* unixPath) {
     return path;
 }
 
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+std::wstring GuidText(REFGUID guid) {
+    wchar_t text[40];
+    StringFromGUID2(guid, text, 40);
+    return text;
+}
+
 std::wstring ZanDllPath() { return WindowsPath(ZAN_DLL); }
 
 HRESULT RegisterServerAt(const char* unixPath) {
@@ -40,19 +50,42 @@ HRESULT RegisterServerAndUnload(const char* unixPath) {
     return hr;
 }
 
-DWORD RunRegsvr32(const std::wstring& options, const std::wstring& dll) {
-    std::wstring command = L"regsvr32.exe " + options + L" \"" + dll + L"\"";
+ProgramRun RunProgram(std::wstring commandLine) {
+    // The output goes to a file, read once the program has ended: a pipe
+    // would stay open as long as any program it started (Wine's services).
+    wchar_t folder[MAX_PATH];
+    wchar_t name[MAX_PATH];
+    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"run", 0, name)) return {GetLastError(), {}};
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE output = CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (output == INVALID_HANDLE_VALUE) return {GetLastError(), {}};
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return GetLastError();
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
+    ProgramRun run;
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &run.ExitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        SetFilePointer(output, 0, nullptr, FILE_BEGIN);
+        char buffer[4096];
+        DWORD read = 0;
+        while (ReadFile(output, buffer, sizeof buffer, &read, nullptr) && read > 0) run.Output.append(buffer, read);
+    } else {
+        run.ExitCode = GetLastError();
+    }
+    CloseHandle(output);
+    return run;
+}
+
+DWORD RunRegsvr32(const std::wstring& options, const std::wstring& dll, const std::wstring& regsvr32) {
+    return RunProgram(regsvr32 + L" " + options + L" \"" + dll + L"\"").ExitCode;
 }
 
 std::optional<ErrorInfoTexts> TakeErrorInfo() {

@@ -11,6 +11,10 @@ namespace zan::testing {
 
 // A path of the build machine as Windows programs under Wine spell it (Z:\...).
 std::wstring WindowsPath(const char* unixPath);
+// Whether two Windows paths are the same, letter case aside.
+bool SamePath(const std::wstring& a, const std::wstring& b);
+// A GUID as the registry spells it, braces included.
+std::wstring GuidText(REFGUID guid);
 // The built DLL's path as Windows spells it.
 std::wstring ZanDllPath();
 
@@ -21,9 +25,17 @@ HRESULT RegisterServerAt(const char* unixPath);
 // The same, unloading the server afterwards, as regsvr32 does.
 HRESULT RegisterServerAndUnload(const char* unixPath);
 
+// A command line run to its end in a process of its own: its exit code and
+// what it wrote to its standard output and error.
+struct ProgramRun {
+    DWORD ExitCode = 1;
+    std::string Output;
+};
+ProgramRun RunProgram(std::wstring commandLine);
+
 // regsvr32 with `options` on `dll` (a Windows path), in a process of its own;
-// its exit code.
-DWORD RunRegsvr32(const std::wstring& options, const std::wstring& dll);
+// its exit code. By default the regsvr32 of the caller's bitness.
+DWORD RunRegsvr32(const std::wstring& options, const std::wstring& dll, const std::wstring& regsvr32 = L"regsvr32.exe");
 
 // What a client reads of a failed call's error information, its texts in UTF-8.
 struct ErrorInfoTexts {
