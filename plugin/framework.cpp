@@ -8,13 +8,13 @@ namespace zan {
 
 namespace {
 
-std::shared_ptr<Framework>& InstalledFramework() {
+std::shared_ptr<Framework>& Installed() {
     static std::shared_ptr<Framework> framework;
     return framework;
 }
 
 Framework& RequireFramework() {
-    auto& framework = InstalledFramework();
+    auto& framework = Installed();
     if (!framework) throw ZanError({static_cast<std::int32_t>(0x80040154u), "Hubkit", "Class not registered"});
     return *framework;
 }
@@ -22,8 +22,10 @@ Framework& RequireFramework() {
 }  // namespace
 
 std::shared_ptr<Framework> InstallFramework(std::shared_ptr<Framework> framework) {
-    return std::exchange(InstalledFramework(), std::move(framework));
+    return std::exchange(Installed(), std::move(framework));
 }
+
+std::shared_ptr<Framework> InstalledFramework() { return Installed(); }
 
 std::shared_ptr<HostServices> CreateHostServicesObject() { return RequireFramework().CreateHostServices(); }
 

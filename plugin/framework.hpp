@@ -18,6 +18,8 @@ public:
 
 // Installs the process's framework and returns the one it replaces.
 std::shared_ptr<Framework> InstallFramework(std::shared_ptr<Framework> framework);
+// The framework installed now; null when there is none.
+std::shared_ptr<Framework> InstalledFramework();
 
 // Both fail with "Class not registered" (0x80040154) when no framework is installed.
 std::shared_ptr<HostServices> CreateHostServicesObject();

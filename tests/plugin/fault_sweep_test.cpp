@@ -6,7 +6,6 @@
 #include <iostream>
 
 #include "plugin/framework.hpp"
-#include "plugin/plugin_state.hpp"
 #include "tests/support/fault_sweep.hpp"
 
 namespace zan {
@@ -14,13 +13,7 @@ namespace {
 
 class FaultSweep : public ::testing::TestWithParam<std::string> {
 protected:
-    // Natively the sweep's sessions share this thread's plug-in state: start
-    // from none and leave none behind.
-    FaultSweep() { ResetApartmentState(); }
-    ~FaultSweep() override {
-        ResetApartmentState();
-        InstallFramework(previous_);
-    }
+    ~FaultSweep() override { InstallFramework(previous_); }
 
     std::shared_ptr<Framework> previous_ = InstallFramework(nullptr);
 };

@@ -1,7 +1,9 @@
 // One long editor session against the reference host: random clicks, undos,
 // redos, locale, root-group and selection changes, each step checked against
 // a model of the world and of both undo lists (the plug-in's stack and the
-// editor's); then the process's heap measured over cycles of them.
+// editor's); then the process's heap measured over cycles of them. The
+// plug-in is loaded as this platform's editor loads it: natively the object
+// itself, on Windows Zan.dll over COM.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,10 +15,9 @@
 #include "host/editor/host_application.hpp"
 #include "host/framework/reference_host.hpp"
 #include "plugin/framework.hpp"
-#include "plugin/myActionUndoRedo.hpp"
-#include "plugin/plugin_state.hpp"
 #include "tests/support/heap_in_use.hpp"
 #include "tests/support/outlines.hpp"
+#include "tests/support/plugin_framework.hpp"
 
 namespace zan {
 namespace {
@@ -26,12 +27,12 @@ constexpr int kSoakSteps = 10000;
 struct ModelGroup {
     bool inWorld = true;
     EntityHandle parent = 0;
+    const ActionUndoRedo* action = nullptr;  // what its click pushed
 };
 
 class UndoSoak : public ::testing::Test {
 protected:
     UndoSoak() {
-        ResetApartmentState();
         dart_ = world_->AddTrack("Dart", testing::Dart().points, true);
         six_ = world_->AddTrack("Six", testing::SixPointOutline().points, true);
         open_ = world_->AddTrack("Open", testing::Square().points, false);
@@ -46,17 +47,21 @@ protected:
     }
     ~UndoSoak() override {
         app_.reset();
-        ResetApartmentState();
         InstallFramework(previous_);
     }
 
-    const host::ReferenceUndoStack& PluginStack() {
-        return dynamic_cast<const host::ReferenceUndoStack&>(*State().UndoHistory);
+    // The plug-in's undo stack as the framework holds it: the one it made.
+    const host::ReferenceUndoStack& PluginStack() { return *testing::LoadedPluginFramework()->UndoStacks().back(); }
+    static std::vector<const ActionUndoRedo*> ActionsOf(const std::vector<std::shared_ptr<ActionUndoRedo>>& side) {
+        std::vector<const ActionUndoRedo*> actions;
+        for (const auto& action : side) actions.push_back(action.get());
+        return actions;
     }
-    static std::vector<EntityHandle> GroupsOf(const std::vector<std::shared_ptr<ActionUndoRedo>>& actions) {
-        std::vector<EntityHandle> groups;
-        for (const auto& action : actions) groups.push_back(dynamic_cast<const myActionUndoRedo&>(*action).AddedGrp);
-        return groups;
+    // The actions that the clicks of `groups` pushed.
+    std::vector<const ActionUndoRedo*> ActionsOf(const std::vector<EntityHandle>& groups) {
+        std::vector<const ActionUndoRedo*> actions;
+        for (const EntityHandle group : groups) actions.push_back(groups_.at(group).action);
+        return actions;
     }
 
     void Click() {
@@ -72,7 +77,7 @@ protected:
         const std::size_t points = world_->GetTrack(selection_).Points.size();
         ASSERT_EQ(world_->GetGroup(group).Polygons.size(), 2 * (points - 2));
         order_.push_back(group);
-        groups_[group] = {true, world_->RootGroup()};
+        groups_[group] = {true, world_->RootGroup(), PluginStack().UndoSide().back().get()};
         undo_.push_back(group);
         redo_.clear();
         ++editorUndo_;
@@ -94,7 +99,9 @@ protected:
         const EntityHandle group = from.back();
         from.pop_back();
         to.push_back(group);
-        groups_[group] = {!undo, undo ? groups_[group].parent : (rootSet_ == 0 ? world_->RootGroup() : rootSet_)};
+        ModelGroup& moved = groups_[group];
+        moved.inWorld = !undo;
+        if (!undo) moved.parent = rootSet_ == 0 ? world_->RootGroup() : rootSet_;
         std::size_t& editorFrom = undo ? editorUndo_ : editorRedo_;
         std::size_t& editorTo = undo ? editorRedo_ : editorUndo_;
         if (editorFrom > 0) --editorFrom, ++editorTo;
@@ -107,8 +114,8 @@ protected:
         ASSERT_EQ(world_->GroupsInWorld(), inWorld) << "step " << step;
         for (EntityHandle group : inWorld)
             ASSERT_EQ(world_->GetGroup(group).Parent, groups_[group].parent) << "step " << step;
-        ASSERT_EQ(GroupsOf(PluginStack().UndoSide()), undo_) << "step " << step;
-        ASSERT_EQ(GroupsOf(PluginStack().RedoSide()), redo_) << "step " << step;
+        ASSERT_EQ(ActionsOf(PluginStack().UndoSide()), ActionsOf(undo_)) << "step " << step;
+        ASSERT_EQ(ActionsOf(PluginStack().RedoSide()), ActionsOf(redo_)) << "step " << step;
         ASSERT_EQ(app_->UndoCount(), editorUndo_) << "step " << step;
         ASSERT_EQ(app_->RedoCount(), editorRedo_) << "step " << step;
         ASSERT_TRUE(world_->Errors().empty()) << "step " << step;

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "host/framework/reference_host.hpp"
-#include "plugin/plugin_state.hpp"
 #include "tests/support/outlines.hpp"
 
 namespace zan::testing {
@@ -104,13 +103,14 @@ std::vector<Flow> Flows() {
                                Holds(s.Boxes().empty(), name, k, "a refusal box after the host failed");
                     }};
     };
-    // A member that reports its failures and adds nothing to the world.
+    // A member that reports its failures, with `trail` below the host's
+    // source, and adds nothing to the world.
     const auto member = [](std::string name, std::function<void(SweepSession&)> prepare,
-                           std::function<void(SweepSession&)> step, const char* routine) {
+                           std::function<void(SweepSession&)> step, std::vector<std::string> trail) {
         return Flow{name,
                     std::move(prepare),
                     std::move(step),
-                    [routine](const std::string&) { return Lines({routine}); },
+                    [trail](const std::string&) { return trail; },
                     true,
                     [name](SweepSession& s, std::size_t k, const std::vector<std::string>&) {
                         return NothingInTheWorld(s, k, name);
@@ -140,17 +140,20 @@ std::vector<Flow> Flows() {
         refusal("refusal of an open track",
                 [](SweepSession& s) { s.World().Select(host::kSelectionTrack, s.OpenTrack()); }),
         member(
-            "SetHost", [](SweepSession&) {}, [](SweepSession& s) { s.Attach(); }, "clsPlugin.IPlug_SetHost"),
+            "SetHost", [](SweepSession&) {}, [](SweepSession& s) { s.Attach(); }, Lines({"clsPlugin.IPlug_SetHost"})),
         member(
             "SetApplicationLCID", attached, [](SweepSession& s) { s.Plugin().SetApplicationLCID(407); },
-            "clsPlugin.IPlug_SetApplicationLCID"),
-        // As the editor asks for it, after SetHost. (Asked for first, the form
-        // loads without a string table and reports the tooltip missing; Zan.dll
-        // stays loaded with its state across sessions, so only a fresh process
-        // could sweep that call.)
+            Lines({"clsPlugin.IPlug_SetApplicationLCID"})),
+        // As the editor asks for it, after SetHost.
         member(
             "GetToolbarObject", attached, [](SweepSession& s) { s.Plugin().PlaceToolbar(); },
-            "clsPlugin.IPlug_GetToolbarObject"),
+            Lines({"clsPlugin.IPlug_GetToolbarObject"})),
+        // Asked for first: the form loads without a string table and reports
+        // the tooltip missing, which its Form_Load reports in turn when the
+        // host fails that report.
+        member(
+            "GetToolbarObject before SetHost", [](SweepSession&) {}, [](SweepSession& s) { s.Plugin().PlaceToolbar(); },
+            Lines({"Globals.SetInterfaceAccordingToLocale_formTlbrMain", "formTlbrMain.Form_Load"})),
         {"Undo",
          [attached](SweepSession& s) {
              attached(s);
@@ -253,8 +256,6 @@ bool RunFailing(const Flow& flow, std::size_t k, const std::vector<std::string>&
 }  // namespace
 
 SweepSession::SweepSession() {
-    // Natively the plug-in's state lives in this thread: each session starts from none.
-    ResetApartmentState();
     dart_ = world_->AddTrack("Dart", Dart().points, true);
     open_ = world_->AddTrack("Open", Square().points, false);
     plugin_ = host::LoadPlugin(world_);

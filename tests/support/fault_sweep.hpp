@@ -61,7 +61,7 @@ struct SweepResult {
 };
 
 // The flows the editor can run: click, refusals, SetHost, SetApplicationLCID,
-// GetToolbarObject, Undo and Redo.
+// GetToolbarObject (after SetHost and before), Undo and Redo.
 std::vector<std::string> SweepFlowNames();
 
 // Sweeps one flow by name; each broken check is also a test failure naming the flow and k.
