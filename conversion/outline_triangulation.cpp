@@ -41,6 +41,12 @@ constexpr double kUnderflowError = 1e-290;
 // Below this a product's rounding error underflows too: exact sums of such
 // products are not exact.
 constexpr double kProductUnderflow = 1e-290;
+// Our distance is trusted for squares between these, where it lies within
+// a few units in the last place of the true one, as the host's does; ours
+// and the host's then lie within kDistanceTolerance of each other.
+constexpr double kSmallestDistanceSquare = 1e-280;
+constexpr double kLargestDistanceSquare = 1e300;
+constexpr double kDistanceTolerance = 1e-12;
 // Relative widening of the tip test's query box, far beyond the rounding of
 // the filter's distances and of the box itself.
 constexpr double kBoxSlack = 1e-7;
@@ -147,6 +153,17 @@ private:
     using Nodes = std::vector<std::int32_t>;
     Nodes NodesNearTip(const Part& part, const TipFilter& filter, std::int32_t a);
     std::int32_t PointInsideTriangle(const TipFilter& filter, std::int32_t a, const Nodes& near);
+    bool HostSeesInside(const Vector3& P, const Vector3& A, const Vector3& B, const Vector3& C);
+    // An inside point with the bounds on the host's distance to it from the
+    // tip, or that distance itself when the host was asked.
+    struct Candidate {
+        std::int32_t node;
+        double low;
+        double high;
+        bool asked;
+    };
+    Candidate OwnDistance(std::int32_t d, const Vector3& A, const Vector3& P);
+    std::int32_t NearestByHost(const Vector3& A);
     PlaneRegion TipTestRegion(const TipFilter& filter, std::int32_t a) const;
     std::int32_t CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w, const Nodes& near);
     std::int32_t SplitPointAtPinch(Part& part, std::int32_t a);
@@ -191,6 +208,7 @@ private:
     std::vector<std::int32_t> longEdges_;
     std::vector<std::uint8_t> inLongEdges_;
     std::vector<std::int32_t> found_;
+    std::vector<Candidate> inside_;
     std::int32_t nextPartId_ = 1;
 
     std::pmr::unsynchronized_pool_resource pool_;
@@ -592,34 +610,79 @@ Triangulation::Nodes Triangulation::NodesNearTip(const Part& part, const TipFilt
     return near;
 }
 
+// Whether the host sees p inside the corners: its own three angles added as
+// the tip test adds them.
+bool Triangulation::HostSeesInside(const Vector3& P, const Vector3& A, const Vector3& B, const Vector3& C) {
+    Vector3 toA{};
+    Vector3 toB{};
+    Vector3 toC{};
+    host_.GetVectorBetweenPoints(P, A, toA);
+    host_.GetVectorBetweenPoints(P, B, toB);
+    host_.GetVectorBetweenPoints(P, C, toC);
+    const double g1 = host_.GetAngleBetweenVectors(toA, toB);
+    const double g2 = host_.GetAngleBetweenVectors(toB, toC);
+    const double g3 = host_.GetAngleBetweenVectors(toC, toA);
+    // Inside or on the border the corners are seen under 360 degrees.
+    return CheckedSum(CheckedSum(g2, g1), g3) > kInsideAngleSum;
+}
+
+// The point inside the tip triangle nearest to the tip by the host's
+// distance, the first in list order of equals, as a walk over the part that
+// asks the host about every point finds it. Our own verdict and distance
+// stand in for the host's wherever they decide its answer.
 std::int32_t Triangulation::PointInsideTriangle(const TipFilter& filter, std::int32_t a, const Nodes& near) {
     const std::int32_t b = Prev(a);
     const std::int32_t c = Next(a);
     const Vector3 A = Space(a);
     const Vector3 B = Space(b);
     const Vector3 C = Space(c);
-    double best = kSearchStart;
-    std::int32_t result = kNone;
+    inside_.clear();
     for (const std::int32_t d : near) {
         if (d == a || d == b || d == c) continue;
-        const Vector3 P = Space(d);
-        if (filter.Skips(P)) continue;
-        Vector3 toA{};
-        Vector3 toB{};
-        Vector3 toC{};
-        host_.GetVectorBetweenPoints(P, A, toA);
-        host_.GetVectorBetweenPoints(P, B, toB);
-        host_.GetVectorBetweenPoints(P, C, toC);
-        const double g1 = host_.GetAngleBetweenVectors(toA, toB);
-        const double g2 = host_.GetAngleBetweenVectors(toB, toC);
-        const double g3 = host_.GetAngleBetweenVectors(toC, toA);
-        // Inside or on the border the corners are seen under 360 degrees.
-        if (CheckedSum(CheckedSum(g2, g1), g3) > kInsideAngleSum) {
-            const double dist = host_.GetDistanceBetweenPoints(A, P);
-            if (dist < best) {
-                best = dist;
-                result = d;
-            }
+        const Vector3& P = Space(d);
+        const TipVerdict verdict = filter.Judge(P);
+        if (verdict == TipVerdict::Outside || (verdict == TipVerdict::Undecided && !HostSeesInside(P, A, B, C)))
+            continue;
+        inside_.push_back(OwnDistance(d, A, P));
+    }
+    return NearestByHost(A);
+}
+
+// Our distance from the tip with the bounds that hold the host's, or the
+// host's own where ours cannot be trusted.
+Triangulation::Candidate Triangulation::OwnDistance(std::int32_t d, const Vector3& A, const Vector3& P) {
+    const double square = (P[0] - A[0]) * (P[0] - A[0]) + (P[1] - A[1]) * (P[1] - A[1]) + (P[2] - A[2]) * (P[2] - A[2]);
+    if (!(square >= kSmallestDistanceSquare && square <= kLargestDistanceSquare)) {
+        const double dist = host_.GetDistanceBetweenPoints(A, P);
+        return {d, dist, dist, true};
+    }
+    const double distance = std::sqrt(square);
+    return {d, distance * (1 - kDistanceTolerance), distance * (1 + kDistanceTolerance), false};
+}
+
+// The candidates whose host distance may be the least are those whose lower
+// bound is at most the least upper bound; where one alone is left, below the
+// search's start bound, it wins without asking. Otherwise the host is asked
+// about each of them, in list order, and they are walked as the tip test walks.
+std::int32_t Triangulation::NearestByHost(const Vector3& A) {
+    double least = kSearchStart;
+    for (const Candidate& candidate : inside_) least = std::min(least, candidate.high);
+    std::size_t contenders = 0;
+    std::int32_t only = kNone;
+    for (const Candidate& candidate : inside_)
+        if (candidate.low <= least) {
+            ++contenders;
+            only = candidate.node;
+        }
+    if (contenders == 0 || (contenders == 1 && least < kSearchStart)) return only;
+    double best = kSearchStart;
+    std::int32_t result = kNone;
+    for (Candidate& candidate : inside_) {
+        if (!(candidate.low <= least)) continue;
+        if (!candidate.asked) candidate.low = host_.GetDistanceBetweenPoints(A, Space(candidate.node));
+        if (candidate.low < best) {
+            best = candidate.low;
+            result = candidate.node;
         }
     }
     return result;
