@@ -47,6 +47,9 @@ constexpr double kProductUnderflow = 1e-290;
 constexpr double kSmallestDistanceSquare = 1e-280;
 constexpr double kLargestDistanceSquare = 1e300;
 constexpr double kDistanceTolerance = 1e-12;
+// Edges shorter than this, seen along the axis, give no side to a query:
+// their normals would lose digits.
+constexpr double kSmallestEdge = 1e-140;
 // Relative widening of the tip test's query box, far beyond the rounding of
 // the filter's distances and of the box itself.
 constexpr double kBoxSlack = 1e-7;
@@ -151,8 +154,8 @@ private:
 
     // ---- One step.
     using Nodes = std::vector<std::int32_t>;
-    Nodes NodesNearTip(const Part& part, const TipFilter& filter, std::int32_t a);
-    std::int32_t PointInsideTriangle(const TipFilter& filter, std::int32_t a, const Nodes& near);
+    const Nodes& NodesInTriangle(const Part& part, std::int32_t a);
+    std::int32_t NearestInside(const Part& part, const TipFilter& filter, std::int32_t a);
     bool HostSeesInside(const Vector3& P, const Vector3& A, const Vector3& B, const Vector3& C);
     // An inside point with the bounds on the host's distance to it from the
     // tip, or that distance itself when the host was asked.
@@ -163,18 +166,18 @@ private:
         bool asked;
     };
     Candidate OwnDistance(std::int32_t d, const Vector3& A, const Vector3& P);
-    std::int32_t NearestByHost(const Vector3& A);
+    std::int32_t NearestByHost(const Part& part, const Vector3& A);
     PlaneRegion TipTestRegion(const TipFilter& filter, std::int32_t a) const;
-    std::int32_t CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w, const Nodes& near);
+    std::int32_t CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w);
     std::int32_t SplitPointAtPinch(Part& part, std::int32_t a);
     std::int32_t SplitPointAlongEdge(Part& part, std::int32_t a);
-    std::int32_t SplitPointInside(Part& part, std::int32_t a, std::int32_t w, const Nodes& near);
-    std::int32_t SplitPointUnderEar(Part& part, std::int32_t a, const Nodes& near);
+    std::int32_t SplitPointInside(Part& part, std::int32_t a, std::int32_t w);
+    std::int32_t SplitPointUnderEar(Part& part, std::int32_t a);
     bool IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w);
     bool IsDiagonalInsideAtPinches(Part& part, std::int32_t a, std::int32_t w);
     bool IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_t w);
-    std::int32_t DeepestPointInTip(std::int32_t a, const Nodes& near);
-    bool OutlineEntersEar(Part& part, std::int32_t a, const Nodes& near);
+    std::int32_t DeepestPointInTip(const Part& part, std::int32_t a);
+    bool OutlineEntersEar(Part& part, std::int32_t a);
     void CutEar(Part& part, std::int32_t a);
     struct SplitOff {
         Part part;
@@ -209,6 +212,10 @@ private:
     std::vector<std::uint8_t> inLongEdges_;
     std::vector<std::int32_t> found_;
     std::vector<Candidate> inside_;
+    // The nodes the tip test looked at, and whether they are all its region holds.
+    Nodes near_;
+    bool nearIsWhole_ = false;
+    Nodes inTriangle_;
     std::int32_t nextPartId_ = 1;
 
     std::pmr::unsynchronized_pool_resource pool_;
@@ -600,14 +607,32 @@ PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a
     return region;
 }
 
-// The part's nodes, in list order, that the tip test may have to ask the
-// host about. The region holds the ear seen along the axis too (the disk
-// holds the corners, the bound their hull), so the checks of the same step
-// look among these for the points in the ear.
-Triangulation::Nodes Triangulation::NodesNearTip(const Part& part, const TipFilter& filter, std::int32_t a) {
-    Nodes near = filter.ReachSquared() == 0.0 ? AllNodes(part) : NodesNear(part, TipTestRegion(filter, a));
-    SortByPosition(near, part);
-    return near;
+// The part's nodes that may lie in the closed triangle (b, a, c) seen along
+// the axis: those the tip test looked at when it looked at all its region
+// holds, which holds the ear seen along the axis too (the disk holds the
+// corners, the bound their hull). Otherwise those within the triangle's box
+// and, where its edges have length, on the inner side of each edge's line or
+// a rounding beyond it (of the distance from a corner within the box, a few
+// units in the last place of its extent).
+const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std::int32_t a) {
+    if (nearIsWhole_) return near_;
+    const std::array<PlanePoint, 3> corners{Plane(Prev(a)), Plane(a), Plane(Next(a))};
+    PlaneRegion region{BoxAround(corners)};
+    const int turn = Orient(corners[0], corners[1], corners[2]);
+    const double extent = std::max(region.box.maxX - region.box.minX, region.box.maxY - region.box.minY);
+    for (std::size_t k = 0; k < 3 && turn != 0 && extent > kSmallestEdge; ++k) {
+        const PlanePoint& u = corners[k];
+        const PlanePoint& v = corners[(k + 1) % 3];
+        const double length = Length(u, v);
+        if (!(length > kSmallestEdge)) {
+            region.sideCount = 0;
+            break;
+        }
+        const PlanePoint inward{-turn * (v.y - u.y) / length, turn * (v.x - u.x) / length};
+        region.sides[region.sideCount++] = {u, inward, kBoxSlack * extent};
+    }
+    inTriangle_ = NodesNear(part, region);
+    return inTriangle_;
 }
 
 // Whether the host sees p inside the corners: its own three angles added as
@@ -629,23 +654,45 @@ bool Triangulation::HostSeesInside(const Vector3& P, const Vector3& A, const Vec
 // The point inside the tip triangle nearest to the tip by the host's
 // distance, the first in list order of equals, as a walk over the part that
 // asks the host about every point finds it. Our own verdict and distance
-// stand in for the host's wherever they decide its answer.
-std::int32_t Triangulation::PointInsideTriangle(const TipFilter& filter, std::int32_t a, const Nodes& near) {
+// stand in for the host's wherever they decide its answer. The points are
+// looked at nearest first seen along the axis, never farther in space, and
+// only while one may still be as near as the nearest inside so far.
+std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& filter, std::int32_t a) {
     const std::int32_t b = Prev(a);
     const std::int32_t c = Next(a);
     const Vector3 A = Space(a);
     const Vector3 B = Space(b);
     const Vector3 C = Space(c);
     inside_.clear();
-    for (const std::int32_t d : near) {
-        if (d == a || d == b || d == c) continue;
+    double least = kSearchStart;
+    near_.clear();
+    const auto judge = [&](std::int32_t d) {
+        if (d == kNone) return;
+        near_.push_back(d);
+        if (d == a || d == b || d == c) return;
         const Vector3& P = Space(d);
         const TipVerdict verdict = filter.Judge(P);
-        if (verdict == TipVerdict::Outside || (verdict == TipVerdict::Undecided && !HostSeesInside(P, A, B, C)))
-            continue;
+        if (verdict == TipVerdict::Outside || (verdict == TipVerdict::Undecided && !HostSeesInside(P, A, B, C))) return;
         inside_.push_back(OwnDistance(d, A, P));
+        least = std::min(least, inside_.back().high);
+    };
+    nearIsWhole_ = true;
+    if (filter.ReachSquared() == 0.0) {
+        for (const std::int32_t d : AllNodes(part)) judge(d);
+    } else {
+        for (const std::int32_t place : unindexed_) judge(NodeIn(place, part.id));
+        // Squared distances seen along the axis, as computed, are at most
+        // ours in space; beyond the limit no point's lower bound reaches the
+        // least upper bound. Below kSmallestDistanceSquare rounding may not
+        // be relative: all are looked at.
+        const auto limit = [&] {
+            const double reach = least * (1 + 4 * kDistanceTolerance);
+            return std::max(reach * reach, kSmallestDistanceSquare);
+        };
+        nearIsWhole_ = index_.VisitNearest(TipTestRegion(filter, a), Plane(a), limit,
+                                           [&](std::int32_t place) { judge(NodeIn(place, part.id)); });
     }
-    return NearestByHost(A);
+    return NearestByHost(part, A);
 }
 
 // Our distance from the tip with the bounds that hold the host's, or the
@@ -664,21 +711,17 @@ Triangulation::Candidate Triangulation::OwnDistance(std::int32_t d, const Vector
 // bound is at most the least upper bound; where one alone is left, below the
 // search's start bound, it wins without asking. Otherwise the host is asked
 // about each of them, in list order, and they are walked as the tip test walks.
-std::int32_t Triangulation::NearestByHost(const Vector3& A) {
+std::int32_t Triangulation::NearestByHost(const Part& part, const Vector3& A) {
     double least = kSearchStart;
     for (const Candidate& candidate : inside_) least = std::min(least, candidate.high);
-    std::size_t contenders = 0;
-    std::int32_t only = kNone;
-    for (const Candidate& candidate : inside_)
-        if (candidate.low <= least) {
-            ++contenders;
-            only = candidate.node;
-        }
-    if (contenders == 0 || (contenders == 1 && least < kSearchStart)) return only;
+    std::erase_if(inside_, [&](const Candidate& candidate) { return !(candidate.low <= least); });
+    if (inside_.empty()) return kNone;
+    if (inside_.size() == 1 && least < kSearchStart) return inside_.front().node;
+    std::sort(inside_.begin(), inside_.end(),
+              [&](const Candidate& p, const Candidate& q) { return Position(p.node, part) < Position(q.node, part); });
     double best = kSearchStart;
     std::int32_t result = kNone;
     for (Candidate& candidate : inside_) {
-        if (!(candidate.low <= least)) continue;
         if (!candidate.asked) candidate.low = host_.GetDistanceBetweenPoints(A, Space(candidate.node));
         if (candidate.low < best) {
             best = candidate.low;
@@ -693,14 +736,14 @@ std::int32_t Triangulation::NearestByHost(const Vector3& A) {
 
 // The checks on the outline seen along the axis, given the tip test's w:
 // the node to split at, or none for an ear.
-std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w, const Nodes& near) {
+std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w) {
     if (const std::int32_t copy = SplitPointAtPinch(part, a); copy != kNone)
         w = copy;
     else if (const std::int32_t end = SplitPointAlongEdge(part, a); end != kNone)
         w = end;
     else if (w != kNone)
-        w = SplitPointInside(part, a, w, near);
-    if (w == kNone) w = SplitPointUnderEar(part, a, near);
+        w = SplitPointInside(part, a, w);
+    if (w == kNone) w = SplitPointUnderEar(part, a);
     return w;
 }
 
@@ -753,10 +796,10 @@ std::int32_t Triangulation::SplitPointAlongEdge(Part& part, std::int32_t a) {
 // too, otherwise the split goes to the deepest point. On a touching outline
 // the deepest point may lie on the tip's own side, reached only along it:
 // what enters the ear decides then.
-std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::int32_t w, const Nodes& near) {
+std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::int32_t w) {
     if (IsDiagonalInside(part, a, w) && IsDiagonalInsideAtPinches(part, a, w) && IsSoundAtTouchingEnd(part, a, w))
         return w;
-    const std::int32_t deepest = DeepestPointInTip(a, near);
+    const std::int32_t deepest = DeepestPointInTip(part, a);
     if (deepest == kNone || !IsSoundAtTouchingEnd(part, a, deepest)) return kNone;
     return deepest;
 }
@@ -764,8 +807,8 @@ std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::in
 // A point off a bent outline's plane sees the corners under less than 360
 // degrees even where, seen along the axis, it lies inside the ear: cutting
 // the ear would fold the surface over it, so the outline splits there.
-std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a, const Nodes& near) {
-    return OutlineEntersEar(part, a, near) ? DeepestPointInTip(a, near) : kNone;
+std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a) {
+    return OutlineEntersEar(part, a) ? DeepestPointInTip(part, a) : kNone;
 }
 
 bool Triangulation::IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w) {
@@ -822,14 +865,19 @@ bool Triangulation::IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_
 }
 
 // The point of the tip triangle deepest towards the tip is always visible
-// from it; with no such point the tip is an ear.
-std::int32_t Triangulation::DeepestPointInTip(std::int32_t a, const Nodes& near) {
+// from it; with no such point the tip is an ear. Of points as deep the first
+// in list order.
+std::int32_t Triangulation::DeepestPointInTip(const Part& part, std::int32_t a) {
     const std::int32_t b = Prev(a);
     const std::int32_t c = Next(a);
     const int side = Orient(Plane(b), Plane(c), Plane(a));
+    Nodes inTip = NodesInTriangle(part, a);
+    std::erase_if(inTip, [&](std::int32_t i) {
+        return i == a || i == b || i == c || !InClosedTriangle(Plane(b), Plane(a), Plane(c), Plane(i));
+    });
+    SortByPosition(inTip, part);
     std::int32_t best = kNone;
-    for (const std::int32_t i : near) {
-        if (i == a || i == b || i == c || !InClosedTriangle(Plane(b), Plane(a), Plane(c), Plane(i))) continue;
+    for (const std::int32_t i : inTip) {
         if (best == kNone || IsDeeperInTip(Plane(b), Plane(c), Plane(a), side, Plane(best), Plane(i))) best = i;
     }
     return best;
@@ -838,7 +886,7 @@ std::int32_t Triangulation::DeepestPointInTip(std::int32_t a, const Nodes& near)
 // Whether the outline reaches into the open triangle (b, a, c): a point
 // inside it, an edge starting into it from a point on its border, or an edge
 // crossing its side b-c.
-bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a, const Nodes& near) {
+bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a) {
     const std::int32_t b = Prev(a);
     const std::int32_t c = Next(a);
     const std::array<PlanePoint, 3> ear{Plane(b), Plane(a), Plane(c)};
@@ -847,7 +895,7 @@ bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a, const Nodes& ne
                         std::max(ear[0].y, ear[2].y)};
     for (const std::int32_t i : EdgesNear(part, side))
         if (ProperlyCross(ear[0], ear[2], Plane(i), Plane(Next(i)))) return true;
-    for (const std::int32_t i : near) {
+    for (const std::int32_t i : NodesInTriangle(part, a)) {
         if (i == a || i == b || i == c || !InClosedTriangle(ear[0], ear[1], ear[2], Plane(i))) continue;
         if (EntersTriangle(ear, Plane(i), Plane(Next(i))) || EntersTriangle(ear, Plane(i), Plane(Prev(i)))) return true;
     }
@@ -950,8 +998,7 @@ void Triangulation::Run() {
             RenewEdgeBoxes();
             const std::int32_t a = Tip(part);
             const TipFilter filter(Space(a), Space(Prev(a)), Space(Next(a)));
-            const Nodes near = NodesNearTip(part, filter, a);
-            const std::int32_t w = CheckedSplitPoint(part, a, PointInsideTriangle(filter, a, near), near);
+            const std::int32_t w = CheckedSplitPoint(part, a, NearestInside(part, filter, a));
             if (w == kNone) {
                 CutEar(part, a);
                 continue;
