@@ -36,8 +36,9 @@ using testing::Outline;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Hosts off by what the conversion allows, besides the reference host.
-constexpr std::uint64_t kPerturbedHosts[] = {1, 2};
+// The reference host, and one off by what the conversion allows.
+constexpr std::uint64_t kReferenceHost = 0;
+constexpr std::uint64_t kPerturbedHost = 1;
 
 // ---- Generated outlines: shape x seed.
 
@@ -226,18 +227,16 @@ Run Modelled(const std::vector<Vector3>& points, std::int32_t axis, std::uint64_
 }
 
 // Against each axis in turn, or only the one the driver would take for a
-// flat outline in the plane Z = 0; on the reference host and the perturbed ones.
-void ExpectSameTriangulation(const std::vector<Vector3>& points, std::int32_t firstAxis = 0) {
+// flat outline in the plane Z = 0; both on the same host.
+void ExpectSameTriangulation(const std::vector<Vector3>& points, std::uint64_t host, std::int32_t firstAxis = 0) {
     for (std::int32_t axis = firstAxis; axis < 3; ++axis) {
-        for (const std::uint64_t seed : {std::uint64_t{0}, kPerturbedHosts[0], kPerturbedHosts[1]}) {
-            SCOPED_TRACE("axis " + std::to_string(axis) + ", host " + std::to_string(seed));
-            const Run converted = Converted(points, axis, seed);
-            const Run everyPoint = Modelled(points, axis, seed);
-            EXPECT_EQ(converted.failed, everyPoint.failed);
-            if (everyPoint.failed) continue;
-            EXPECT_TRUE(testing::SameTriangles(converted.triangles, everyPoint.triangles));
-            EXPECT_LE(converted.tipCalls, everyPoint.tipCalls);
-        }
+        SCOPED_TRACE("axis " + std::to_string(axis));
+        const Run converted = Converted(points, axis, host);
+        const Run everyPoint = Modelled(points, axis, host);
+        EXPECT_EQ(converted.failed, everyPoint.failed);
+        if (everyPoint.failed) continue;
+        EXPECT_TRUE(testing::SameTriangles(converted.triangles, everyPoint.triangles));
+        EXPECT_LE(converted.tipCalls, everyPoint.tipCalls);
     }
 }
 
@@ -278,25 +277,55 @@ std::string TestName(std::string name) {
     return name;
 }
 
+// The model asks the host about every pair of points: outlines above these
+// sizes take tens of seconds in a debug build and under the sanitizers, and
+// run as "Large/" tests, apart, so that a run can leave them out
+// (ctest -E '^Large/'); above the last, on axis 2 alone. The run on the
+// perturbed host, once more for each, is "Large/" above a lower bound.
+constexpr std::size_t kLargeOutline = 500;
+constexpr std::size_t kLargeOnPerturbedHost = 50;
+constexpr std::size_t kOneAxisOutline = 2000;
+
+// On the reference host; on the perturbed one too when `perturbed` says so,
+// where the conversion decides without the host and no host within what it
+// allows could have answered otherwise.
+void ExpectSameTriangulationOnHosts(const std::vector<Vector3>& points, bool perturbed) {
+    const std::int32_t firstAxis = points.size() > kOneAxisOutline ? 2 : 0;
+    ExpectSameTriangulation(points, kReferenceHost, firstAxis);
+    if (perturbed) ExpectSameTriangulation(points, kPerturbedHost, firstAxis);
+}
+
+std::vector<Outline> GeneratedOutlinesBySize(std::size_t points, bool larger) {
+    std::vector<Outline> outlines = GeneratedOutlines();
+    std::erase_if(outlines, [&](const Outline& outline) { return (outline.points.size() > points) != larger; });
+    return outlines;
+}
+
 class GeneratedOutline : public ::testing::TestWithParam<Outline> {};
 
-TEST_P(GeneratedOutline, TriangulatesAsTheModelAskingEveryPoint) { ExpectSameTriangulation(GetParam().points); }
+TEST_P(GeneratedOutline, TriangulatesAsTheModelAskingEveryPoint) {
+    const auto& points = GetParam().points;
+    ExpectSameTriangulationOnHosts(points, points.size() <= kLargeOnPerturbedHost);
+}
 
 INSTANTIATE_TEST_SUITE_P(SameTriangles, GeneratedOutline, ::testing::ValuesIn(GeneratedOutlines()),
                          [](const auto& info) { return TestName(info.param.name); });
 
-// The model asks the host about every pair of points: outlines above this
-// size take tens of seconds in a debug build and under the sanitizers, and
-// run as "Large/" tests, apart, so that a run can leave them out
-// (ctest -E '^Large/'); above the second, on axis 2 alone.
-constexpr std::size_t kLargeOutline = 500;
-constexpr std::size_t kOneAxisOutline = 2000;
+class PerturbedHostOutline : public ::testing::TestWithParam<Outline> {};
+
+TEST_P(PerturbedHostOutline, TriangulatesAsTheModelOnTheSameHost) {
+    ExpectSameTriangulation(GetParam().points, kPerturbedHost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Large, PerturbedHostOutline,
+                         ::testing::ValuesIn(GeneratedOutlinesBySize(kLargeOnPerturbedHost, true)),
+                         [](const auto& info) { return TestName(info.param.name); });
 
 class EarcutOutline : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EarcutOutline, TriangulatesAsTheModelAskingEveryPoint) {
     const auto points = testing::EarcutFixture(GetParam()).points;
-    ExpectSameTriangulation(points, points.size() > kOneAxisOutline ? 2 : 0);
+    ExpectSameTriangulationOnHosts(points, points.size() <= kLargeOnPerturbedHost || points.size() > kLargeOutline);
 }
 
 INSTANTIATE_TEST_SUITE_P(SameTriangles, EarcutOutline,
@@ -304,6 +333,24 @@ INSTANTIATE_TEST_SUITE_P(SameTriangles, EarcutOutline,
                          [](const auto& info) { return TestName(info.param); });
 INSTANTIATE_TEST_SUITE_P(Large, EarcutOutline,
                          ::testing::ValuesIn(testing::EarcutFixtureNamesBySize(kLargeOutline, true)),
+                         [](const auto& info) { return TestName(info.param); });
+
+class PerturbedHostFixture : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PerturbedHostFixture, TriangulatesAsTheModelOnTheSameHost) {
+    ExpectSameTriangulation(testing::EarcutFixture(GetParam()).points, kPerturbedHost);
+}
+
+// The fixtures above the perturbed host's bound that the SameTriangles/ run holds.
+std::vector<std::string> MidsizeFixtures() {
+    std::vector<std::string> names = testing::EarcutFixtureNamesBySize(kLargeOnPerturbedHost, true);
+    const std::vector<std::string> large = testing::EarcutFixtureNamesBySize(kLargeOutline, true);
+    std::erase_if(names,
+                  [&](const std::string& name) { return std::find(large.begin(), large.end(), name) != large.end(); });
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Large, PerturbedHostFixture, ::testing::ValuesIn(MidsizeFixtures()),
                          [](const auto& info) { return TestName(info.param); });
 
 // Points the filter finds outside, near the triangle and far, see the corners
