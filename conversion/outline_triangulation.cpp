@@ -5,13 +5,13 @@
 // Every decision is the one a walk over the whole part in list order makes.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory_resource>
 #include <numeric>
 #include <set>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -494,30 +494,37 @@ std::vector<std::int32_t> Triangulation::CopiesOf(std::int32_t node, const Part&
 // ---- Where the outline touches itself: another place has the same
 // coordinates in space, or the point lies on an edge other than its own two.
 
+// Places are grouped by their coordinates' bits in one open-addressed table
+// (-0 as +0, which compare equal), each group chained in place order from the
+// first, which names the site.
 void Triangulation::FindCoincidentPlaces() {
     const std::size_t n = numbers_.size();
-    const auto space = [&](std::int32_t p) -> const Vector3& { return Space(p); };
     sites_.resize(n);
     std::iota(sites_.begin(), sites_.end(), 0);
     nextInSite_.assign(n, kNone);
     touching_.assign(n, 0);
-    // NaN equals nothing, and would break the order: such points coincide with none.
-    std::vector<std::int32_t> byPlace;
+    std::size_t size = 1;
+    while (size < 2 * n) size *= 2;
+    std::vector<std::int32_t> lastOfSite(size, kNone);
     for (std::size_t p = 0; p < n; ++p) {
-        const Vector3& v = space(static_cast<std::int32_t>(p));
-        if (std::none_of(v.begin(), v.end(), [](double x) { return std::isnan(x); }))
-            byPlace.push_back(static_cast<std::int32_t>(p));
-    }
-    std::sort(byPlace.begin(), byPlace.end(), [&](std::int32_t d, std::int32_t e) {
-        return std::tie(space(d)[0], space(d)[1], space(d)[2], d) < std::tie(space(e)[0], space(e)[1], space(e)[2], e);
-    });
-    for (std::size_t k = 1; k < byPlace.size(); ++k) {
-        const auto here = static_cast<std::size_t>(byPlace[k]);
-        const auto before = static_cast<std::size_t>(byPlace[k - 1]);
-        if (space(byPlace[k]) != space(byPlace[k - 1])) continue;
-        sites_[here] = sites_[before];
-        nextInSite_[before] = byPlace[k];
-        touching_[here] = touching_[before] = 1;
+        const Vector3& v = Space(static_cast<std::int32_t>(p));
+        // NaN equals nothing: such points coincide with none.
+        if (std::any_of(v.begin(), v.end(), [](double x) { return std::isnan(x); })) continue;
+        std::uint64_t h = 0;
+        for (const double x : v) h = (h ^ std::bit_cast<std::uint64_t>(x + 0.0)) * 0x9e3779b97f4a7c15u;
+        for (std::size_t slot = (h >> 32) & (size - 1);; slot = (slot + 1) & (size - 1)) {
+            std::int32_t& last = lastOfSite[slot];
+            if (last == kNone) {
+                last = static_cast<std::int32_t>(p);
+                break;
+            }
+            if (Space(last) != v) continue;
+            sites_[p] = sites_[static_cast<std::size_t>(last)];
+            nextInSite_[static_cast<std::size_t>(last)] = static_cast<std::int32_t>(p);
+            touching_[p] = touching_[static_cast<std::size_t>(last)] = 1;
+            last = static_cast<std::int32_t>(p);
+            break;
+        }
     }
 }
 
