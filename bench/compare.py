@@ -3,7 +3,8 @@
 
     bench/compare.py [--build build/native-release] [--out build/compare] [--limit 20]
 
-For each shape (convex, noisy star, spiral band, comb) at growing n, and for
+For each shape (convex, noisy star, spiral band, comb, pinwheel of petals
+meeting at one point, a ring repeating three vertices) at growing n, and for
 every earcut fixture (tests/support/fixtures/earcut), prints one table row:
 our conversion's time (bench/conversion_timing: the conversion alone, through
 a host that keeps no world) and that time a point, earcut.hpp's (Debian's
@@ -33,7 +34,8 @@ import numpy
 
 ROOT = Path(__file__).resolve().parent.parent
 FIXTURES = ROOT / "tests" / "support" / "fixtures" / "earcut"
-SHAPES = {"convex": "convex", "star": "noisy star", "spiral": "spiral band", "comb": "comb"}
+SHAPES = {"convex": "convex", "star": "noisy star", "spiral": "spiral band", "comb": "comb",
+          "pinwheel": "pinwheel", "ring3": "three vertices repeated"}
 SIZES = [100, 300, 1000, 3000, 10000, 30000, 100000, 300000, 1000000]
 EARCUT_JS_VERSION = "3.2.5"
 
@@ -173,7 +175,8 @@ def svg_plot(rows):
         return ""
     ms_low, ms_high = math.floor(math.log10(min(values))), math.ceil(math.log10(max(values)))
     n_low, n_high = 2, 6
-    width, height, margin, panel_w, panel_h = 960, 700, 60, 360, 240
+    width, margin, panel_w, panel_h = 960, 60, 360, 240
+    height = 50 + (len(SHAPES) + 1) // 2 * (panel_h + 2 * margin) + 10
     out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" font-family="sans-serif" '
            f'font-size="11">', '<rect width="100%" height="100%" fill="white"/>',
            f'<text x="{width / 2}" y="20" text-anchor="middle" font-size="14">Triangulation time against '

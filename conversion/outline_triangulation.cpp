@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory_resource>
 #include <numeric>
@@ -156,7 +157,21 @@ private:
     using Nodes = std::vector<std::int32_t>;
     const Nodes& NodesInTriangle(const Part& part, std::int32_t a);
     std::int32_t NearestInside(const Part& part, const TipFilter& filter, std::int32_t a);
-    bool HostSeesInside(const Vector3& P, const Vector3& A, const Vector3& B, const Vector3& C);
+    bool HostSeesInside(std::int32_t d, const Vector3& A, const Vector3& B, const Vector3& C);
+    double HostDistance(std::int32_t d, const Vector3& A);
+    // What the host answered in this tip test about a point of this site, if
+    // that point had the same coordinates, bit for bit: its answer stands
+    // for the same question about another point there.
+    struct Answers {
+        std::int32_t place;
+        bool hasInside = false;
+        bool inside = false;
+        bool hasDistance = false;
+        double distance = 0.0;
+    };
+    Answers* AnswersFor(std::int32_t d);
+    Answers* Remember(std::int32_t d);
+    void ForgetAnswers();
     // An inside point with the bounds on the host's distance to it from the
     // tip, or that distance itself when the host was asked.
     struct Candidate {
@@ -212,6 +227,8 @@ private:
     std::vector<std::uint8_t> inLongEdges_;
     std::vector<std::int32_t> found_;
     std::vector<Candidate> inside_;
+    std::vector<Answers> answers_;         // this tip test's
+    std::vector<std::int32_t> answersAt_;  // per site, its entry in answers_, or -1
     // The nodes the tip test looked at, and whether they are all its region holds.
     Nodes near_;
     bool nearIsWhole_ = false;
@@ -502,6 +519,7 @@ void Triangulation::FindCoincidentPlaces() {
     sites_.resize(n);
     std::iota(sites_.begin(), sites_.end(), 0);
     nextInSite_.assign(n, kNone);
+    answersAt_.assign(n, kNone);
     touching_.assign(n, 0);
     std::size_t size = 1;
     while (size < 2 * n) size *= 2;
@@ -642,9 +660,37 @@ const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std
     return inTriangle_;
 }
 
-// Whether the host sees p inside the corners: its own three angles added as
-// the tip test adds them.
-bool Triangulation::HostSeesInside(const Vector3& P, const Vector3& A, const Vector3& B, const Vector3& C) {
+Triangulation::Answers* Triangulation::AnswersFor(std::int32_t d) {
+    const auto site = static_cast<std::size_t>(sites_[Place(d)]);
+    const std::int32_t at = answersAt_[site];
+    if (at == kNone) return nullptr;
+    Answers& answers = answers_[static_cast<std::size_t>(at)];
+    const Vector3& p = points_[static_cast<std::size_t>(numbers_[static_cast<std::size_t>(answers.place)] - 1)];
+    return std::memcmp(p.data(), Space(d).data(), sizeof p) == 0 ? &answers : nullptr;
+}
+
+// The site's answers, made for d's coordinates when the site has none yet.
+Triangulation::Answers* Triangulation::Remember(std::int32_t d) {
+    const auto site = static_cast<std::size_t>(sites_[Place(d)]);
+    if (answersAt_[site] == kNone) {
+        answersAt_[site] = static_cast<std::int32_t>(answers_.size());
+        answers_.push_back({static_cast<std::int32_t>(Place(d))});
+    }
+    return AnswersFor(d);
+}
+
+void Triangulation::ForgetAnswers() {
+    for (const Answers& answers : answers_)
+        answersAt_[static_cast<std::size_t>(sites_[static_cast<std::size_t>(answers.place)])] = kNone;
+    answers_.clear();
+}
+
+// Whether the host sees point d inside the corners: its own three angles
+// added as the tip test adds them.
+bool Triangulation::HostSeesInside(std::int32_t d, const Vector3& A, const Vector3& B, const Vector3& C) {
+    Answers* answers = Remember(d);
+    if (answers && answers->hasInside) return answers->inside;
+    const Vector3& P = Space(d);
     Vector3 toA{};
     Vector3 toB{};
     Vector3 toC{};
@@ -655,7 +701,23 @@ bool Triangulation::HostSeesInside(const Vector3& P, const Vector3& A, const Vec
     const double g2 = host_.GetAngleBetweenVectors(toB, toC);
     const double g3 = host_.GetAngleBetweenVectors(toC, toA);
     // Inside or on the border the corners are seen under 360 degrees.
-    return CheckedSum(CheckedSum(g2, g1), g3) > kInsideAngleSum;
+    const bool inside = CheckedSum(CheckedSum(g2, g1), g3) > kInsideAngleSum;
+    if (answers) {
+        answers->hasInside = true;
+        answers->inside = inside;
+    }
+    return inside;
+}
+
+double Triangulation::HostDistance(std::int32_t d, const Vector3& A) {
+    Answers* answers = Remember(d);
+    if (answers && answers->hasDistance) return answers->distance;
+    const double distance = host_.GetDistanceBetweenPoints(A, Space(d));
+    if (answers) {
+        answers->distance = distance;
+        answers->hasDistance = true;
+    }
+    return distance;
 }
 
 // The point inside the tip triangle nearest to the tip by the host's
@@ -671,6 +733,7 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
     const Vector3 B = Space(b);
     const Vector3 C = Space(c);
     inside_.clear();
+    ForgetAnswers();
     double least = kSearchStart;
     near_.clear();
     const auto judge = [&](std::int32_t d) {
@@ -679,7 +742,7 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
         if (d == a || d == b || d == c) return;
         const Vector3& P = Space(d);
         const TipVerdict verdict = filter.Judge(P);
-        if (verdict == TipVerdict::Outside || (verdict == TipVerdict::Undecided && !HostSeesInside(P, A, B, C))) return;
+        if (verdict == TipVerdict::Outside || (verdict == TipVerdict::Undecided && !HostSeesInside(d, A, B, C))) return;
         inside_.push_back(OwnDistance(d, A, P));
         least = std::min(least, inside_.back().high);
     };
@@ -707,7 +770,7 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
 Triangulation::Candidate Triangulation::OwnDistance(std::int32_t d, const Vector3& A, const Vector3& P) {
     const double square = (P[0] - A[0]) * (P[0] - A[0]) + (P[1] - A[1]) * (P[1] - A[1]) + (P[2] - A[2]) * (P[2] - A[2]);
     if (!(square >= kSmallestDistanceSquare && square <= kLargestDistanceSquare)) {
-        const double dist = host_.GetDistanceBetweenPoints(A, P);
+        const double dist = HostDistance(d, A);
         return {d, dist, dist, true};
     }
     const double distance = std::sqrt(square);
@@ -729,7 +792,7 @@ std::int32_t Triangulation::NearestByHost(const Part& part, const Vector3& A) {
     double best = kSearchStart;
     std::int32_t result = kNone;
     for (Candidate& candidate : inside_) {
-        if (!candidate.asked) candidate.low = host_.GetDistanceBetweenPoints(A, Space(candidate.node));
+        if (!candidate.asked) candidate.low = HostDistance(candidate.node, A);
         if (candidate.low < best) {
             best = candidate.low;
             result = candidate.node;

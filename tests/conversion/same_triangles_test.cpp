@@ -25,6 +25,7 @@
 #include "tests/support/installed_host.hpp"
 #include "tests/support/outlines.hpp"
 #include "tests/support/perturbed_host.hpp"
+#include "tests/support/sized_outlines.hpp"
 #include "tests/support/surface_checks.hpp"
 #include "tests/support/unmended_triangulation.hpp"
 
@@ -136,7 +137,8 @@ std::vector<Vector3> WithOddPoint(std::vector<Vector3> points, Noise& noise, dou
 
 // Kinds beside the shared generated ones: cocircular, zigzag, self-crossing,
 // collinear runs, a point at the tip test's threshold, two points equally
-// near the tip, repeated points, coordinates huge, tiny or not finite.
+// near the tip, repeated points, petals meeting at one point, one triangle's
+// corners over and over, coordinates huge, tiny or not finite.
 Outline Generated(const std::string& shape, unsigned seed) {
     Noise noise(seed);
     const auto convex = [&] { return Circle(8 + static_cast<int>(noise.Below(60)), 100, noise, 0.0); };
@@ -156,6 +158,10 @@ Outline Generated(const std::string& shape, unsigned seed) {
         points = OnTheThreshold(noise);
     else if (shape == "mirrored-points")
         points = MirroredPoints(noise);
+    else if (shape == "pinwheel")
+        points = testing::Pinwheel(9 + 3 * static_cast<int>(noise.Below(10))).points;
+    else if (shape == "repeated-triangle")
+        points = testing::RepeatedTriangle(6 + 3 * static_cast<int>(noise.Below(10))).points;
     else if (shape == "repeated-points")
         points = WithRepeatedPoints(star(), noise);
     else if (shape == "huge")
@@ -242,8 +248,9 @@ void ExpectSameTriangulation(const std::vector<Vector3>& points, std::uint64_t h
 
 // ---- The table.
 
-const char* const kKinds[] = {"convex", "noisy-circle",   "zigzag", "scribble", "collinear-runs", "repeated-points",
-                              "huge",   "beyond-squares", "tiny",   "nan",      "infinite"};
+const char* const kKinds[] = {"convex",          "noisy-circle", "zigzag",           "scribble", "collinear-runs",
+                              "repeated-points", "huge",         "beyond-squares",   "tiny",     "nan",
+                              "infinite",        "pinwheel",     "repeated-triangle"};
 constexpr unsigned kSeeds = 4;
 // The kinds that a host's rounding decides, small, on more seeds.
 const char* const kRoundingKinds[] = {"on-the-threshold", "mirrored-points"};
