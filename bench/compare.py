@@ -3,15 +3,18 @@
 
     bench/compare.py [--build build/native-release] [--out build/compare] [--limit 20]
 
-For each shape (convex, noisy star, spiral band, comb) at growing n, and for
+For each shape (convex, noisy star, spiral band, comb, pinwheel of petals
+meeting at one point, a ring repeating three vertices) at growing n, and for
 every earcut fixture (tests/support/fixtures/earcut), prints one table row:
 our conversion's time (bench/conversion_timing: the conversion alone, through
-a host that keeps no world), earcut.hpp's (Debian's python3-mapbox-earcut, its
-triangulate call alone), earcut's in JavaScript (the npm package, installed
-into OUT/node, when node and npm are on PATH), the ratio, our host calls a
-point and our process's peak memory. A shape goes up in n until our time
-would pass --limit seconds, as foretold from the two sizes before. Writes the
-table to OUT/compare.md and time against n, log-log, to OUT/compare.svg.
+a host that keeps no world) and that time a point, earcut.hpp's (Debian's
+python3-mapbox-earcut, its triangulate call alone), earcut's in JavaScript
+(the npm package, installed into OUT/node, when node and npm are on PATH),
+the ratio, our host calls a point, how many points our tip tests asked the
+host about (our own arithmetic decided the others) and our process's peak
+memory. A shape goes up in n until our time would pass --limit seconds, as
+foretold from the two sizes before. Writes the table to OUT/compare.md and
+time against n, log-log, to OUT/compare.svg.
 
 Debian's python3 on purpose: python3-mapbox-earcut is installed for it.
 """
@@ -31,7 +34,8 @@ import numpy
 
 ROOT = Path(__file__).resolve().parent.parent
 FIXTURES = ROOT / "tests" / "support" / "fixtures" / "earcut"
-SHAPES = {"convex": "convex", "star": "noisy star", "spiral": "spiral band", "comb": "comb"}
+SHAPES = {"convex": "convex", "star": "noisy star", "spiral": "spiral band", "comb": "comb",
+          "pinwheel": "pinwheel", "ring3": "three vertices repeated"}
 SIZES = [100, 300, 1000, 3000, 10000, 30000, 100000, 300000, 1000000]
 EARCUT_JS_VERSION = "3.2.5"
 
@@ -133,18 +137,21 @@ def figure(value, digits=2):
 
 
 def table(rows):
-    lines = ["| shape | n | ours ms | earcut.hpp ms | ours/earcut.hpp | earcut.js ms | host calls a point | peak MiB |",
-             "|---|---:|---:|---:|---:|---:|---:|---:|"]
+    lines = ["| shape | n | ours ms | ours µs a point | earcut.hpp ms | ours/earcut.hpp | earcut.js ms | "
+             "host calls a point | points asked | peak MiB |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
 
-    def line(shape, n, ours_ms, hpp_ms, js_ms, calls_per_point, peak_mib):
+    def line(shape, n, ours_ms, hpp_ms, js_ms, calls_per_point, asked, peak_mib):
         ratio = ours_ms / hpp_ms if ours_ms is not None and hpp_ms else None
-        lines.append(f"| {shape} | {n:,} | {figure(ours_ms)} | {figure(hpp_ms, 3)} | {figure(ratio, 1)} | "
-                     f"{figure(js_ms, 3)} | {figure(calls_per_point, 0)} | {figure(peak_mib, 1)} |")
+        per_point_us = ours_ms * 1e3 / n if ours_ms is not None and n else None
+        lines.append(f"| {shape} | {n:,} | {figure(ours_ms)} | {figure(per_point_us, 2)} | {figure(hpp_ms, 3)} | "
+                     f"{figure(ratio, 1)} | {figure(js_ms, 3)} | {figure(calls_per_point, 0)} | "
+                     f"{figure(asked, 0)} | {figure(peak_mib, 1)} |")
 
     for row in rows:
         ours = row["ours"]
         line(row["shape"], row["n"], ours and ours["ms"], row["hpp_ms"], row["js_ms"],
-             ours and ours["host_calls"] / ours["points"], ours and ours["peak_mib"])
+             ours and ours["host_calls"] / ours["points"], ours and ours["asked_points"], ours and ours["peak_mib"])
     fixtures = [row for row in rows if row.get("fixture") and row["ours"]]
     if fixtures:
         points = sum(row["n"] for row in fixtures)
@@ -152,6 +159,7 @@ def table(rows):
         line(f"all {len(fixtures)} fixtures", points, sum(row["ours"]["ms"] for row in fixtures),
              sum(row["hpp_ms"] for row in fixtures), None if None in js else sum(js),
              sum(row["ours"]["host_calls"] for row in fixtures) / points,
+             sum(row["ours"]["asked_points"] for row in fixtures),
              max((row["ours"]["peak_mib"] for row in fixtures if row["ours"]["peak_mib"]), default=None))
     return "\n".join(lines) + "\n"
 
@@ -167,7 +175,8 @@ def svg_plot(rows):
         return ""
     ms_low, ms_high = math.floor(math.log10(min(values))), math.ceil(math.log10(max(values)))
     n_low, n_high = 2, 6
-    width, height, margin, panel_w, panel_h = 960, 700, 60, 360, 240
+    width, margin, panel_w, panel_h = 960, 60, 360, 240
+    height = 50 + (len(SHAPES) + 1) // 2 * (panel_h + 2 * margin) + 10
     out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" font-family="sans-serif" '
            f'font-size="11">', '<rect width="100%" height="100%" fill="white"/>',
            f'<text x="{width / 2}" y="20" text-anchor="middle" font-size="14">Triangulation time against '

@@ -3,9 +3,10 @@
 //   conversion_timing SHAPE N [--points FILE]     convex, star, spiral or comb of N points
 //   conversion_timing fixture NAME [--points FILE]  an earcut fixture's outer ring
 //
-// prints {"points": ..., "ms": ..., "host_calls": ..., "peak_kib": ...}: the
-// best time of a few conversions, the host calls of one and the process's
-// peak resident memory. The triangulation's own time: each conversion goes
+// prints {"points": ..., "ms": ..., "host_calls": ..., "asked_points": ...,
+// "peak_kib": ...}: the best time of a few conversions, the host calls of one,
+// how many points its tip tests asked the host about (each such question is
+// three angles) and the process's peak resident memory. The triangulation's own time: each conversion goes
 // through a host that keeps no world (tests/support/polygons_dropped.hpp),
 // a fresh one each time, and makes the calls it makes through the reference
 // host.
@@ -32,6 +33,7 @@ using zan::testing::Outline;
 struct Timing {
     double Milliseconds = 0;
     std::int64_t HostCalls = 0;
+    std::int64_t AskedPoints = 0;
 };
 
 Timing ConvertOnce(const Outline& outline) {
@@ -41,7 +43,7 @@ Timing ConvertOnce(const Outline& outline) {
     const auto start = std::chrono::steady_clock::now();
     zan::ConvertTrackToPolygons(host, track, zan::ShowInformationBox);
     const std::chrono::duration<double, std::milli> time = std::chrono::steady_clock::now() - start;
-    return {time.count(), world->Calls().TotalCount()};
+    return {time.count(), world->Calls().TotalCount(), world->Calls().Count("GetAngleBetweenVectors") / 3};
 }
 
 // Short conversions run again until half a second has passed (at most 20
@@ -87,8 +89,10 @@ int main(int argc, char** argv) {
                                                    : zan::testing::SizedOutline(shape, std::stoi(argv[2]));
         if (argc == 5) WritePoints(outline, argv[4]);
         const Timing timing = BestOf(outline);
-        std::printf("{\"points\": %zu, \"ms\": %.4f, \"host_calls\": %lld, \"peak_kib\": %ld}\n", outline.points.size(),
-                    timing.Milliseconds, static_cast<long long>(timing.HostCalls), PeakResidentKib());
+        std::printf(
+            "{\"points\": %zu, \"ms\": %.4f, \"host_calls\": %lld, \"asked_points\": %lld, \"peak_kib\": %ld}\n",
+            outline.points.size(), timing.Milliseconds, static_cast<long long>(timing.HostCalls),
+            static_cast<long long>(timing.AskedPoints), PeakResidentKib());
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "conversion_timing: " << error.what() << '\n';

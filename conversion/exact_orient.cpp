@@ -162,6 +162,9 @@ int CrossSign(const PlanePoint& u0, const PlanePoint& u1, const PlanePoint& v0, 
     // A difference of doubles is zero only when they are equal, so a zero
     // factor on each side makes both products cancel term by term below.
     if ((ux == 0.0 || vy == 0.0) && (uy == 0.0 || vx == 0.0)) return 0;
+    // The same or the opposite segment: parallel, whatever the rounding of the differences.
+    const auto same = [](const PlanePoint& p, const PlanePoint& q) { return p.x == q.x && p.y == q.y; };
+    if ((same(u0, v0) && same(u1, v1)) || (same(u0, v1) && same(u1, v0))) return 0;
 
     // (u1x - u0x)(v1y - v0y) - (u1y - u0y)(v1x - v0x), multiplied out.
     Expansion<FixedParts<16>> det;

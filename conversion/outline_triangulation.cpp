@@ -5,13 +5,14 @@
 // Every decision is the one a walk over the whole part in list order makes.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory_resource>
 #include <numeric>
 #include <set>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,15 @@ constexpr double kUnderflowError = 1e-290;
 // Below this a product's rounding error underflows too: exact sums of such
 // products are not exact.
 constexpr double kProductUnderflow = 1e-290;
+// Our distance is trusted for squares between these, where it lies within
+// a few units in the last place of the true one, as the host's does; ours
+// and the host's then lie within kDistanceTolerance of each other.
+constexpr double kSmallestDistanceSquare = 1e-280;
+constexpr double kLargestDistanceSquare = 1e300;
+constexpr double kDistanceTolerance = 1e-12;
+// Edges shorter than this, seen along the axis, give no side to a query:
+// their normals would lose digits.
+constexpr double kSmallestEdge = 1e-140;
 // Relative widening of the tip test's query box, far beyond the rounding of
 // the filter's distances and of the box itself.
 constexpr double kBoxSlack = 1e-7;
@@ -145,19 +155,44 @@ private:
 
     // ---- One step.
     using Nodes = std::vector<std::int32_t>;
-    Nodes NodesNearTip(const Part& part, const TipFilter& filter, std::int32_t a);
-    std::int32_t PointInsideTriangle(const TipFilter& filter, std::int32_t a, const Nodes& near);
+    const Nodes& NodesInTriangle(const Part& part, std::int32_t a);
+    std::int32_t NearestInside(const Part& part, const TipFilter& filter, std::int32_t a);
+    bool HostSeesInside(std::int32_t d, const Vector3& A, const Vector3& B, const Vector3& C);
+    double HostDistance(std::int32_t d, const Vector3& A);
+    // What the host answered in this tip test about a point of this site, if
+    // that point had the same coordinates, bit for bit: its answer stands
+    // for the same question about another point there.
+    struct Answers {
+        std::int32_t place;
+        bool hasInside = false;
+        bool inside = false;
+        bool hasDistance = false;
+        double distance = 0.0;
+    };
+    Answers* AnswersFor(std::int32_t d);
+    Answers* Remember(std::int32_t d);
+    void ForgetAnswers();
+    // An inside point with the bounds on the host's distance to it from the
+    // tip, or that distance itself when the host was asked.
+    struct Candidate {
+        std::int32_t node;
+        double low;
+        double high;
+        bool asked;
+    };
+    Candidate OwnDistance(std::int32_t d, const Vector3& A, const Vector3& P);
+    std::int32_t NearestByHost(const Part& part, const Vector3& A);
     PlaneRegion TipTestRegion(const TipFilter& filter, std::int32_t a) const;
-    std::int32_t CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w, const Nodes& near);
+    std::int32_t CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w);
     std::int32_t SplitPointAtPinch(Part& part, std::int32_t a);
     std::int32_t SplitPointAlongEdge(Part& part, std::int32_t a);
-    std::int32_t SplitPointInside(Part& part, std::int32_t a, std::int32_t w, const Nodes& near);
-    std::int32_t SplitPointUnderEar(Part& part, std::int32_t a, const Nodes& near);
+    std::int32_t SplitPointInside(Part& part, std::int32_t a, std::int32_t w);
+    std::int32_t SplitPointUnderEar(Part& part, std::int32_t a);
     bool IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w);
     bool IsDiagonalInsideAtPinches(Part& part, std::int32_t a, std::int32_t w);
     bool IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_t w);
-    std::int32_t DeepestPointInTip(std::int32_t a, const Nodes& near);
-    bool OutlineEntersEar(Part& part, std::int32_t a, const Nodes& near);
+    std::int32_t DeepestPointInTip(const Part& part, std::int32_t a);
+    bool OutlineEntersEar(Part& part, std::int32_t a);
     void CutEar(Part& part, std::int32_t a);
     struct SplitOff {
         Part part;
@@ -191,6 +226,13 @@ private:
     std::vector<std::int32_t> longEdges_;
     std::vector<std::uint8_t> inLongEdges_;
     std::vector<std::int32_t> found_;
+    std::vector<Candidate> inside_;
+    std::vector<Answers> answers_;         // this tip test's
+    std::vector<std::int32_t> answersAt_;  // per site, its entry in answers_, or -1
+    // The nodes the tip test looked at, and whether they are all its region holds.
+    Nodes near_;
+    bool nearIsWhole_ = false;
+    Nodes inTriangle_;
     std::int32_t nextPartId_ = 1;
 
     std::pmr::unsynchronized_pool_resource pool_;
@@ -469,30 +511,38 @@ std::vector<std::int32_t> Triangulation::CopiesOf(std::int32_t node, const Part&
 // ---- Where the outline touches itself: another place has the same
 // coordinates in space, or the point lies on an edge other than its own two.
 
+// Places are grouped by their coordinates' bits in one open-addressed table
+// (-0 as +0, which compare equal), each group chained in place order from the
+// first, which names the site.
 void Triangulation::FindCoincidentPlaces() {
     const std::size_t n = numbers_.size();
-    const auto space = [&](std::int32_t p) -> const Vector3& { return Space(p); };
     sites_.resize(n);
     std::iota(sites_.begin(), sites_.end(), 0);
     nextInSite_.assign(n, kNone);
+    answersAt_.assign(n, kNone);
     touching_.assign(n, 0);
-    // NaN equals nothing, and would break the order: such points coincide with none.
-    std::vector<std::int32_t> byPlace;
+    std::size_t size = 1;
+    while (size < 2 * n) size *= 2;
+    std::vector<std::int32_t> lastOfSite(size, kNone);
     for (std::size_t p = 0; p < n; ++p) {
-        const Vector3& v = space(static_cast<std::int32_t>(p));
-        if (std::none_of(v.begin(), v.end(), [](double x) { return std::isnan(x); }))
-            byPlace.push_back(static_cast<std::int32_t>(p));
-    }
-    std::sort(byPlace.begin(), byPlace.end(), [&](std::int32_t d, std::int32_t e) {
-        return std::tie(space(d)[0], space(d)[1], space(d)[2], d) < std::tie(space(e)[0], space(e)[1], space(e)[2], e);
-    });
-    for (std::size_t k = 1; k < byPlace.size(); ++k) {
-        const auto here = static_cast<std::size_t>(byPlace[k]);
-        const auto before = static_cast<std::size_t>(byPlace[k - 1]);
-        if (space(byPlace[k]) != space(byPlace[k - 1])) continue;
-        sites_[here] = sites_[before];
-        nextInSite_[before] = byPlace[k];
-        touching_[here] = touching_[before] = 1;
+        const Vector3& v = Space(static_cast<std::int32_t>(p));
+        // NaN equals nothing: such points coincide with none.
+        if (std::any_of(v.begin(), v.end(), [](double x) { return std::isnan(x); })) continue;
+        std::uint64_t h = 0;
+        for (const double x : v) h = (h ^ std::bit_cast<std::uint64_t>(x + 0.0)) * 0x9e3779b97f4a7c15u;
+        for (std::size_t slot = (h >> 32) & (size - 1);; slot = (slot + 1) & (size - 1)) {
+            std::int32_t& last = lastOfSite[slot];
+            if (last == kNone) {
+                last = static_cast<std::int32_t>(p);
+                break;
+            }
+            if (Space(last) != v) continue;
+            sites_[p] = sites_[static_cast<std::size_t>(last)];
+            nextInSite_[static_cast<std::size_t>(last)] = static_cast<std::int32_t>(p);
+            touching_[p] = touching_[static_cast<std::size_t>(last)] = 1;
+            last = static_cast<std::int32_t>(p);
+            break;
+        }
     }
 }
 
@@ -582,44 +632,170 @@ PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a
     return region;
 }
 
-// The part's nodes, in list order, that the tip test may have to ask the
-// host about. The region holds the ear seen along the axis too (the disk
-// holds the corners, the bound their hull), so the checks of the same step
-// look among these for the points in the ear.
-Triangulation::Nodes Triangulation::NodesNearTip(const Part& part, const TipFilter& filter, std::int32_t a) {
-    Nodes near = filter.ReachSquared() == 0.0 ? AllNodes(part) : NodesNear(part, TipTestRegion(filter, a));
-    SortByPosition(near, part);
-    return near;
+// The part's nodes that may lie in the closed triangle (b, a, c) seen along
+// the axis: those the tip test looked at when it looked at all its region
+// holds, which holds the ear seen along the axis too (the disk holds the
+// corners, the bound their hull). Otherwise those within the triangle's box
+// and, where its edges have length, on the inner side of each edge's line or
+// a rounding beyond it (of the distance from a corner within the box, a few
+// units in the last place of its extent).
+const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std::int32_t a) {
+    if (nearIsWhole_) return near_;
+    const std::array<PlanePoint, 3> corners{Plane(Prev(a)), Plane(a), Plane(Next(a))};
+    PlaneRegion region{BoxAround(corners)};
+    const int turn = Orient(corners[0], corners[1], corners[2]);
+    const double extent = std::max(region.box.maxX - region.box.minX, region.box.maxY - region.box.minY);
+    for (std::size_t k = 0; k < 3 && turn != 0 && extent > kSmallestEdge; ++k) {
+        const PlanePoint& u = corners[k];
+        const PlanePoint& v = corners[(k + 1) % 3];
+        const double length = Length(u, v);
+        if (!(length > kSmallestEdge)) {
+            region.sideCount = 0;
+            break;
+        }
+        const PlanePoint inward{-turn * (v.y - u.y) / length, turn * (v.x - u.x) / length};
+        region.sides[region.sideCount++] = {u, inward, kBoxSlack * extent};
+    }
+    inTriangle_ = NodesNear(part, region);
+    return inTriangle_;
 }
 
-std::int32_t Triangulation::PointInsideTriangle(const TipFilter& filter, std::int32_t a, const Nodes& near) {
+Triangulation::Answers* Triangulation::AnswersFor(std::int32_t d) {
+    const auto site = static_cast<std::size_t>(sites_[Place(d)]);
+    const std::int32_t at = answersAt_[site];
+    if (at == kNone) return nullptr;
+    Answers& answers = answers_[static_cast<std::size_t>(at)];
+    const Vector3& p = points_[static_cast<std::size_t>(numbers_[static_cast<std::size_t>(answers.place)] - 1)];
+    return std::memcmp(p.data(), Space(d).data(), sizeof p) == 0 ? &answers : nullptr;
+}
+
+// The site's answers, made for d's coordinates when the site has none yet.
+Triangulation::Answers* Triangulation::Remember(std::int32_t d) {
+    const auto site = static_cast<std::size_t>(sites_[Place(d)]);
+    if (answersAt_[site] == kNone) {
+        answersAt_[site] = static_cast<std::int32_t>(answers_.size());
+        answers_.push_back({static_cast<std::int32_t>(Place(d))});
+    }
+    return AnswersFor(d);
+}
+
+void Triangulation::ForgetAnswers() {
+    for (const Answers& answers : answers_)
+        answersAt_[static_cast<std::size_t>(sites_[static_cast<std::size_t>(answers.place)])] = kNone;
+    answers_.clear();
+}
+
+// Whether the host sees point d inside the corners: its own three angles
+// added as the tip test adds them.
+bool Triangulation::HostSeesInside(std::int32_t d, const Vector3& A, const Vector3& B, const Vector3& C) {
+    Answers* answers = Remember(d);
+    if (answers && answers->hasInside) return answers->inside;
+    const Vector3& P = Space(d);
+    Vector3 toA{};
+    Vector3 toB{};
+    Vector3 toC{};
+    host_.GetVectorBetweenPoints(P, A, toA);
+    host_.GetVectorBetweenPoints(P, B, toB);
+    host_.GetVectorBetweenPoints(P, C, toC);
+    const double g1 = host_.GetAngleBetweenVectors(toA, toB);
+    const double g2 = host_.GetAngleBetweenVectors(toB, toC);
+    const double g3 = host_.GetAngleBetweenVectors(toC, toA);
+    // Inside or on the border the corners are seen under 360 degrees.
+    const bool inside = CheckedSum(CheckedSum(g2, g1), g3) > kInsideAngleSum;
+    if (answers) {
+        answers->hasInside = true;
+        answers->inside = inside;
+    }
+    return inside;
+}
+
+double Triangulation::HostDistance(std::int32_t d, const Vector3& A) {
+    Answers* answers = Remember(d);
+    if (answers && answers->hasDistance) return answers->distance;
+    const double distance = host_.GetDistanceBetweenPoints(A, Space(d));
+    if (answers) {
+        answers->distance = distance;
+        answers->hasDistance = true;
+    }
+    return distance;
+}
+
+// The point inside the tip triangle nearest to the tip by the host's
+// distance, the first in list order of equals, as a walk over the part that
+// asks the host about every point finds it. Our own verdict and distance
+// stand in for the host's wherever they decide its answer. The points are
+// looked at nearest first seen along the axis, never farther in space, and
+// only while one may still be as near as the nearest inside so far.
+std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& filter, std::int32_t a) {
     const std::int32_t b = Prev(a);
     const std::int32_t c = Next(a);
     const Vector3 A = Space(a);
     const Vector3 B = Space(b);
     const Vector3 C = Space(c);
+    inside_.clear();
+    ForgetAnswers();
+    double least = kSearchStart;
+    near_.clear();
+    const auto judge = [&](std::int32_t d) {
+        if (d == kNone) return;
+        near_.push_back(d);
+        if (d == a || d == b || d == c) return;
+        const Vector3& P = Space(d);
+        const TipVerdict verdict = filter.Judge(P);
+        if (verdict == TipVerdict::Outside || (verdict == TipVerdict::Undecided && !HostSeesInside(d, A, B, C))) return;
+        inside_.push_back(OwnDistance(d, A, P));
+        least = std::min(least, inside_.back().high);
+    };
+    nearIsWhole_ = true;
+    if (filter.ReachSquared() == 0.0) {
+        for (const std::int32_t d : AllNodes(part)) judge(d);
+    } else {
+        for (const std::int32_t place : unindexed_) judge(NodeIn(place, part.id));
+        // Squared distances seen along the axis, as computed, are at most
+        // ours in space; beyond the limit no point's lower bound reaches the
+        // least upper bound. Below kSmallestDistanceSquare rounding may not
+        // be relative: all are looked at.
+        const auto limit = [&] {
+            const double reach = least * (1 + 4 * kDistanceTolerance);
+            return std::max(reach * reach, kSmallestDistanceSquare);
+        };
+        nearIsWhole_ = index_.VisitNearest(TipTestRegion(filter, a), Plane(a), limit,
+                                           [&](std::int32_t place) { judge(NodeIn(place, part.id)); });
+    }
+    return NearestByHost(part, A);
+}
+
+// Our distance from the tip with the bounds that hold the host's, or the
+// host's own where ours cannot be trusted.
+Triangulation::Candidate Triangulation::OwnDistance(std::int32_t d, const Vector3& A, const Vector3& P) {
+    const double square = (P[0] - A[0]) * (P[0] - A[0]) + (P[1] - A[1]) * (P[1] - A[1]) + (P[2] - A[2]) * (P[2] - A[2]);
+    if (!(square >= kSmallestDistanceSquare && square <= kLargestDistanceSquare)) {
+        const double dist = HostDistance(d, A);
+        return {d, dist, dist, true};
+    }
+    const double distance = std::sqrt(square);
+    return {d, distance * (1 - kDistanceTolerance), distance * (1 + kDistanceTolerance), false};
+}
+
+// The candidates whose host distance may be the least are those whose lower
+// bound is at most the least upper bound; where one alone is left, below the
+// search's start bound, it wins without asking. Otherwise the host is asked
+// about each of them, in list order, and they are walked as the tip test walks.
+std::int32_t Triangulation::NearestByHost(const Part& part, const Vector3& A) {
+    double least = kSearchStart;
+    for (const Candidate& candidate : inside_) least = std::min(least, candidate.high);
+    std::erase_if(inside_, [&](const Candidate& candidate) { return !(candidate.low <= least); });
+    if (inside_.empty()) return kNone;
+    if (inside_.size() == 1 && least < kSearchStart) return inside_.front().node;
+    std::sort(inside_.begin(), inside_.end(),
+              [&](const Candidate& p, const Candidate& q) { return Position(p.node, part) < Position(q.node, part); });
     double best = kSearchStart;
     std::int32_t result = kNone;
-    for (const std::int32_t d : near) {
-        if (d == a || d == b || d == c) continue;
-        const Vector3 P = Space(d);
-        if (filter.Skips(P)) continue;
-        Vector3 toA{};
-        Vector3 toB{};
-        Vector3 toC{};
-        host_.GetVectorBetweenPoints(P, A, toA);
-        host_.GetVectorBetweenPoints(P, B, toB);
-        host_.GetVectorBetweenPoints(P, C, toC);
-        const double g1 = host_.GetAngleBetweenVectors(toA, toB);
-        const double g2 = host_.GetAngleBetweenVectors(toB, toC);
-        const double g3 = host_.GetAngleBetweenVectors(toC, toA);
-        // Inside or on the border the corners are seen under 360 degrees.
-        if (CheckedSum(CheckedSum(g2, g1), g3) > kInsideAngleSum) {
-            const double dist = host_.GetDistanceBetweenPoints(A, P);
-            if (dist < best) {
-                best = dist;
-                result = d;
-            }
+    for (Candidate& candidate : inside_) {
+        if (!candidate.asked) candidate.low = HostDistance(candidate.node, A);
+        if (candidate.low < best) {
+            best = candidate.low;
+            result = candidate.node;
         }
     }
     return result;
@@ -630,14 +806,14 @@ std::int32_t Triangulation::PointInsideTriangle(const TipFilter& filter, std::in
 
 // The checks on the outline seen along the axis, given the tip test's w:
 // the node to split at, or none for an ear.
-std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w, const Nodes& near) {
+std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w) {
     if (const std::int32_t copy = SplitPointAtPinch(part, a); copy != kNone)
         w = copy;
     else if (const std::int32_t end = SplitPointAlongEdge(part, a); end != kNone)
         w = end;
     else if (w != kNone)
-        w = SplitPointInside(part, a, w, near);
-    if (w == kNone) w = SplitPointUnderEar(part, a, near);
+        w = SplitPointInside(part, a, w);
+    if (w == kNone) w = SplitPointUnderEar(part, a);
     return w;
 }
 
@@ -690,10 +866,10 @@ std::int32_t Triangulation::SplitPointAlongEdge(Part& part, std::int32_t a) {
 // too, otherwise the split goes to the deepest point. On a touching outline
 // the deepest point may lie on the tip's own side, reached only along it:
 // what enters the ear decides then.
-std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::int32_t w, const Nodes& near) {
+std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::int32_t w) {
     if (IsDiagonalInside(part, a, w) && IsDiagonalInsideAtPinches(part, a, w) && IsSoundAtTouchingEnd(part, a, w))
         return w;
-    const std::int32_t deepest = DeepestPointInTip(a, near);
+    const std::int32_t deepest = DeepestPointInTip(part, a);
     if (deepest == kNone || !IsSoundAtTouchingEnd(part, a, deepest)) return kNone;
     return deepest;
 }
@@ -701,8 +877,8 @@ std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::in
 // A point off a bent outline's plane sees the corners under less than 360
 // degrees even where, seen along the axis, it lies inside the ear: cutting
 // the ear would fold the surface over it, so the outline splits there.
-std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a, const Nodes& near) {
-    return OutlineEntersEar(part, a, near) ? DeepestPointInTip(a, near) : kNone;
+std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a) {
+    return OutlineEntersEar(part, a) ? DeepestPointInTip(part, a) : kNone;
 }
 
 bool Triangulation::IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w) {
@@ -759,14 +935,19 @@ bool Triangulation::IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_
 }
 
 // The point of the tip triangle deepest towards the tip is always visible
-// from it; with no such point the tip is an ear.
-std::int32_t Triangulation::DeepestPointInTip(std::int32_t a, const Nodes& near) {
+// from it; with no such point the tip is an ear. Of points as deep the first
+// in list order.
+std::int32_t Triangulation::DeepestPointInTip(const Part& part, std::int32_t a) {
     const std::int32_t b = Prev(a);
     const std::int32_t c = Next(a);
     const int side = Orient(Plane(b), Plane(c), Plane(a));
+    Nodes inTip = NodesInTriangle(part, a);
+    std::erase_if(inTip, [&](std::int32_t i) {
+        return i == a || i == b || i == c || !InClosedTriangle(Plane(b), Plane(a), Plane(c), Plane(i));
+    });
+    SortByPosition(inTip, part);
     std::int32_t best = kNone;
-    for (const std::int32_t i : near) {
-        if (i == a || i == b || i == c || !InClosedTriangle(Plane(b), Plane(a), Plane(c), Plane(i))) continue;
+    for (const std::int32_t i : inTip) {
         if (best == kNone || IsDeeperInTip(Plane(b), Plane(c), Plane(a), side, Plane(best), Plane(i))) best = i;
     }
     return best;
@@ -775,7 +956,7 @@ std::int32_t Triangulation::DeepestPointInTip(std::int32_t a, const Nodes& near)
 // Whether the outline reaches into the open triangle (b, a, c): a point
 // inside it, an edge starting into it from a point on its border, or an edge
 // crossing its side b-c.
-bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a, const Nodes& near) {
+bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a) {
     const std::int32_t b = Prev(a);
     const std::int32_t c = Next(a);
     const std::array<PlanePoint, 3> ear{Plane(b), Plane(a), Plane(c)};
@@ -784,7 +965,7 @@ bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a, const Nodes& ne
                         std::max(ear[0].y, ear[2].y)};
     for (const std::int32_t i : EdgesNear(part, side))
         if (ProperlyCross(ear[0], ear[2], Plane(i), Plane(Next(i)))) return true;
-    for (const std::int32_t i : near) {
+    for (const std::int32_t i : NodesInTriangle(part, a)) {
         if (i == a || i == b || i == c || !InClosedTriangle(ear[0], ear[1], ear[2], Plane(i))) continue;
         if (EntersTriangle(ear, Plane(i), Plane(Next(i))) || EntersTriangle(ear, Plane(i), Plane(Prev(i)))) return true;
     }
@@ -887,8 +1068,7 @@ void Triangulation::Run() {
             RenewEdgeBoxes();
             const std::int32_t a = Tip(part);
             const TipFilter filter(Space(a), Space(Prev(a)), Space(Next(a)));
-            const Nodes near = NodesNearTip(part, filter, a);
-            const std::int32_t w = CheckedSplitPoint(part, a, PointInsideTriangle(filter, a, near), near);
+            const std::int32_t w = CheckedSplitPoint(part, a, NearestInside(part, filter, a));
             if (w == kNone) {
                 CutEar(part, a);
                 continue;

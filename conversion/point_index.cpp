@@ -10,9 +10,6 @@ namespace zan {
 
 namespace {
 
-// Leaves of this many points are scanned rather than split.
-constexpr std::size_t kLeafSize = 16;
-
 double Along(const PlanePoint& p, int axis) { return axis == 0 ? p.x : p.y; }
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -205,14 +202,15 @@ bool PlaneRegion::MayMeet(const PlaneBox& cell) const {
 }
 
 // A range's cell is the part of the region's box that its points' box covers.
+bool PointIndex::Meets(const PlaneRegion& region, std::size_t range) const {
+    const PlaneBox& points = pointBoxes_[range];
+    const PlaneBox& box = region.box;
+    return region.MayMeet({std::max(points.minX, box.minX), std::max(points.minY, box.minY),
+                           std::min(points.maxX, box.maxX), std::min(points.maxY, box.maxY)});
+}
+
 void PointIndex::Collect(const PlaneRegion& region, std::vector<std::int32_t>& found) const {
     if (ids_.empty()) return;
-    const auto meets = [&](std::size_t range) {
-        const PlaneBox& points = pointBoxes_[range];
-        const PlaneBox& box = region.box;
-        return region.MayMeet({std::max(points.minX, box.minX), std::max(points.minY, box.minY),
-                               std::min(points.maxX, box.maxX), std::min(points.maxY, box.maxY)});
-    };
     // The depth stays below 64 for any size.
     std::array<Range, 128> pending;
     std::size_t top = 0;
@@ -224,7 +222,7 @@ void PointIndex::Collect(const PlaneRegion& region, std::vector<std::int32_t>& f
                 if (!removed_[k] && region.Holds(points_[static_cast<std::size_t>(ids_[k])])) found.push_back(ids_[k]);
             continue;
         }
-        if (!meets(range)) continue;
+        if (!Meets(region, range)) continue;
         const std::size_t middle = Middle(left, right);
         if (!removed_[middle] && region.Holds(points_[static_cast<std::size_t>(ids_[middle])]))
             found.push_back(ids_[middle]);

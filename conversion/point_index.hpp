@@ -5,7 +5,9 @@
 // same way. These boxes only grow until cleared.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -64,6 +66,15 @@ public:
     // into the ranges whose cells it may meet.
     void Collect(const PlaneRegion& region, std::vector<std::int32_t>& found) const;
 
+    // Hands `visit` the index of each indexed point the region holds, nearest
+    // to `from` first by the squared distance seen in the plane, as long as
+    // that distance, as computed, is at most `limit()`: a range is opened
+    // once the squared distance to its box, never more than that of its
+    // points, comes up. Ties come in no set order. True when every point the
+    // region holds was handed over, false when the limit stopped it.
+    template <class Limit, class Visit>
+    bool VisitNearest(const PlaneRegion& region, const PlanePoint& from, Limit&& limit, Visit&& visit);
+
     // Leaves an indexed point out of every later Collect: the boxes of the
     // ranges that hold it shrink to their points left, so that queries where
     // many points were taken away look into fewer ranges.
@@ -82,6 +93,18 @@ private:
         std::size_t right;
         std::size_t range;
     };
+    // A point (`point` its place in ids_) or a range still to open, by the
+    // squared distance that orders it.
+    struct Pending {
+        double key;
+        std::size_t point;
+        Range range;
+        bool operator>(const Pending& other) const { return key > other.key; }
+    };
+    static constexpr std::size_t kNoPoint = static_cast<std::size_t>(-1);
+    // Leaves of this many points are scanned rather than split.
+    static constexpr std::size_t kLeafSize = 16;
+    bool Meets(const PlaneRegion& region, std::size_t range) const;
 
     void Build(std::size_t left, std::size_t right, int axis);
     PlaneBox BoxPoints(std::size_t left, std::size_t right, std::size_t range);
@@ -94,6 +117,57 @@ private:
     std::vector<std::uint8_t> removed_;    // per place in ids_
     std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
     std::vector<PlaneBox> pointBoxes_;     // per range split further, the box of its points
+    std::vector<Pending> heap_;            // VisitNearest's, kept for the next
 };
+
+inline double SquaredDistanceToBox(const PlanePoint& p, const PlaneBox& box) {
+    const double dx = std::max({box.minX - p.x, 0.0, p.x - box.maxX});
+    const double dy = std::max({box.minY - p.y, 0.0, p.y - box.maxY});
+    return dx * dx + dy * dy;
+}
+
+template <class Limit, class Visit>
+bool PointIndex::VisitNearest(const PlaneRegion& region, const PlanePoint& from, Limit&& limit, Visit&& visit) {
+    if (ids_.empty()) return true;
+    const auto push = [&](const Pending& pending) {
+        heap_.push_back(pending);
+        std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
+    };
+    const auto pushPoint = [&](std::size_t k) {
+        const PlanePoint& p = points_[static_cast<std::size_t>(ids_[k])];
+        if (!removed_[k] && region.Holds(p)) push({SquaredDistanceToBox(from, {p.x, p.y, p.x, p.y}), k, {}});
+    };
+    // A leaf keeps no box: it comes up by its parent's.
+    const auto pushRange = [&](const Range& range, double parentKey) {
+        if (range.right - range.left <= kLeafSize) {
+            push({parentKey, kNoPoint, range});
+        } else if (Meets(region, range.range)) {
+            const PlaneBox& points = pointBoxes_[range.range];
+            push({SquaredDistanceToBox(from, points), kNoPoint, range});
+        }
+    };
+    heap_.clear();
+    pushRange({0, ids_.size() - 1, 0}, 0.0);
+    while (!heap_.empty()) {
+        std::pop_heap(heap_.begin(), heap_.end(), std::greater<>{});
+        const Pending next = heap_.back();
+        heap_.pop_back();
+        if (!(next.key <= limit())) return false;
+        if (next.point != kNoPoint) {
+            visit(ids_[next.point]);
+            continue;
+        }
+        const auto [left, right, range] = next.range;
+        if (right - left <= kLeafSize) {
+            for (std::size_t k = left; k <= right; ++k) pushPoint(k);
+            continue;
+        }
+        const std::size_t middle = left + (right - left) / 2;
+        pushPoint(middle);
+        pushRange({left, middle - 1, 2 * range + 1}, next.key);
+        pushRange({middle + 1, right, 2 * range + 2}, next.key);
+    }
+    return true;
+}
 
 }  // namespace zan

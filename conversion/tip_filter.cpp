@@ -10,11 +10,13 @@ namespace {
 
 constexpr double kReach = 1.2;
 constexpr double kInsideAngleSum = 359.0;
-constexpr double kAngleMargin = 0.01;
+constexpr double kAngleMargin = 1e-4;
 constexpr double kConeSine = 0.08;
 constexpr double kLensWidth = 0.0023;
 // Below this squares lose digits to underflow.
 constexpr double kSmallestSquare = 1e-280;
+// Above this the host's product of two lengths may overflow.
+constexpr double kLargestSquare = 1e300;
 // Nearer than this to a corner a point's square may fall below kSmallestSquare.
 constexpr double kNearCorner = 1.1e-140;
 // tan t for the rhombi on the edges.
@@ -159,10 +161,11 @@ TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
     }
 }
 
-bool TipFilter::Skips(const Vector3& p) const {
+TipVerdict TipFilter::Judge(const Vector3& p) const {
     const double d = SquaredDistance(centre_, p);
-    if (reachSquared_ != 0.0 && std::isfinite(d) && (d > reachSquared_ || BeyondAnEdgeInPlane(p))) return true;
-    return AngleSumBelowThreshold(p);
+    if (reachSquared_ != 0.0 && std::isfinite(d) && (d > reachSquared_ || BeyondAnEdgeInPlane(p)))
+        return TipVerdict::Outside;
+    return JudgeAngleSum(p);
 }
 
 // Set up only with a sphere, and asked only about points within it, where the
@@ -180,16 +183,22 @@ bool TipFilter::BeyondAnEdgeInPlane(const Vector3& p) const {
     return false;
 }
 
-bool TipFilter::AngleSumBelowThreshold(const Vector3& p) const {
+TipVerdict TipFilter::JudgeAngleSum(const Vector3& p) const {
     const Vector3 to[] = {Minus(a_, p), Minus(b_, p), Minus(c_, p)};
-    for (const Vector3& v : to)
-        if (!IsTrustedSquare(Dot(v, v))) return false;
+    bool moderate = true;
+    for (const Vector3& v : to) {
+        const double square = Dot(v, v);
+        if (!IsTrustedSquare(square)) return TipVerdict::Undecided;
+        moderate = moderate && square <= kLargestSquare;
+    }
     // Angles between the unit vectors: the cross product of two long vectors
     // may overflow where each one's square does not.
     const Vector3 unit[] = {Unit(to[0]), Unit(to[1]), Unit(to[2])};
-    if (InNarrowCone(unit)) return true;
+    if (InNarrowCone(unit)) return TipVerdict::Outside;
     const double sum = AngleDegrees(unit[0], unit[1]) + AngleDegrees(unit[1], unit[2]) + AngleDegrees(unit[2], unit[0]);
-    return sum < kInsideAngleSum - kAngleMargin;
+    if (sum < kInsideAngleSum - kAngleMargin) return TipVerdict::Outside;
+    if (moderate && sum > kInsideAngleSum + kAngleMargin) return TipVerdict::Inside;
+    return TipVerdict::Undecided;
 }
 
 }  // namespace zan

@@ -1,6 +1,6 @@
-// Which points the tip test need not ask the host about: those that cannot
-// see the tip triangle's corners under the angle sum that counts as inside,
-// whatever the host's rounding.
+// Which points the tip test need not ask the host about: those that see the
+// tip triangle's corners under an angle sum on one side of the threshold that
+// counts as inside, or on the other, whatever the host's rounding.
 #pragma once
 
 #include <array>
@@ -37,7 +37,7 @@ namespace zan {
 // more than that and lies within |e| tan(0.2525 degrees) = 0.0022 |e| of it,
 // on the inner side of the other two edges' lines or as near beyond them. So
 // a point of the triangle's plane more than 0.0023 L (L the longest edge)
-// beyond one edge's line cannot pass 358.99, our threshold below. Exact when
+// beyond one edge's line cannot pass 358.99, far below 359. Exact when
 // the corners and the point share a coordinate (an outline flat in an axis
 // plane); rounding of the distances, within 1e-14 L inside the sphere where
 // we use them, is far inside the step from 0.0022 to 0.0023.
@@ -69,15 +69,25 @@ namespace zan {
 // place everywhere. The host works from the same vectors; an angle taken as
 // the arc cosine of a rounded cosine is at worst off by the square root of
 // twice its relative error, in radians: near 0 and 180 degrees below 1e-5
-// degrees for any host that rounds its doubles. So where our sum (or bound)
-// is below 359 - 0.01 degrees, the host's cannot pass 359: a margin of a
-// thousand times the rounding of both.
+// degrees for any host that rounds its doubles, so the host's sum lies within
+// 3e-5 degrees of the true one, and ours within a few units in the last
+// place. So where our sum (or bound) is below 359 - 1e-4 degrees, the host's
+// cannot pass 359, and where ours is above 359 + 1e-4 the host's passes it,
+// provided the host's own lengths are finite and nonzero:
+// for that our squares must lie between kSmallestSquare and kLargestSquare.
+//
+// What is left to the host: a point on a corner (a zero-length vector, whose
+// angle is the host's to say), squares we cannot trust, and sums within the
+// margin of 359.
+enum class TipVerdict { Outside, Inside, Undecided };
+
 class TipFilter {
 public:
     TipFilter(const Vector3& a, const Vector3& b, const Vector3& c);
 
-    // True only when p certainly sees the corners under less than 359 degrees in all.
-    bool Skips(const Vector3& p) const;
+    // Outside only when p certainly sees the corners under less than 359
+    // degrees in all, Inside only when certainly under more.
+    TipVerdict Judge(const Vector3& p) const;
 
     // The sphere's centre and (1.2 R) squared, or zero when the sphere leaves
     // nothing out: every point it does not leave out lies within.
@@ -96,7 +106,7 @@ public:
 private:
     void MakeBound();
     bool BeyondAnEdgeInPlane(const Vector3& p) const;
-    bool AngleSumBelowThreshold(const Vector3& p) const;
+    TipVerdict JudgeAngleSum(const Vector3& p) const;
 
     Vector3 a_;
     Vector3 b_;

@@ -151,8 +151,18 @@ TEST(ConversionInput, PointTableTooLargeForMemoryIsOutOfMemory) {
 // Every host operation the conversion calls, failed at its first and at a later call.
 class HostFailure : public ::testing::TestWithParam<const char*> {};
 
+// The tip test asks the host only what our own arithmetic cannot tell: an
+// angle seen from a point on a corner (two lobes meeting at a repeated
+// point), a distance between two points equally near the tip.
+std::vector<Vector3> OutlineCalling(const std::string& operation) {
+    if (operation == "GetAngleBetweenVectors")
+        return {{0, 0, 0}, {1, -1, 0}, {2, 0, 0}, {3, -1, 0}, {4, 0, 0}, {3, 1, 0}, {2, 0, 0}, {1, 1, 0}};
+    if (operation == "GetDistanceBetweenPoints") return testing::SixPointOutline().points;
+    return testing::Dart().points;
+}
+
 int CallsInAWholeConversion(const char* operation) {
-    testing::InstalledHost host(testing::Dart().points);
+    testing::InstalledHost host(OutlineCalling(operation));
     ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
     return host.World().Calls().Count(operation);
 }
@@ -162,7 +172,7 @@ TEST_P(HostFailure, EndsTheConversionWithThatErrorAndAddsNothing) {
     ASSERT_GT(last, 0);
     for (const int call : {1, last}) {
         SCOPED_TRACE("call " + std::to_string(call));
-        testing::InstalledHost host(testing::Dart().points);
+        testing::InstalledHost host(OutlineCalling(GetParam()));
         auto& calls = host.World().Calls();
         const host::InjectedFailure failure{static_cast<std::int32_t>(0x80004005u), "Vantor.Injected",
                                             std::string("no ") + GetParam()};

@@ -1,7 +1,8 @@
 // The conversion's triangulation against the plain model of it that asks the
 // host about every point of every tip test: the same triangles in the same
-// order, the same errors, and for the points the tip test still asks about,
-// the same host calls with the same arguments in the same order.
+// order and the same errors, on the reference host and on hosts whose angles
+// and distances are off by what the conversion allows, where a question the
+// conversion did not ask could have changed the answer.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +24,8 @@
 #include "tests/support/generated_outlines.hpp"
 #include "tests/support/installed_host.hpp"
 #include "tests/support/outlines.hpp"
+#include "tests/support/perturbed_host.hpp"
+#include "tests/support/sized_outlines.hpp"
 #include "tests/support/surface_checks.hpp"
 #include "tests/support/unmended_triangulation.hpp"
 
@@ -34,8 +37,9 @@ using testing::Outline;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Up to this size the whole trace is compared; above it the number of calls.
-constexpr std::size_t kTracedOutline = 400;
+// The reference host, and one off by what the conversion allows.
+constexpr std::uint64_t kReferenceHost = 0;
+constexpr std::uint64_t kPerturbedHost = 1;
 
 // ---- Generated outlines: shape x seed.
 
@@ -92,6 +96,21 @@ std::vector<Vector3> CollinearRuns(Noise& noise) {
     return points;
 }
 
+// A notch whose point sees the tip triangle's corners under 359 degrees to
+// within 1e-7, so that a host's rounding decides whether it lies inside.
+std::vector<Vector3> OnTheThreshold(Noise& noise) {
+    const double h = 10 * std::tan(0.25 * std::numbers::pi / 180) + noise.Between(-4e-9, 4e-9);
+    return {{0, 0, 0}, {10, -10, 0}, {20, -10, 0}, {10 + h, 0, 0}, {20, 10, 0}, {10, 10, 0}};
+}
+
+// Two points inside the tip triangle, mirror images, at the same distance
+// from the tip: a host's rounding of the distances decides which is nearer.
+std::vector<Vector3> MirroredPoints(Noise& noise) {
+    const double y = noise.Between(0.2, 1.5);
+    const double x = noise.Between(2, 4);
+    return {{0, 0, 0}, {6, -3, 0}, {x, -y, 0}, {x + 1, 0, 0}, {x, y, 0}, {6, 3, 0}};
+}
+
 std::vector<Vector3> WithRepeatedPoints(std::vector<Vector3> points, Noise& noise) {
     for (int k = 0; k < 3; ++k) {
         const std::size_t at = noise.Below(points.size());
@@ -117,7 +136,9 @@ std::vector<Vector3> WithOddPoint(std::vector<Vector3> points, Noise& noise, dou
 }
 
 // Kinds beside the shared generated ones: cocircular, zigzag, self-crossing,
-// collinear runs, repeated points, coordinates huge, tiny or not finite.
+// collinear runs, a point at the tip test's threshold, two points equally
+// near the tip, repeated points, petals meeting at one point, one triangle's
+// corners over and over, coordinates huge, tiny or not finite.
 Outline Generated(const std::string& shape, unsigned seed) {
     Noise noise(seed);
     const auto convex = [&] { return Circle(8 + static_cast<int>(noise.Below(60)), 100, noise, 0.0); };
@@ -133,6 +154,14 @@ Outline Generated(const std::string& shape, unsigned seed) {
         points = Scribble(noise);
     else if (shape == "collinear-runs")
         points = CollinearRuns(noise);
+    else if (shape == "on-the-threshold")
+        points = OnTheThreshold(noise);
+    else if (shape == "mirrored-points")
+        points = MirroredPoints(noise);
+    else if (shape == "pinwheel")
+        points = testing::Pinwheel(9 + 3 * static_cast<int>(noise.Below(10))).points;
+    else if (shape == "repeated-triangle")
+        points = testing::RepeatedTriangle(6 + 3 * static_cast<int>(noise.Below(10))).points;
     else if (shape == "repeated-points")
         points = WithRepeatedPoints(star(), noise);
     else if (shape == "huge")
@@ -155,88 +184,77 @@ Outline Generated(const std::string& shape, unsigned seed) {
 struct Run {
     bool failed = false;
     std::vector<testing::Corners> triangles;
-    std::vector<std::string> trace;  // the tip tests' host calls, while traced
     int tipCalls = 0;
 };
-
-bool IsTipTestCall(const std::string& call) {
-    for (const char* operation : {"GetVectorBetweenPoints(", "GetAngleBetweenVectors(", "GetDistanceBetweenPoints("})
-        if (call.rfind(operation, 0) == 0) return true;
-    return false;
-}
 
 int TipTestCalls(const host::CallMonitor& calls) {
     return calls.Count("GetVectorBetweenPoints") + calls.Count("GetAngleBetweenVectors") +
            calls.Count("GetDistanceBetweenPoints");
 }
 
+// The reference host, or with a seed one perturbed by it.
+std::unique_ptr<host::ReferenceHostServices> Host(const std::shared_ptr<host::World>& world, std::uint64_t seed) {
+    if (seed == 0) return std::make_unique<host::ReferenceHostServices>(world);
+    return std::make_unique<testing::PerturbedHost>(world, seed);
+}
+
 // The plug-in's triangulation of points 1..n against `axis`.
-Run Converted(const std::vector<Vector3>& points, std::int32_t axis, bool traced) {
-    testing::InstalledHost host({});
-    auto& calls = host.World().Calls();
-    const EntityHandle group = Services().CreateGroup("Outline_2_Pols");
+Run Converted(const std::vector<Vector3>& points, std::int32_t axis, std::uint64_t seed) {
+    auto world = std::make_shared<host::World>();
+    const auto host = Host(world, seed);
+    const EntityHandle group = host->CreateGroup("Outline_2_Pols");
     BiLinkList outline(ShowInformationBox);
     for (std::size_t k = 1; k <= points.size(); ++k) outline.Append(static_cast<std::int32_t>(k));
-    calls.ResetCounts();
-    calls.SetTracing(traced);
+    world->Calls().ResetCounts();
     Run run;
     try {
-        TriangulatePolygon(Services(), points, outline, group, axis);
+        TriangulatePolygon(*host, points, outline, group, axis);
     } catch (const ZanError& error) {
         EXPECT_EQ(error.Record().Number, rt::InvalidCall) << error.Record().Description;
         run.failed = true;
     }
-    run.triangles = testing::GroupTriangles(host.World(), group);
-    std::copy_if(calls.Trace().begin(), calls.Trace().end(), std::back_inserter(run.trace), IsTipTestCall);
-    run.tipCalls = TipTestCalls(calls);
-    return run;
-}
-
-Run Modelled(const std::vector<Vector3>& points, std::int32_t axis, bool traced, const testing::SkippedPoint& skipped) {
-    auto world = std::make_shared<host::World>();
-    host::ReferenceHostServices arithmetic(world);
-    world->Calls().SetTracing(traced);
-    Run run;
-    try {
-        run.triangles = testing::CornersOf(
-            testing::UnmendedTriangulation(points, axis, arithmetic, testing::Checks::All, skipped), points);
-    } catch (const std::domain_error&) {
-        run.failed = true;
-    }
-    run.trace = world->Calls().Trace();
+    run.triangles = testing::GroupTriangles(*world, group);
     run.tipCalls = TipTestCalls(world->Calls());
     return run;
 }
 
-bool FarFromTip(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& p) {
-    return TipFilter(a, b, c).Skips(p);
+Run Modelled(const std::vector<Vector3>& points, std::int32_t axis, std::uint64_t seed) {
+    auto world = std::make_shared<host::World>();
+    const auto host = Host(world, seed);
+    Run run;
+    try {
+        run.triangles = testing::CornersOf(testing::UnmendedTriangulation(points, axis, *host, testing::Checks::All),
+                                           points);
+    } catch (const std::domain_error&) {
+        run.failed = true;
+    }
+    run.tipCalls = TipTestCalls(world->Calls());
+    return run;
 }
 
 // Against each axis in turn, or only the one the driver would take for a
-// flat outline in the plane Z = 0.
-void ExpectSameTriangulation(const std::vector<Vector3>& points, std::int32_t firstAxis = 0) {
-    const bool traced = points.size() <= kTracedOutline;
+// flat outline in the plane Z = 0; both on the same host.
+void ExpectSameTriangulation(const std::vector<Vector3>& points, std::uint64_t host, std::int32_t firstAxis = 0) {
     for (std::int32_t axis = firstAxis; axis < 3; ++axis) {
         SCOPED_TRACE("axis " + std::to_string(axis));
-        const Run converted = Converted(points, axis, traced);
-        const Run everyPoint = Modelled(points, axis, false, {});
-        const Run nearPoints = Modelled(points, axis, traced, FarFromTip);
+        const Run converted = Converted(points, axis, host);
+        const Run everyPoint = Modelled(points, axis, host);
         EXPECT_EQ(converted.failed, everyPoint.failed);
         if (everyPoint.failed) continue;
         EXPECT_TRUE(testing::SameTriangles(converted.triangles, everyPoint.triangles));
-        EXPECT_TRUE(testing::SameTriangles(nearPoints.triangles, everyPoint.triangles));
-        EXPECT_EQ(converted.tipCalls, nearPoints.tipCalls);
-        if (traced) {
-            EXPECT_TRUE(converted.trace == nearPoints.trace) << "the tip tests' host calls differ";
-        }
+        EXPECT_LE(converted.tipCalls, everyPoint.tipCalls);
     }
 }
 
 // ---- The table.
 
-const char* const kKinds[] = {"convex", "noisy-circle",   "zigzag", "scribble", "collinear-runs", "repeated-points",
-                              "huge",   "beyond-squares", "tiny",   "nan",      "infinite"};
+const char* const kKinds[] = {"convex",          "noisy-circle", "zigzag",           "scribble", "collinear-runs",
+                              "repeated-points", "huge",         "beyond-squares",   "tiny",     "nan",
+                              "infinite",        "pinwheel",     "repeated-triangle"};
 constexpr unsigned kSeeds = 4;
+// The kinds that a host's rounding decides, small, on more seeds.
+const char* const kRoundingKinds[] = {"on-the-threshold", "mirrored-points"};
+constexpr unsigned kRoundingSeeds = 32;
 
 // The shared flat and self-touching shapes as they are, clockwise, in the
 // other axis planes, turned and bent; then the kinds above.
@@ -256,6 +274,8 @@ std::vector<Outline> GeneratedOutlines() {
         }
         for (const char* kind : kKinds) outlines.push_back(Generated(kind, seed));
     }
+    for (unsigned seed = 1; seed <= kRoundingSeeds; ++seed)
+        for (const char* kind : kRoundingKinds) outlines.push_back(Generated(kind, seed));
     return outlines;
 }
 
@@ -264,25 +284,55 @@ std::string TestName(std::string name) {
     return name;
 }
 
+// The model asks the host about every pair of points: outlines above these
+// sizes take tens of seconds in a debug build and under the sanitizers, and
+// run as "Large/" tests, apart, so that a run can leave them out
+// (ctest -E '^Large/'); above the last, on axis 2 alone. The run on the
+// perturbed host, once more for each, is "Large/" above a lower bound.
+constexpr std::size_t kLargeOutline = 500;
+constexpr std::size_t kLargeOnPerturbedHost = 50;
+constexpr std::size_t kOneAxisOutline = 2000;
+
+// On the reference host; on the perturbed one too when `perturbed` says so,
+// where the conversion decides without the host and no host within what it
+// allows could have answered otherwise.
+void ExpectSameTriangulationOnHosts(const std::vector<Vector3>& points, bool perturbed) {
+    const std::int32_t firstAxis = points.size() > kOneAxisOutline ? 2 : 0;
+    ExpectSameTriangulation(points, kReferenceHost, firstAxis);
+    if (perturbed) ExpectSameTriangulation(points, kPerturbedHost, firstAxis);
+}
+
+std::vector<Outline> GeneratedOutlinesBySize(std::size_t points, bool larger) {
+    std::vector<Outline> outlines = GeneratedOutlines();
+    std::erase_if(outlines, [&](const Outline& outline) { return (outline.points.size() > points) != larger; });
+    return outlines;
+}
+
 class GeneratedOutline : public ::testing::TestWithParam<Outline> {};
 
-TEST_P(GeneratedOutline, TriangulatesAsTheModelAskingEveryPoint) { ExpectSameTriangulation(GetParam().points); }
+TEST_P(GeneratedOutline, TriangulatesAsTheModelAskingEveryPoint) {
+    const auto& points = GetParam().points;
+    ExpectSameTriangulationOnHosts(points, points.size() <= kLargeOnPerturbedHost);
+}
 
 INSTANTIATE_TEST_SUITE_P(SameTriangles, GeneratedOutline, ::testing::ValuesIn(GeneratedOutlines()),
                          [](const auto& info) { return TestName(info.param.name); });
 
-// The model asks the host about every pair of points: outlines above this
-// size take tens of seconds in a debug build and under the sanitizers, and
-// run as "Large/" tests, apart, so that a run can leave them out
-// (ctest -E '^Large/'); above the second, on axis 2 alone.
-constexpr std::size_t kLargeOutline = 500;
-constexpr std::size_t kOneAxisOutline = 2000;
+class PerturbedHostOutline : public ::testing::TestWithParam<Outline> {};
+
+TEST_P(PerturbedHostOutline, TriangulatesAsTheModelOnTheSameHost) {
+    ExpectSameTriangulation(GetParam().points, kPerturbedHost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Large, PerturbedHostOutline,
+                         ::testing::ValuesIn(GeneratedOutlinesBySize(kLargeOnPerturbedHost, true)),
+                         [](const auto& info) { return TestName(info.param.name); });
 
 class EarcutOutline : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EarcutOutline, TriangulatesAsTheModelAskingEveryPoint) {
     const auto points = testing::EarcutFixture(GetParam()).points;
-    ExpectSameTriangulation(points, points.size() > kOneAxisOutline ? 2 : 0);
+    ExpectSameTriangulationOnHosts(points, points.size() <= kLargeOnPerturbedHost || points.size() > kLargeOutline);
 }
 
 INSTANTIATE_TEST_SUITE_P(SameTriangles, EarcutOutline,
@@ -292,13 +342,32 @@ INSTANTIATE_TEST_SUITE_P(Large, EarcutOutline,
                          ::testing::ValuesIn(testing::EarcutFixtureNamesBySize(kLargeOutline, true)),
                          [](const auto& info) { return TestName(info.param); });
 
-// Points the filter leaves out, near the triangle and far, see the corners
-// under less than 359 degrees through the host's own arithmetic, and points
-// that pass are not left out.
-TEST(TipFilter, LeavesOutOnlyPointsThatSeeTheCornersUnderLessThan359Degrees) {
+class PerturbedHostFixture : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PerturbedHostFixture, TriangulatesAsTheModelOnTheSameHost) {
+    ExpectSameTriangulation(testing::EarcutFixture(GetParam()).points, kPerturbedHost);
+}
+
+// The fixtures above the perturbed host's bound that the SameTriangles/ run holds.
+std::vector<std::string> MidsizeFixtures() {
+    std::vector<std::string> names = testing::EarcutFixtureNamesBySize(kLargeOnPerturbedHost, true);
+    const std::vector<std::string> large = testing::EarcutFixtureNamesBySize(kLargeOutline, true);
+    std::erase_if(names,
+                  [&](const std::string& name) { return std::find(large.begin(), large.end(), name) != large.end(); });
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Large, PerturbedHostFixture, ::testing::ValuesIn(MidsizeFixtures()),
+                         [](const auto& info) { return TestName(info.param); });
+
+// Points the filter finds outside, near the triangle and far, see the corners
+// under less than 359 degrees through the host's own arithmetic, those it
+// finds inside under more, beyond the margin either way.
+TEST(TipFilter, DecidesOnlyWhereTheHostsAngleSumIsBeyondTheMarginOf359Degrees) {
     host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
     Noise noise(7);
     int leftOut = 0;
+    int inside = 0;
     for (int k = 0; k < 20000; ++k) {
         const double spread = std::pow(10.0, noise.Between(-1, 3));
         const auto random = [&] {
@@ -324,23 +393,37 @@ TEST(TipFilter, LeavesOutOnlyPointsThatSeeTheCornersUnderLessThan359Degrees) {
         const double sum = arithmetic.GetAngleBetweenVectors(to[0], to[1]) +
                            arithmetic.GetAngleBetweenVectors(to[1], to[2]) +
                            arithmetic.GetAngleBetweenVectors(to[2], to[0]);
-        if (!TipFilter(corners[0], corners[1], corners[2]).Skips(p)) continue;
-        ++leftOut;
-        ASSERT_LT(sum, 359.0 - 0.009);
+        const TipVerdict verdict = TipFilter(corners[0], corners[1], corners[2]).Judge(p);
+        if (verdict == TipVerdict::Outside) {
+            ++leftOut;
+            ASSERT_LT(sum, 359.0 - 9e-5);
+        } else if (verdict == TipVerdict::Inside) {
+            ++inside;
+            ASSERT_GT(sum, 359.0 + 9e-5);
+        }
     }
     EXPECT_GT(leftOut, 1000);
+    EXPECT_GT(inside, 1000);
 }
 
-TEST(TipFilter, NeverLeavesOutPointsItCannotMeasure) {
+TEST(TipFilter, LeavesToTheHostThePointsItCannotMeasure) {
     const Vector3 a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0};
-    for (const Vector3& p : {Vector3{kNaN, 50, 0}, Vector3{kInf, 0, 0}, Vector3{1e160, 0, 0}})
-        EXPECT_FALSE(TipFilter(a, b, c).Skips(p));
-    EXPECT_FALSE(TipFilter({kNaN, 0, 0}, b, c).Skips({50, 50, 0}));
-    EXPECT_FALSE(TipFilter({1e-160, 0, 0}, {0, 1e-160, 0}, {0, 0, 0}).Skips({1e-158, 0, 0}));
-    EXPECT_TRUE(TipFilter(a, b, c).Skips({50, 50, 0}));
+    const auto judged = [](const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& p) {
+        return TipFilter(a, b, c).Judge(p);
+    };
+    for (const Vector3& p : {Vector3{kNaN, 50, 0}, Vector3{kInf, 0, 0}, Vector3{1e160, 0, 0}, a, b, c})
+        EXPECT_EQ(judged(a, b, c, p), TipVerdict::Undecided);
+    EXPECT_EQ(judged({kNaN, 0, 0}, b, c, {50, 50, 0}), TipVerdict::Undecided);
+    EXPECT_EQ(judged({1e-160, 0, 0}, {0, 1e-160, 0}, {0, 0, 0}, {1e-158, 0, 0}), TipVerdict::Undecided);
+    EXPECT_EQ(judged(a, b, c, {50, 50, 0}), TipVerdict::Outside);
+    // Inside, on an edge, and where the host's product of two lengths nears overflow.
+    EXPECT_EQ(judged(a, b, c, {0.25, 0.25, 0}), TipVerdict::Inside);
+    EXPECT_EQ(judged(a, b, c, {0.5, 0, 0}), TipVerdict::Inside);
+    EXPECT_EQ(judged({0, 0, 0}, {1e149, 0, 0}, {0, 1e149, 0}, {2.5e148, 2.5e148, 0}), TipVerdict::Inside);
+    EXPECT_EQ(judged({-1e152, 0, 0}, {1e152, -1e152, 0}, {1e152, 1e152, 0}, {0, 0, 0}), TipVerdict::Undecided);
     // Beside the long edge, within the lens where the sum passes 359 degrees, and beyond it.
-    EXPECT_FALSE(TipFilter(a, b, c).Skips({0.5, 0.5 + 0.0015, 0}));
-    EXPECT_TRUE(TipFilter(a, b, c).Skips({0.5, 0.5 + 0.01, 0}));
+    EXPECT_EQ(judged(a, b, c, {0.5, 0.5 + 0.0015, 0}), TipVerdict::Inside);
+    EXPECT_EQ(judged(a, b, c, {0.5, 0.5 + 0.01, 0}), TipVerdict::Outside);
 }
 
 // The edge to the far corner passes within 1e-151 of the point, which the
@@ -355,7 +438,7 @@ TEST(TipFilter, KeepsAPointBesideAnEdgeReachingFarOut) {
                        arithmetic.GetAngleBetweenVectors(to[1], to[2]) +
                        arithmetic.GetAngleBetweenVectors(to[2], to[0]);
     ASSERT_GT(sum, 359.0);
-    EXPECT_FALSE(TipFilter(a, b, c).Skips(p));
+    EXPECT_NE(TipFilter(a, b, c).Judge(p), TipVerdict::Outside);
 }
 
 }  // namespace

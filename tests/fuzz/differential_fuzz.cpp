@@ -3,7 +3,10 @@
 // (tests/support/unmended_triangulation, Checks::All): on any outline and
 // axis both give the same triangles in the same order, or both fail, huge,
 // tiny and non-finite coordinates too, where the host's own arithmetic
-// overflows or underflows.
+// overflows or underflows. Both run on the reference host and on one whose
+// angles and distances are off by what the conversion allows
+// (tests/support/perturbed_host.hpp), seeded from the bytes: a question the
+// conversion leaves unasked must not be one whose answer mattered.
 //
 // The bytes are decoded as tests/fuzz/outline_bytes.hpp tells, the axis from
 // the header.
@@ -17,10 +20,10 @@
 #include "conversion/mdlMeshpatch.hpp"
 #include "errors/error_record.hpp"
 #include "host/framework/reference_host.hpp"
-#include "plugin/framework.hpp"
 #include "plugin/plugin_state.hpp"
 #include "tests/fuzz/fuzz_target.hpp"
 #include "tests/fuzz/outline_bytes.hpp"
+#include "tests/support/perturbed_host.hpp"
 #include "tests/support/unmended_triangulation.hpp"
 
 namespace {
@@ -34,18 +37,22 @@ using Triangle = std::array<Vector3, 3>;
 
 bool SameTriangle(const Triangle& t, const Triangle& u) { return std::memcmp(t.data(), u.data(), sizeof t) == 0; }
 
+std::unique_ptr<host::ReferenceHostServices> Host(const std::shared_ptr<host::World>& world, std::uint64_t seed) {
+    if (seed == 0) return std::make_unique<host::ReferenceHostServices>(world);
+    return std::make_unique<zan::testing::PerturbedHost>(world, seed);
+}
+
 // The conversion's triangles, each the first polygon of its pair; empty when it failed.
-std::optional<std::vector<Triangle>> Converted(const std::vector<Vector3>& points, std::int32_t axis) {
+std::optional<std::vector<Triangle>> Converted(const std::vector<Vector3>& points, std::int32_t axis,
+                                               std::uint64_t seed) {
     auto world = std::make_shared<host::World>();
-    const auto previous = zan::InstallFramework(std::make_shared<host::ReferenceFramework>(world));
-    const zan::ApartmentLease apartment;  // a fresh state, ended with the conversion
-    std::optional<std::vector<Triangle>> triangles;
+    const auto host = Host(world, seed);
     try {
-        const zan::EntityHandle group = zan::Services().CreateGroup("Outline_2_Pols");
+        const zan::EntityHandle group = host->CreateGroup("Outline_2_Pols");
         zan::BiLinkList outline(zan::ShowInformationBox);
         for (std::size_t k = 1; k <= points.size(); ++k) outline.Append(static_cast<std::int32_t>(k));
-        zan::TriangulatePolygon(zan::Services(), points, outline, group, axis);
-        triangles.emplace();
+        zan::TriangulatePolygon(*host, points, outline, group, axis);
+        std::vector<Triangle> triangles;
         const auto& polygons = world->GetGroup(group).Polygons;
         for (std::size_t i = 0; i < polygons.size(); i += 2) {
             Triangle t{};
@@ -53,21 +60,21 @@ std::optional<std::vector<Triangle>> Converted(const std::vector<Vector3>& point
             fuzz::Require(vertices.size() == 3, "every polygon is a triangle");
             for (std::size_t c = 0; c < 3; ++c)
                 std::memcpy(t[c].data(), world->GetVertex(vertices[c]).Record.data(), sizeof t[c]);
-            triangles->push_back(t);
+            triangles.push_back(t);
         }
+        return triangles;
     } catch (const zan::ZanError&) {
-        triangles.reset();
     }
-    zan::InstallFramework(previous);
-    return triangles;
+    return std::nullopt;
 }
 
-std::optional<std::vector<Triangle>> Modelled(const std::vector<Vector3>& points, std::int32_t axis) {
+std::optional<std::vector<Triangle>> Modelled(const std::vector<Vector3>& points, std::int32_t axis,
+                                              std::uint64_t seed) {
     auto world = std::make_shared<host::World>();
-    host::ReferenceHostServices arithmetic(world);
+    const auto host = Host(world, seed);
     try {
         std::vector<Triangle> triangles;
-        for (const auto& t : zan::testing::UnmendedTriangulation(points, axis, arithmetic, zan::testing::Checks::All))
+        for (const auto& t : zan::testing::UnmendedTriangulation(points, axis, *host, zan::testing::Checks::All))
             triangles.push_back({points[t[0] - 1], points[t[1] - 1], points[t[2] - 1]});
         return triangles;
     } catch (const std::domain_error&) {
@@ -76,17 +83,29 @@ std::optional<std::vector<Triangle>> Modelled(const std::vector<Vector3>& points
     return std::nullopt;
 }
 
+void ExpectSame(const std::vector<Vector3>& points, std::int32_t axis, std::uint64_t seed) {
+    const auto converted = Converted(points, axis, seed);
+    const auto modelled = Modelled(points, axis, seed);
+    fuzz::Require(converted.has_value() == modelled.has_value(), "both fail or neither");
+    if (!converted) return;
+    fuzz::Require(converted->size() == modelled->size(), "as many triangles");
+    for (std::size_t i = 0; i < converted->size(); ++i)
+        fuzz::Require(SameTriangle((*converted)[i], (*modelled)[i]), "the same triangles in the same order");
+}
+
+// A seed for the perturbed host from the bytes, never 0 (the reference host).
+std::uint64_t SeedOf(const std::uint8_t* data, std::size_t size) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 0x100000001b3u;
+    return h | 1;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::DecodedOutline outline = fuzz::DecodeOutline(data, size, kMaxPoints);
     if (outline.points.size() < 3) return 0;
-    const auto converted = Converted(outline.points, outline.axis);
-    const auto modelled = Modelled(outline.points, outline.axis);
-    fuzz::Require(converted.has_value() == modelled.has_value(), "both fail or neither");
-    if (!converted) return 0;
-    fuzz::Require(converted->size() == modelled->size(), "as many triangles");
-    for (std::size_t i = 0; i < converted->size(); ++i)
-        fuzz::Require(SameTriangle((*converted)[i], (*modelled)[i]), "the same triangles in the same order");
+    ExpectSame(outline.points, outline.axis, 0);
+    ExpectSame(outline.points, outline.axis, SeedOf(data, size));
     return 0;
 }

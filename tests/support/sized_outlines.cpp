@@ -44,12 +44,34 @@ Outline SpiralBand(int n) {
     return outline;
 }
 
+Outline Pinwheel(int n) {
+    Outline outline{"pinwheel-" + std::to_string(n), {}};
+    const int petals = std::max(1, n / 3);
+    const double width = std::numbers::pi / petals / 2;
+    for (int k = 0; k < petals; ++k) {
+        const double angle = 2.0 * std::numbers::pi * k / petals;
+        outline.points.push_back({0.0, 0.0, 0.0});
+        outline.points.push_back(AtPolar(1000.0, angle - width));
+        outline.points.push_back(AtPolar(1000.0, angle + width));
+    }
+    return outline;
+}
+
+Outline RepeatedTriangle(int n) {
+    const Vector3 corners[] = {{0.0, 0.0, 0.0}, {1000.0, 0.0, 0.0}, {0.0, 1000.0, 0.0}};
+    Outline outline{"repeated-triangle-" + std::to_string(n), {}};
+    for (int i = 0; i < n; ++i) outline.points.push_back(corners[i % 3]);
+    return outline;
+}
+
 Outline SizedOutline(const std::string& shape, int n) {
     if (shape == "convex") return ConvexOutline(n);
     if (shape == "star") return NoisyStar(n);
     if (shape == "spiral") return SpiralBand(n);
     if (shape == "comb") return Comb(n / 4);
-    throw std::invalid_argument("no shape " + shape + " (convex, star, spiral, comb)");
+    if (shape == "pinwheel") return Pinwheel(n);
+    if (shape == "ring3") return RepeatedTriangle(n);
+    throw std::invalid_argument("no shape " + shape + " (convex, star, spiral, comb, pinwheel, ring3)");
 }
 
 }  // namespace zan::testing

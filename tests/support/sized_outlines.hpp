@@ -16,8 +16,14 @@ Outline NoisyStar(int n, std::uint32_t seed = 1);
 // A band 60 wide winding four times around the origin, out along its outer
 // edge and back along its inner one: n points, half on each edge.
 Outline SpiralBand(int n);
+// Petals of three points, n / 3 of them, each leaving from and coming back
+// to the origin: the outline touches itself there n / 3 times.
+Outline Pinwheel(int n);
+// The corners of one triangle, over and over: n points on three places.
+Outline RepeatedTriangle(int n);
 // The shapes the timing compares, by name: "convex", "star" (noisy),
-// "spiral", "comb" (n / 4 teeth); n points in each.
+// "spiral", "comb" (n / 4 teeth), "pinwheel", "ring3" (RepeatedTriangle);
+// n points in each.
 Outline SizedOutline(const std::string& shape, int n);
 
 }  // namespace zan::testing
