@@ -1,8 +1,8 @@
 // Reference counts balance over many lives of both classes and of the whole
 // plug-in as the host lives with it: afterwards DllCanUnloadNow answers S_OK
 // and the process holds no more heap memory than after the first lives.
-// Each run happens in an apartment of its own thread, whose end takes the
-// plug-in's state of that apartment with it, as the host's end does.
+// Each run happens in an apartment of its own thread, whose state goes with
+// the run's last object.
 #include <gtest/gtest.h>
 
 #include <windows.h>
