@@ -29,7 +29,8 @@ clsPlugin::clsPlugin() {
     state.UndoHistory = CreateUndoStackObject();
 }
 
-clsPlugin::~clsPlugin() { State().Services.reset(); }
+// Through its own hold: the end of the host's last reference may come on another thread.
+clsPlugin::~clsPlugin() { apartment_.Context().State.Services.reset(); }
 
 void clsPlugin::IPlug_SetHost(const ObjectRef& host) noexcept {
     TrapAndReport(Services, kModule, "IPlug_SetHost", [&host] {

@@ -73,6 +73,11 @@ ApartmentLease::~ApartmentLease() {
     delete ended;
 }
 
+ApartmentContext& ApartmentLease::Context() const noexcept {
+    const std::lock_guard lock(contextsMutex);
+    return *Contexts().find(thread_)->second.Context;
+}
+
 ApartmentContext& Apartment() {
     ApartmentContext* context = ThisApartment();
     if (!context) RaiseRuntimeError(rt::ObjectNotSet);

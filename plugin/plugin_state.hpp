@@ -51,6 +51,9 @@ public:
     ApartmentLease& operator=(const ApartmentLease&) = delete;
     ~ApartmentLease();
 
+    // The context held, whichever thread asks.
+    ApartmentContext& Context() const noexcept;
+
 private:
     platform::ThreadId thread_;
 };
