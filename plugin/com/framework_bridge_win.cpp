@@ -3,6 +3,7 @@
 #include "platform/com/com_error.hpp"
 #include "platform/com/com_object.hpp"
 #include "platform/com/dispatch_call.hpp"
+#include "platform/com/vtable_call.hpp"
 
 namespace zan::com {
 
@@ -30,7 +31,7 @@ public:
 #undef ZAN_ARGUMENTS
 
 private:
-    DispatchCaller host_;
+    InterfaceCaller host_;
 };
 
 class ComUndoStack : public UndoStack {
@@ -40,11 +41,15 @@ public:
     void PushAction(std::shared_ptr<ActionUndoRedo> action) override {
         stack_.Invoke<&UndoStack::PushAction>(L"PushAction", action);
     }
-    ObjectRef GetUndoAction() override { return ImportAction(stack_.Call(L"GetUndoAction").AsObject()); }
-    ObjectRef GetRedoAction() override { return ImportAction(stack_.Call(L"GetRedoAction").AsObject()); }
+    ObjectRef GetUndoAction() override {
+        return ImportAction(stack_.Call<&UndoStack::GetUndoAction>(L"GetUndoAction").AsObject());
+    }
+    ObjectRef GetRedoAction() override {
+        return ImportAction(stack_.Call<&UndoStack::GetRedoAction>(L"GetRedoAction").AsObject());
+    }
 
 private:
-    DispatchCaller stack_;
+    InterfaceCaller stack_;
 };
 
 // A core action behind the framework's interface (inside, the plain name

@@ -1,7 +1,9 @@
 // The framework's classes as the plug-in reaches them on Windows: HostServices
-// and UndoStack are COM objects of the framework library, called through
-// IDispatch by name (their vtables hold members we do not know), and undoable
-// actions cross as the framework's ActionUndoRedo interface.
+// and UndoStack are COM objects of the framework library, whose members are
+// called through the vtable slots their type description gives (their
+// interfaces hold members we do not know), or by name through IDispatch where
+// it gives none; undoable actions cross as the framework's ActionUndoRedo
+// interface.
 #pragma once
 
 #include <windows.h>
