@@ -2,18 +2,9 @@
 
 #include "platform/com/com_error.hpp"
 #include "platform/com/com_object.hpp"
-#include "platform/com/dispatch_call.hpp"
 #include "platform/com/vtable_call.hpp"
 
 namespace zan::com {
-
-// An action goes to the framework as the framework's interface, by reference.
-template <>
-class Arg<std::shared_ptr<ActionUndoRedo>> : public Arg<ObjectRef> {
-public:
-    explicit Arg(const std::shared_ptr<ActionUndoRedo>& action)
-        : Arg<ObjectRef>(ComPtr<IDispatch>(ExportAction(action).Get())) {}
-};
 
 namespace {
 

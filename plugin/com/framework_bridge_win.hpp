@@ -13,6 +13,7 @@
 
 #include "Hubkit.h"
 #include "platform/com/com_ptr.hpp"
+#include "platform/com/dispatch_call.hpp"
 #include "platform/com/object_ref.hpp"
 #include "plugin/framework.hpp"
 
@@ -41,5 +42,13 @@ ObjectRef ImportAction(IDispatch* object);
 // An action as the framework's interface: an outside action as itself, a core
 // action in a COM object of ours that lives as long as the framework keeps it.
 ComPtr<::ActionUndoRedo> ExportAction(const std::shared_ptr<ActionUndoRedo>& action);
+
+// An action goes to the framework as the framework's interface, by reference.
+template <>
+class Arg<std::shared_ptr<ActionUndoRedo>> : public Arg<ObjectRef> {
+public:
+    explicit Arg(const std::shared_ptr<ActionUndoRedo>& action)
+        : Arg<ObjectRef>(ComPtr<IDispatch>(ExportAction(action).Get())) {}
+};
 
 }  // namespace zan::com
