@@ -88,12 +88,13 @@ bool Takes(ITypeInfo* owner, const TYPEDESC& type, VARTYPE argument) {
 // The VARIANT type that holds what a member writes to an [out, retval] of
 // `type`; VT_EMPTY for a type a VARIANT does not hold as it is.
 VARTYPE ResultType(ITypeInfo* owner, const TYPEDESC& type) {
-    static constexpr VARTYPE kHeld[] = {VT_I1,  VT_I2,   VT_I4,       VT_I8,    VT_UI1,   VT_UI2,  VT_UI4,
-                                        VT_UI8, VT_INT,  VT_UINT,     VT_R4,    VT_R8,    VT_CY,   VT_DATE,
+    static constexpr VARTYPE kHeld[] = {VT_I1,   VT_I2,    VT_I4,   VT_I8,       VT_UI1,     VT_UI2,    VT_UI4,
+                                        VT_UI8,  VT_INT,   VT_UINT, VT_R4,       VT_R8,      VT_CY,     VT_DATE,
                                         VT_BOOL, VT_ERROR, VT_BSTR, VT_DISPATCH, VT_UNKNOWN, VT_VARIANT};
     if (type.vt != VT_PTR) return VT_EMPTY;
     const TYPEDESC& value = *type.lptdesc;
-    if (value.vt == VT_PTR) return static_cast<VARTYPE>(DispatchInterface(owner, *value.lptdesc) ? VT_DISPATCH : VT_EMPTY);
+    if (value.vt == VT_PTR)
+        return static_cast<VARTYPE>(DispatchInterface(owner, *value.lptdesc) ? VT_DISPATCH : VT_EMPTY);
     return std::find(std::begin(kHeld), std::end(kHeld), value.vt) != std::end(kHeld) ? value.vt
                                                                                       : static_cast<VARTYPE>(VT_EMPTY);
 }

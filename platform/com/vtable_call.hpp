@@ -100,7 +100,7 @@ private:
     // How one member is reached, settled on its first call.
     struct Member {
         bool bound = false;
-        void* function = nullptr;   // its vtable entry; null: by Invoke
+        void* function = nullptr;  // its vtable entry; null: by Invoke
         std::size_t slot = 0;
         VARTYPE result = VT_EMPTY;  // the type of its [out, retval]; VT_EMPTY: it has none
     };
@@ -117,8 +117,10 @@ private:
         return member;
     }
 
+    // `member` a copy: a call that the callee makes back into us may bind
+    // another member and move the table.
     template <class Result, class Class, class... Parameters, std::size_t... I, class... Args>
-    Variant CallAs(Result (Class::*)(Parameters...), const Member& member, const wchar_t* name,
+    Variant CallAs(Result (Class::*)(Parameters...), const Member member, const wchar_t* name,
                    std::index_sequence<I...>, Args&... args) {
         static_assert(sizeof...(Parameters) == sizeof...(Args), "one argument per parameter");
         [[maybe_unused]] std::tuple<Arg<Parameters>...> adapted(args...);
@@ -130,17 +132,20 @@ private:
 
     template <class... Adapted>
     Variant ThroughVtable(const Member& member, Adapted&... args) {
-        using Plain = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, decltype(detail::Raw<Adapted::kType>(args.Value()))...);
-        using WithResult =
-            HRESULT(STDMETHODCALLTYPE*)(IUnknown*, decltype(detail::Raw<Adapted::kType>(args.Value()))..., void*);
         Variant result;
-        const HRESULT hr =
-            member.result == VT_EMPTY
-                ? reinterpret_cast<Plain>(member.function)(vtable_.Get(), detail::Raw<Adapted::kType>(args.Value())...)
-                : reinterpret_cast<WithResult>(member.function)(
-                      vtable_.Get(), detail::Raw<Adapted::kType>(args.Value())..., ResultSlot(result, member.result));
+        const HRESULT hr = member.result == VT_EMPTY
+                               ? CallSlot(member.function, detail::Raw<Adapted::kType>(args.Value())...)
+                               : CallSlot(member.function, detail::Raw<Adapted::kType>(args.Value())...,
+                                          ResultSlot(result, member.result));
         if (FAILED(hr)) Fail(hr);
         return result;
+    }
+
+    // The vtable entry `function` of our interface called with `values`, each
+    // of the type the member takes.
+    template <class... Values>
+    HRESULT CallSlot(void* function, Values... values) const {
+        return reinterpret_cast<HRESULT(STDMETHODCALLTYPE*)(IUnknown*, Values...)>(function)(vtable_.Get(), values...);
     }
 
     static std::size_t NewMemberIndex() noexcept;
@@ -159,8 +164,8 @@ private:
     DispatchCaller late_;
     std::vector<Member> members_;
     bool described_ = false;
-    ComPtr<ITypeInfo> interface_;  // the dual interface's vtable side
-    ComPtr<IUnknown> vtable_;      // the object as that interface
+    ComPtr<ITypeInfo> interface_;      // the dual interface's vtable side
+    ComPtr<IUnknown> vtable_;          // the object as that interface
     std::vector<MEMBERID> functions_;  // the interface's functions by index (methods only; others DISPID_UNKNOWN)
 };
 

@@ -81,13 +81,15 @@ TEST(DoubleArrays, AVectorIsReadAsTheCalleeLeftItAndTheNextOneIsItsOwn) {
              SafeArrayDestroy(*slot);
              *slot = Counting(SafeArrayCreateVector(VT_R8, 0, 3));
          },
-         {1, 2, 3}, 0},
+         {1, 2, 3},
+         0},
         {"shrunk in place",
          [](SAFEARRAY** slot) {
              SAFEARRAYBOUND bound{2, 0};
              SafeArrayRedim(*slot, &bound);
          },
-         {}, zan::rt::SubscriptOutOfRange},
+         {},
+         zan::rt::SubscriptOutOfRange},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

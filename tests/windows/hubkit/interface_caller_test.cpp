@@ -53,8 +53,7 @@ protected:
 
 Slots HostServicesSlots(InterfaceCaller& services) {
     return {
-#define ZAN_HOST_OPERATION(Name, Result, Parameters, Arguments) \
-    services.SlotOf<&zan::HostServices::Name>(L"" #Name),
+#define ZAN_HOST_OPERATION(Name, Result, Parameters, Arguments) services.SlotOf<&zan::HostServices::Name>(L"" #Name),
 #include "contract/host_operations.def"
 #undef ZAN_HOST_OPERATION
     };
@@ -104,8 +103,8 @@ TEST_F(InterfaceCalls, AMemberDeclaredOtherwiseGoesByInvokeWithTheSameResult) {
     EXPECT_EQ(world->WorldChanges(), 1);
 
     std::int32_t polygon = 0;
-    const zan::ErrorRecord error =
-        ErrorOf([&] { services.Invoke<&OtherDeclarations::CreatePolygon>(L"CreatePolygon", polygon); });
+    const zan::ErrorRecord error = ErrorOf(
+        [&] { services.Invoke<&OtherDeclarations::CreatePolygon>(L"CreatePolygon", polygon); });
     EXPECT_EQ(error.Number, static_cast<std::int32_t>(DISP_E_BADPARAMCOUNT)) << error.Description;
     EXPECT_EQ(services.SlotOf<&OtherDeclarations::CreatePolygon>(L"CreatePolygon"), std::nullopt);
     EXPECT_EQ(calls.Count("CreatePolygon"), 0);
