@@ -11,48 +11,47 @@ namespace zan::com {
 
 namespace {
 
-class TypeAttributes {
+void Release(ITypeInfo* info, TYPEATTR* attributes) noexcept { info->ReleaseTypeAttr(attributes); }
+void Release(ITypeInfo* info, FUNCDESC* function) noexcept { info->ReleaseFuncDesc(function); }
+
+// A description that a type description hands out (its attributes, one of its
+// functions), given back when done; null when it gave none.
+template <class Description>
+class Held {
 public:
-    explicit TypeAttributes(ITypeInfo* info) noexcept : info_(info) {
-        if (FAILED(info_->GetTypeAttr(&attributes_))) attributes_ = nullptr;
+    Held(ITypeInfo* info, HRESULT hr, Description* description) noexcept
+        : info_(info), description_(SUCCEEDED(hr) ? description : nullptr) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() {
+        if (description_) Release(info_, description_);
     }
-    TypeAttributes(const TypeAttributes&) = delete;
-    TypeAttributes& operator=(const TypeAttributes&) = delete;
-    ~TypeAttributes() {
-        if (attributes_) info_->ReleaseTypeAttr(attributes_);
-    }
-    explicit operator bool() const noexcept { return attributes_ != nullptr; }
-    const TYPEATTR* operator->() const noexcept { return attributes_; }
+    explicit operator bool() const noexcept { return description_ != nullptr; }
+    const Description* operator->() const noexcept { return description_; }
+    const Description& operator*() const noexcept { return *description_; }
 
 private:
     ITypeInfo* info_;
-    TYPEATTR* attributes_ = nullptr;
+    Description* description_;
 };
 
-class FunctionDescription {
-public:
-    FunctionDescription(ITypeInfo* info, UINT index) noexcept : info_(info) {
-        if (FAILED(info_->GetFuncDesc(index, &function_))) function_ = nullptr;
-    }
-    FunctionDescription(const FunctionDescription&) = delete;
-    FunctionDescription& operator=(const FunctionDescription&) = delete;
-    ~FunctionDescription() {
-        if (function_) info_->ReleaseFuncDesc(function_);
-    }
-    explicit operator bool() const noexcept { return function_ != nullptr; }
-    const FUNCDESC* operator->() const noexcept { return function_; }
-    const FUNCDESC& operator*() const noexcept { return *function_; }
+Held<TYPEATTR> AttributesOf(ITypeInfo* info) noexcept {
+    TYPEATTR* attributes = nullptr;
+    const HRESULT hr = info->GetTypeAttr(&attributes);
+    return {info, hr, attributes};
+}
 
-private:
-    ITypeInfo* info_;
-    FUNCDESC* function_ = nullptr;
-};
+Held<FUNCDESC> FunctionOf(ITypeInfo* info, UINT index) noexcept {
+    FUNCDESC* function = nullptr;
+    const HRESULT hr = info->GetFuncDesc(index, &function);
+    return {info, hr, function};
+}
 
 // The vtable side of a dual interface's description (a dual interface is
 // described twice, as a dispinterface and as an interface); null for
 // anything else.
 ComPtr<ITypeInfo> VtableSide(const ComPtr<ITypeInfo>& info) {
-    const TypeAttributes attributes(info.Get());
+    const auto attributes = AttributesOf(info.Get());
     if (!attributes || !(attributes->wTypeFlags & TYPEFLAG_FDUAL)) return {};
     if (attributes->typekind == TKIND_INTERFACE) return info;
     HREFTYPE side = 0;
@@ -68,7 +67,7 @@ ComPtr<ITypeInfo> VtableSide(const ComPtr<ITypeInfo>& info) {
 bool DispatchInterface(ITypeInfo* owner, const TYPEDESC& type) {
     ComPtr<ITypeInfo> referenced;
     if (type.vt != VT_USERDEFINED || FAILED(owner->GetRefTypeInfo(type.hreftype, referenced.Put()))) return false;
-    const TypeAttributes attributes(referenced.Get());
+    const auto attributes = AttributesOf(referenced.Get());
     return attributes && (attributes->typekind == TKIND_DISPATCH ||
                           (attributes->typekind == TKIND_INTERFACE &&
                            (attributes->wTypeFlags & (TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE))));
@@ -140,7 +139,7 @@ void InterfaceCaller::Bind(Member& member, const wchar_t* name, std::span<const 
     if (!Describe() || FAILED(interface_->GetIDsOfNames(&names, 1, &id))) return;
     const auto found = std::find(functions_.begin(), functions_.end(), id);
     if (found == functions_.end()) return;
-    const FunctionDescription function(interface_.Get(), static_cast<UINT>(found - functions_.begin()));
+    const auto function = FunctionOf(interface_.Get(), static_cast<UINT>(found - functions_.begin()));
     if (!function) return;
     const auto result = CalledWith(interface_.Get(), *function, arguments, returns);
     if (!result || function->oVft % sizeof(void*) != 0) return;
@@ -159,13 +158,13 @@ bool InterfaceCaller::Describe() {
         return false;
     ComPtr<ITypeInfo> side = VtableSide(info);
     if (!side) return false;
-    const TypeAttributes attributes(side.Get());
+    const auto attributes = AttributesOf(side.Get());
     ComPtr<IUnknown> offered;
     if (!attributes || FAILED(object_->QueryInterface(attributes->guid, reinterpret_cast<void**>(offered.Put()))) ||
         !offered)
         return false;
     for (UINT i = 0; i < attributes->cFuncs; ++i) {
-        const FunctionDescription function(side.Get(), i);
+        const auto function = FunctionOf(side.Get(), i);
         functions_.push_back(function && function->invkind == INVOKE_FUNC ? function->memid : DISPID_UNKNOWN);
     }
     interface_ = std::move(side);
