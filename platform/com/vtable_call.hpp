@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -58,11 +59,12 @@ auto Raw(const VARIANT& value) noexcept {
         static_assert(Type != Type, "a type that Arg makes");
 }
 
+// What a C++ operation returns and the VARIANT types its arguments take.
 template <class Operation>
 struct OperationOf;
-template <class Result_, class Class, class... Parameters>
-struct OperationOf<Result_ (Class::*)(Parameters...)> {
-    using Result = Result_;
+template <class Returned, class Class, class... Parameters>
+struct OperationOf<Returned (Class::*)(Parameters...)> {
+    using Result = Returned;
     static constexpr std::array<VARTYPE, sizeof...(Parameters)> kArguments{Arg<Parameters>::kType...};
 };
 
@@ -105,6 +107,8 @@ private:
         VARTYPE result = VT_EMPTY;  // the type of its [out, retval]; VT_EMPTY: it has none
     };
 
+    // `Operation`'s member, bound on its first call. Each operation has one
+    // index into the members of every caller.
     template <auto Operation>
     Member& MemberOf(const wchar_t* name) {
         static const std::size_t index = NewMemberIndex();
