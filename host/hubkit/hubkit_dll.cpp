@@ -26,7 +26,7 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
     return zan::com::GetClassObject(Classes(), clsid, iid, out);
 }
 
-STDAPI DllCanUnloadNow() { return zan::com::ModuleLocks() == 0 && !hubkit::WorldShared() ? S_OK : S_FALSE; }
+STDAPI DllCanUnloadNow() { return zan::com::ModuleLocks() == 0 && !hubkit::HoldsProcessState() ? S_OK : S_FALSE; }
 
 STDAPI DllRegisterServer() { return zan::com::RegisterServer(Classes(), LIBID_Hubkit); }
 

@@ -13,12 +13,68 @@ namespace hubkit {
 
 namespace {
 
+using zan::com::ComObject;
 using zan::com::ComObjectWithErrorInfo;
+using zan::com::ComPtr;
 using zan::com::DispatchImpl;
 using zan::com::Member;
 using zan::com::WithoutErrorInfo;
 
 bool worldShared = false;
+HubkitFace face = HubkitFace::Dual;
+
+// A framework object behind IDispatch alone, as a framework without dual
+// interfaces offers it: QueryInterface knows IUnknown and IDispatch only, and
+// the calls go to the object's IDispatch. `described` keeps the object's type
+// description, which names the interface this face does not offer.
+class DispatchFace final : public ComObject<IDispatch> {
+public:
+    DispatchFace(ComPtr<IDispatch> object, bool described) : object_(std::move(object)), described_(described) {}
+
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (described_) return object_->GetTypeInfoCount(count);
+        if (!count) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT index, LCID lcid, ITypeInfo** typeInfo) override {
+        if (described_) return object_->GetTypeInfo(index, lcid, typeInfo);
+        if (!typeInfo) return E_POINTER;
+        *typeInfo = nullptr;
+        return DISP_E_BADINDEX;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
+        return object_->GetIDsOfNames(iid, names, count, lcid, ids);
+    }
+    STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* exception, UINT* argError) override {
+        return object_->Invoke(id, iid, lcid, flags, params, result, exception, argError);
+    }
+
+private:
+    ComPtr<IDispatch> object_;
+    bool described_;
+};
+
+// A new T as the face shows it: the face applies to the object as the
+// plug-in asks for it, IDispatch (or IUnknown); the hook and the interfaces
+// asked for by name are the object itself.
+template <class T, class Default>
+HRESULT CreateShown(REFIID iid, void** out) noexcept {
+    if (face == HubkitFace::Dual || (iid != IID_IDispatch && iid != IID_IUnknown))
+        return zan::com::CreateObject<T, Default>(iid, out);
+    ComPtr<IDispatch> object;
+    if (const HRESULT hr = zan::com::CreateObject<T, Default>(IID_IDispatch, reinterpret_cast<void**>(object.Put()));
+        FAILED(hr))
+        return hr;
+    try {
+        return zan::com::MakeComObject<IDispatch, DispatchFace>(std::move(object),
+                                                                face == HubkitFace::DescribedDispatch)
+            ->QueryInterface(iid, out);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
 
 // One world serves the objects of every apartment: each call into it, and
 // each object's making and end, holds this lock. Recursive, as ending an
@@ -144,6 +200,12 @@ public:
         *framework = CurrentFramework();
         return S_OK;
     }
+    STDMETHODIMP ShowAs(HubkitFace shown) override {
+        if (shown != HubkitFace::Dual && shown != HubkitFace::DispatchOnly && shown != HubkitFace::DescribedDispatch)
+            return E_INVALIDARG;
+        face = shown;
+        return S_OK;
+    }
 
 private:
     template <auto Operation, class... ComArgs>
@@ -198,14 +260,12 @@ std::shared_ptr<host::ReferenceFramework>& CurrentFramework() {
     return framework;
 }
 
-bool WorldShared() noexcept { return worldShared; }
+bool HoldsProcessState() noexcept { return worldShared || face != HubkitFace::Dual; }
 
 HRESULT CreateHostServices(REFIID iid, void** out) noexcept {
-    return zan::com::CreateObject<HostServicesObject, _HostServices>(iid, out);
+    return CreateShown<HostServicesObject, _HostServices>(iid, out);
 }
 
-HRESULT CreateUndoStack(REFIID iid, void** out) noexcept {
-    return zan::com::CreateObject<UndoStackObject, _UndoStack>(iid, out);
-}
+HRESULT CreateUndoStack(REFIID iid, void** out) noexcept { return CreateShown<UndoStackObject, _UndoStack>(iid, out); }
 
 }  // namespace hubkit

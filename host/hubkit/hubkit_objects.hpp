@@ -14,10 +14,12 @@ namespace hubkit {
 // The framework in use: one over a world of its own until the process's
 // editor hands over its world (IHubkitWorld).
 std::shared_ptr<host::ReferenceFramework>& CurrentFramework();
-// Whether the editor handed over its world; the module then stays loaded.
-bool WorldShared() noexcept;
+// Whether the module holds state of the process (the editor's world, a face
+// other than the framework's own, IHubkitWorld); it then stays loaded.
+bool HoldsProcessState() noexcept;
 
-// Class factory entries: a new object answering `iid`.
+// Class factory entries: a new object answering `iid`, shown as the hook last
+// chose.
 HRESULT CreateHostServices(REFIID iid, void** out) noexcept;
 HRESULT CreateUndoStack(REFIID iid, void** out) noexcept;
 

@@ -1,9 +1,9 @@
-// Late-bound calls: members of an IDispatch object reached by name, and typed
-// calls whose arguments are adapted by their C++ type.
+// Late-bound calls: members of an IDispatch object reached by name, and the
+// adapters that give a C++ operation's arguments the form Invoke takes
+// (typed calls over them: vtable_call.hpp).
 //
-//   DispatchCaller host(object, "Hubkit");
-//   host.Invoke<&HostServices::GetTrackPoint>(L"GetTrackPoint", track, index, point);
-//   host.Get(L"hWnd").AsLong();
+//   DispatchCaller button(object, "Zan");
+//   button.Get(L"hWnd").AsLong();
 #pragma once
 
 #include <windows.h>
@@ -14,7 +14,6 @@
 #include <initializer_list>
 #include <map>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -27,9 +26,10 @@
 namespace zan::com {
 
 // One argument as Invoke takes it, chosen by the C++ type of the operation's
-// parameter: Value() is what goes into the call, WriteBack() hands what the
-// callee wrote by reference back to the caller's variable. By-reference
-// arguments point into storage of the adapter, so the callee's writes land there.
+// parameter: Value() is what goes into the call, a VARIANT of type kType,
+// WriteBack() hands what the callee wrote by reference back to the caller's
+// variable. By-reference arguments point into storage of the adapter, so the
+// callee's writes land there.
 template <class Parameter>
 class Arg;
 
@@ -50,14 +50,13 @@ template <class Number>
     requires std::is_arithmetic_v<Number>
 class Arg<Number> : public ArgBase {
 public:
+    static constexpr VARTYPE kType = std::is_floating_point_v<Number> ? VT_R8 : VT_I4;
     explicit Arg(Number number) noexcept {
-        if constexpr (std::is_floating_point_v<Number>) {
-            V_VT(&value_) = VT_R8;
+        V_VT(&value_) = kType;
+        if constexpr (std::is_floating_point_v<Number>)
             V_R8(&value_) = number;
-        } else {
-            V_VT(&value_) = VT_I4;
+        else
             V_I4(&value_) = number;
-        }
     }
 };
 
@@ -65,8 +64,9 @@ public:
 template <>
 class Arg<std::int32_t&> : public ArgBase {
 public:
+    static constexpr VARTYPE kType = VT_I4 | VT_BYREF;
     explicit Arg(std::int32_t& number) noexcept : number_(number), slot_(number) {
-        V_VT(&value_) = VT_I4 | VT_BYREF;
+        V_VT(&value_) = kType;
         V_I4REF(&value_) = &slot_;
     }
     void WriteBack() noexcept { number_ = slot_; }
@@ -80,8 +80,9 @@ private:
 template <>
 class Arg<const std::string&> : public ArgBase {
 public:
+    static constexpr VARTYPE kType = VT_BSTR;
     explicit Arg(const std::string& text) : text_(text) {
-        V_VT(&value_) = VT_BSTR;
+        V_VT(&value_) = kType;
         V_BSTR(&value_) = text_.Get();
     }
 
@@ -94,8 +95,9 @@ private:
 template <std::size_t N>
 class Arg<const std::array<double, N>&> : public ArgBase {
 public:
+    static constexpr VARTYPE kType = VT_ARRAY | VT_R8 | VT_BYREF;
     explicit Arg(const std::array<double, N>& values) : array_(values) {
-        V_VT(&value_) = VT_ARRAY | VT_R8 | VT_BYREF;
+        V_VT(&value_) = kType;
         V_ARRAYREF(&value_) = array_.Address();
     }
 
@@ -119,17 +121,31 @@ private:
 template <>
 class Arg<ObjectRef> : public ArgBase {
 public:
+    static constexpr VARTYPE kType = VT_DISPATCH | VT_BYREF;
     explicit Arg(const ObjectRef& object) : Arg(DispatchOf(object)) {}
 
 protected:
     explicit Arg(ComPtr<IDispatch> object) noexcept : object_(std::move(object)) {
-        V_VT(&value_) = VT_DISPATCH | VT_BYREF;
+        V_VT(&value_) = kType;
         V_DISPATCHREF(&value_) = object_.InOut();
     }
 
 private:
     ComPtr<IDispatch> object_;
 };
+
+// A call's result as the C++ operation's result type (none for void).
+template <class Result>
+Result ResultAs(Variant& result) {
+    if constexpr (std::is_same_v<Result, std::int32_t>)
+        return result.AsLong();
+    else if constexpr (std::is_same_v<Result, double>)
+        return result.AsDouble();
+    else if constexpr (std::is_same_v<Result, std::string>)
+        return result.AsString();
+    else
+        static_assert(std::is_void_v<Result>, "results are longs, doubles, strings or none");
+}
 
 // Late-bound calls on one object: each name is looked up once. A failure
 // throws ZanError with the callee's number, source and description; `source`
@@ -144,31 +160,7 @@ public:
     Variant Get(const wchar_t* name, std::initializer_list<VARIANT> args = {});
     void Put(const wchar_t* name, VARIANT value);
 
-    // Method `name` as the C++ operation `Operation` declares it: each
-    // argument adapted by its parameter's type (Arg), written back after the
-    // call, and the result read as the operation's result type (none for void).
-    template <auto Operation, class... Args>
-    auto Invoke(const wchar_t* name, Args&... args) {
-        return InvokeAs(Operation, name, std::index_sequence_for<Args...>{}, args...);
-    }
-
 private:
-    template <class Result, class Class, class... Parameters, std::size_t... I, class... Args>
-    Result InvokeAs(Result (Class::*)(Parameters...), const wchar_t* name, std::index_sequence<I...>, Args&... args) {
-        static_assert(sizeof...(Parameters) == sizeof...(Args), "one argument per parameter");
-        [[maybe_unused]] std::tuple<Arg<Parameters>...> adapted(args...);
-        Variant result = Call(name, {std::get<I>(adapted).Value()...});
-        (std::get<I>(adapted).WriteBack(), ...);
-        if constexpr (std::is_same_v<Result, std::int32_t>)
-            return result.AsLong();
-        else if constexpr (std::is_same_v<Result, double>)
-            return result.AsDouble();
-        else if constexpr (std::is_same_v<Result, std::string>)
-            return result.AsString();
-        else
-            static_assert(std::is_void_v<Result>, "results are longs, doubles, strings or none");
-    }
-
     DISPID IdOf(const wchar_t* name);
     Variant Run(const wchar_t* name, WORD flags, std::initializer_list<VARIANT> args);
 

@@ -194,8 +194,7 @@ template <class... Parameters, class Params>
 void FillIgnored(VARIANT& slot, const Params& params) {
     constexpr std::size_t written = WrittenVector<Parameters...>();
     static_assert(written < sizeof...(Parameters), "a VARIANT result copies a vector the operation writes");
-    SAFEARRAY* copy = nullptr;
-    if (FAILED(SafeArrayCopy(std::get<written>(params).Array(), &copy))) throw std::bad_alloc();
+    SAFEARRAY* copy = CopyDoubles(std::get<written>(params).Array());
     VariantInit(&slot);
     V_VT(&slot) = VT_ARRAY | VT_R8;
     V_ARRAY(&slot) = copy;

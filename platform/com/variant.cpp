@@ -6,7 +6,9 @@
 namespace zan::com {
 
 VARIANT& Variant::As(VARTYPE type) {
-    if (FAILED(VariantChangeType(&value_, &value_, 0, type))) RaiseRuntimeError(rt::TypeMismatch);
+    // A value of the type already is its own conversion; most results are.
+    if (V_VT(&value_) != type && FAILED(VariantChangeType(&value_, &value_, 0, type)))
+        RaiseRuntimeError(rt::TypeMismatch);
     return value_;
 }
 

@@ -2,17 +2,9 @@
 
 #include "platform/com/com_error.hpp"
 #include "platform/com/com_object.hpp"
-#include "platform/com/dispatch_call.hpp"
+#include "platform/com/vtable_call.hpp"
 
 namespace zan::com {
-
-// An action goes to the framework as the framework's interface, by reference.
-template <>
-class Arg<std::shared_ptr<ActionUndoRedo>> : public Arg<ObjectRef> {
-public:
-    explicit Arg(const std::shared_ptr<ActionUndoRedo>& action)
-        : Arg<ObjectRef>(ComPtr<IDispatch>(ExportAction(action).Get())) {}
-};
 
 namespace {
 
@@ -30,7 +22,7 @@ public:
 #undef ZAN_ARGUMENTS
 
 private:
-    DispatchCaller host_;
+    InterfaceCaller host_;
 };
 
 class ComUndoStack : public UndoStack {
@@ -40,11 +32,15 @@ public:
     void PushAction(std::shared_ptr<ActionUndoRedo> action) override {
         stack_.Invoke<&UndoStack::PushAction>(L"PushAction", action);
     }
-    ObjectRef GetUndoAction() override { return ImportAction(stack_.Call(L"GetUndoAction").AsObject()); }
-    ObjectRef GetRedoAction() override { return ImportAction(stack_.Call(L"GetRedoAction").AsObject()); }
+    ObjectRef GetUndoAction() override {
+        return ImportAction(stack_.Call<&UndoStack::GetUndoAction>(L"GetUndoAction").AsObject());
+    }
+    ObjectRef GetRedoAction() override {
+        return ImportAction(stack_.Call<&UndoStack::GetRedoAction>(L"GetRedoAction").AsObject());
+    }
 
 private:
-    DispatchCaller stack_;
+    InterfaceCaller stack_;
 };
 
 // A core action behind the framework's interface (inside, the plain name

@@ -1,7 +1,9 @@
 // The framework's classes as the plug-in reaches them on Windows: HostServices
-// and UndoStack are COM objects of the framework library, called through
-// IDispatch by name (their vtables hold members we do not know), and undoable
-// actions cross as the framework's ActionUndoRedo interface.
+// and UndoStack are COM objects of the framework library, whose members are
+// called through the vtable slots their type description gives (their
+// interfaces hold members we do not know), or by name through IDispatch where
+// it gives none; undoable actions cross as the framework's ActionUndoRedo
+// interface.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +13,7 @@
 
 #include "Hubkit.h"
 #include "platform/com/com_ptr.hpp"
+#include "platform/com/dispatch_call.hpp"
 #include "platform/com/object_ref.hpp"
 #include "plugin/framework.hpp"
 
@@ -40,5 +43,13 @@ ObjectRef ImportAction(IDispatch* object);
 // An action as the framework's interface: an outside action as itself, a core
 // action in a COM object of ours that lives as long as the framework keeps it.
 ComPtr<::ActionUndoRedo> ExportAction(const std::shared_ptr<ActionUndoRedo>& action);
+
+// An action goes to the framework as the framework's interface, by reference.
+template <>
+class Arg<std::shared_ptr<ActionUndoRedo>> : public Arg<ObjectRef> {
+public:
+    explicit Arg(const std::shared_ptr<ActionUndoRedo>& action)
+        : Arg<ObjectRef>(ComPtr<IDispatch>(ExportAction(action).Get())) {}
+};
 
 }  // namespace zan::com

@@ -187,17 +187,28 @@ std::vector<Flow> Flows() {
     };
 }
 
-// The operation names of the step's host calls, in order.
-std::vector<std::string> CallsOf(const Flow& flow) {
+// The step's host calls, in order, as the host traces them.
+std::vector<std::string> TraceOf(const Flow& flow) {
     SweepSession session;
     flow.prepare(session);
     host::CallMonitor& monitor = session.World().Calls();
     monitor.SetTracing(true);
     monitor.ClearTrace();
     flow.step(session);
+    return monitor.Trace();
+}
+
+// Their operation names.
+std::vector<std::string> CallsOf(const Flow& flow) {
     std::vector<std::string> calls;
-    for (const std::string& call : monitor.Trace()) calls.push_back(call.substr(0, call.find('(')));
+    for (const std::string& call : TraceOf(flow)) calls.push_back(call.substr(0, call.find('(')));
     return calls;
+}
+
+const Flow& FlowNamed(const std::vector<Flow>& flows, const std::string& name) {
+    const auto flow = std::find_if(flows.begin(), flows.end(), [&](const Flow& f) { return f.name == name; });
+    if (flow == flows.end()) throw std::invalid_argument("no sweep flow " + name);
+    return *flow;
 }
 
 bool RunFailing(const Flow& flow, std::size_t k, const std::vector<std::string>& calls) {
@@ -279,14 +290,15 @@ std::vector<std::string> SweepFlowNames() {
     return names;
 }
 
+std::vector<std::string> TraceFlow(const std::string& name) { return TraceOf(FlowNamed(Flows(), name)); }
+
 SweepResult SweepFlow(const std::string& name) {
     const auto flows = Flows();
-    const auto flow = std::find_if(flows.begin(), flows.end(), [&](const Flow& f) { return f.name == name; });
-    if (flow == flows.end()) throw std::invalid_argument("no sweep flow " + name);
-    const std::vector<std::string> calls = CallsOf(*flow);
+    const Flow& flow = FlowNamed(flows, name);
+    const std::vector<std::string> calls = CallsOf(flow);
     SweepResult result{name, calls.size(), 0};
     for (std::size_t k = 1; k <= calls.size(); ++k)
-        if (RunFailing(*flow, k, calls)) ++result.survived;
+        if (RunFailing(flow, k, calls)) ++result.survived;
     return result;
 }
 

@@ -64,6 +64,10 @@ struct SweepResult {
 // GetToolbarObject (after SetHost and before), Undo and Redo.
 std::vector<std::string> SweepFlowNames();
 
+// The host calls of a healthy run of a flow, with their arguments, as the
+// host traces them.
+std::vector<std::string> TraceFlow(const std::string& name);
+
 // Sweeps one flow by name; each broken check is also a test failure naming the flow and k.
 SweepResult SweepFlow(const std::string& name);
 

@@ -1,7 +1,9 @@
-// The plug-in's framework bridge against Hubkit.dll: every host operation
-// goes by name through IDispatch and must reach the shared world with the
-// right values, and a failing operation must come back with the callee's
-// number, source and description.
+// The plug-in's framework bridge against Hubkit.dll in each of its faces:
+// through the vtables of its dual interfaces, and by name through IDispatch
+// where it shows IDispatch alone, with or without a type description. Either
+// way every host operation must reach the shared world once with the right
+// values, and a failing operation must come back with the callee's number,
+// source and description.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,16 +23,19 @@
 
 namespace {
 
+using hubkit_test::ErrorOf;
 using zan::Vector3;
 
-class FrameworkBridge : public ::testing::Test {
+class FrameworkBridge : public ::testing::TestWithParam<hubkit_test::NamedFace> {
 protected:
     void SetUp() override {
         framework = hubkit_test::ShareWorld(world);
         ASSERT_TRUE(framework);
+        hubkit_test::ShowAs(GetParam().Face);
         services = bridge.CreateHostServices();
         stack = bridge.CreateUndoStack();
     }
+    void TearDown() override { hubkit_test::ShowAs(HubkitFace::Dual); }
 
     std::shared_ptr<host::World> world = std::make_shared<host::World>();
     std::shared_ptr<host::ReferenceFramework> framework;
@@ -41,7 +46,7 @@ protected:
     host::ReferenceHostServices direct{world};
 };
 
-TEST_F(FrameworkBridge, TrackOperationsReadTheWorldsTrack) {
+TEST_P(FrameworkBridge, TrackOperationsReadTheWorldsTrack) {
     const auto track = world->AddTrack("Loop", {{1, 2, 3}, {4, 5, 6}, {-7.5, 0.25, 1e-300}}, true);
     const auto open = world->AddTrack("Open", {{0, 0, 0}}, false);
 
@@ -56,7 +61,7 @@ TEST_F(FrameworkBridge, TrackOperationsReadTheWorldsTrack) {
     }
 }
 
-TEST_F(FrameworkBridge, NamesKeepTheirCharacters) {
+TEST_P(FrameworkBridge, NamesKeepTheirCharacters) {
     const std::string name =
         "Stra\xC3\x9F"
         "e \"7\" _2_Pols";
@@ -64,7 +69,7 @@ TEST_F(FrameworkBridge, NamesKeepTheirCharacters) {
     EXPECT_EQ(world->GetGroup(group).Name, name);
 }
 
-TEST_F(FrameworkBridge, PolygonOperationsBuildTheWorldsPolygon) {
+TEST_P(FrameworkBridge, PolygonOperationsBuildTheWorldsPolygon) {
     const auto group = services->CreateGroup("G");
     const auto polygon = services->CreatePolygon();
     const zan::VertexRecord records[] = {{0, 0, 0, 1, 2, 3}, {1, 0, 0, 4, 5, 6}, {0, 1, 0, 7, 8, 9}};
@@ -148,7 +153,7 @@ const VectorCase vectorCases[] = {
      false},
 };
 
-TEST_F(FrameworkBridge, VectorOperationsGiveTheHostsResults) {
+TEST_P(FrameworkBridge, VectorOperationsGiveTheHostsResults) {
     const Vector3 a{1.5, -2, 3.25};
     const Vector3 b{-4, 0.5, 6};
     for (const auto& c : vectorCases) {
@@ -159,7 +164,22 @@ TEST_F(FrameworkBridge, VectorOperationsGiveTheHostsResults) {
     }
 }
 
-TEST_F(FrameworkBridge, SelectionWorldAndMessagesReachTheHost) {
+TEST_P(FrameworkBridge, EachVectorOperationIsOneCallOfTheHostWithItsArguments) {
+    const Vector3 a{1.5, -2, 3.25};
+    const Vector3 b{-4, 0.5, 6};
+    host::CallMonitor& calls = world->Calls();
+    calls.SetTracing(true);
+    for (const auto& c : vectorCases) {
+        calls.ClearTrace();
+        c.run(direct, a, b);
+        const auto expected = calls.Trace();
+        calls.ClearTrace();
+        c.run(*services, a, b);
+        EXPECT_EQ(calls.Trace(), expected) << c.name;
+    }
+}
+
+TEST_P(FrameworkBridge, SelectionWorldAndMessagesReachTheHost) {
     const auto track = world->AddTrack("T", {{0, 0, 0}}, true);
     world->Select(host::kSelectionTrack, track);
     world->SetLcid(1031);
@@ -189,7 +209,7 @@ TEST_F(FrameworkBridge, SelectionWorldAndMessagesReachTheHost) {
     EXPECT_EQ(world->Errors(), (std::vector<host::ReportedError>{{91, "Object variable not set", "a\r\nb"}}));
 }
 
-TEST_F(FrameworkBridge, TheHostObjectArrivesAsItself) {
+TEST_P(FrameworkBridge, TheHostObjectArrivesAsItself) {
     zan::com::ComPtr<IDispatch> hostObject;
     ASSERT_EQ(CoCreateInstance(CLSID_UndoStack, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
                                reinterpret_cast<void**>(hostObject.Put())),
@@ -222,17 +242,7 @@ const FailureCase failureCases[] = {
     {"ReportErrorInfo", [](zan::HostServices& s, zan::EntityHandle) { s.ReportErrorInfo(5, "d", "s"); }},
 };
 
-zan::ErrorRecord ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const zan::ZanError& error) {
-        return error.Record();
-    }
-    ADD_FAILURE() << "no error";
-    return {};
-}
-
-TEST_F(FrameworkBridge, AFailingOperationCarriesTheHostsError) {
+TEST_P(FrameworkBridge, AFailingOperationCarriesTheHostsError) {
     const auto track = world->AddTrack("T", {{0, 0, 0}}, true);
     for (const auto& c : failureCases) {
         world->Calls().FailOn(c.operation, 1, {static_cast<std::int32_t>(0x80004005u), "Vantor", "broken"});
@@ -242,20 +252,20 @@ TEST_F(FrameworkBridge, AFailingOperationCarriesTheHostsError) {
     }
 }
 
-TEST_F(FrameworkBridge, ARunTimeErrorOfTheHostKeepsItsNumber) {
+TEST_P(FrameworkBridge, ARunTimeErrorOfTheHostKeepsItsNumber) {
     world->Calls().FailOn("CreateGroup", 1, {static_cast<std::int32_t>(0x800A0006u), "Vantor", "Overflow"});
     EXPECT_EQ(ErrorOf([&] { services->CreateGroup("G"); }),
               (zan::ErrorRecord{zan::rt::Overflow, "Vantor", "Overflow"}));
 }
 
-TEST_F(FrameworkBridge, AnUnknownHandleFailsWithTheHostsDescription) {
+TEST_P(FrameworkBridge, AnUnknownHandleFailsWithTheHostsDescription) {
     const auto error = ErrorOf([&] { services->GetTrackName(4711); });
     EXPECT_EQ(error.Number, host::kInvalidArgHResult);
     EXPECT_EQ(error.Source, "Vantor");
     EXPECT_EQ(error.Description.rfind("GetTrackName: ", 0), 0u) << error.Description;
 }
 
-TEST_F(FrameworkBridge, AFailedCreationIsTheCallersError) {
+TEST_P(FrameworkBridge, AFailedCreationIsTheCallersError) {
     world->Calls().FailOn("CreateHostServices", 1, {static_cast<std::int32_t>(0x80004005u), "Vantor", "no services"});
     EXPECT_EQ(ErrorOf([&] { bridge.CreateHostServices(); }),
               (zan::ErrorRecord{static_cast<std::int32_t>(0x80004005u), "Vantor", "no services"}));
@@ -268,7 +278,7 @@ public:
     int undos = 0;
 };
 
-TEST_F(FrameworkBridge, APushedActionComesBackAsItself) {
+TEST_P(FrameworkBridge, APushedActionComesBackAsItself) {
     auto action = std::make_shared<CountingAction>();
     stack->PushAction(action);
     EXPECT_EQ(framework->UndoStacks().back()->UndoSide().size(), 1u);
@@ -277,16 +287,16 @@ TEST_F(FrameworkBridge, APushedActionComesBackAsItself) {
     EXPECT_EQ(stack->GetRedoAction(), nullptr);
 }
 
-TEST_F(FrameworkBridge, AnEmptyStackHandsOutNothing) {
+TEST_P(FrameworkBridge, AnEmptyStackHandsOutNothing) {
     EXPECT_EQ(stack->GetUndoAction(), nullptr);
     EXPECT_EQ(stack->GetRedoAction(), nullptr);
 }
 
-TEST_F(FrameworkBridge, PushingNothingFails) {
+TEST_P(FrameworkBridge, PushingNothingFails) {
     EXPECT_EQ(ErrorOf([&] { stack->PushAction(nullptr); }).Number, host::kNullPointerHResult);
 }
 
-TEST_F(FrameworkBridge, AnExportedActionRunsTheCoreActionAndReportsItsError) {
+TEST(FrameworkActions, AnExportedActionRunsTheCoreActionAndReportsItsError) {
     auto action = std::make_shared<CountingAction>();
     auto exported = zan::com::ExportAction(action);
     ASSERT_TRUE(exported);
@@ -300,7 +310,7 @@ TEST_F(FrameworkBridge, AnExportedActionRunsTheCoreActionAndReportsItsError) {
     EXPECT_EQ(zan::com::ImportAction(exported.Get()), action);
 }
 
-TEST_F(FrameworkBridge, AnOutsideActionIsCalledThroughItsInterface) {
+TEST(FrameworkActions, AnOutsideActionIsCalledThroughItsInterface) {
     auto action = std::make_shared<CountingAction>();
     // As an action of another module reaches the bridge.
     auto viaDispatch = std::make_shared<zan::com::ComAction>(
@@ -335,7 +345,7 @@ public:
 // the callee's error arrives when the callee vouches for the interface (its
 // ISupportErrorInfo, the EXCEPINFO of a failing member), otherwise the HRESULT
 // with our own text, and never the older error.
-TEST_F(FrameworkBridge, AFailedCallNeverReportsAnOlderErrorObjectAsItsOwn) {
+TEST_P(FrameworkBridge, AFailedCallNeverReportsAnOlderErrorObjectAsItsOwn) {
     using zan::com::ComPtr;
     const auto silent = ComPtr<IDispatch>(zan::com::MakeComObject<::ActionUndoRedo, SilentAction>().Get());
     const auto ours = ComPtr<IDispatch>(zan::com::ExportAction(std::make_shared<CountingAction>()).Get());
@@ -400,5 +410,8 @@ TEST_F(FrameworkBridge, AFailedCallNeverReportsAnOlderErrorObjectAsItsOwn) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Faces, FrameworkBridge, ::testing::ValuesIn(hubkit_test::kFaces),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

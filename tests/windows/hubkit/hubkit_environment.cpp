@@ -10,6 +10,14 @@ namespace hubkit_test {
 
 namespace {
 
+zan::com::ComPtr<IHubkitWorld> Hook() {
+    zan::com::ComPtr<IHubkitWorld> hook;
+    EXPECT_EQ(CoCreateInstance(CLSID_HostServices, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IHubkitWorld),
+                               reinterpret_cast<void**>(hook.Put())),
+              S_OK);
+    return hook;
+}
+
 class HubkitEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -30,16 +38,29 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new HubkitEn
 }  // namespace
 
 std::shared_ptr<host::ReferenceFramework> ShareWorld(const std::shared_ptr<host::World>& world) {
-    zan::com::ComPtr<IHubkitWorld> hook;
-    EXPECT_EQ(CoCreateInstance(CLSID_HostServices, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IHubkitWorld),
-                               reinterpret_cast<void**>(hook.Put())),
-              S_OK);
+    const auto hook = Hook();
     std::shared_ptr<host::ReferenceFramework> framework;
     if (hook) {
         EXPECT_EQ(hook->UseWorld(&world), S_OK);
         EXPECT_EQ(hook->GetFramework(&framework), S_OK);
     }
     return framework;
+}
+
+zan::ErrorRecord ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const zan::ZanError& error) {
+        return error.Record();
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+}
+
+void ShowAs(HubkitFace face) {
+    if (const auto hook = Hook()) {
+        EXPECT_EQ(hook->ShowAs(face), S_OK);
+    }
 }
 
 }  // namespace hubkit_test
