@@ -211,9 +211,11 @@ private:
 
     void Show(const std::string& what) {
         if (what == "world") {
-            for (EntityHandle track : World().Tracks()) {
-                const Track& t = World().GetTrack(track);
-                out_ << "track " << AsScriptWord(PickingName(World(), track)) << ' ' << t.Points.size()
+            const auto tracks = World().Tracks();
+            const auto names = PickingNames(World());
+            for (std::size_t i = 0; i < tracks.size(); ++i) {
+                const Track& t = World().GetTrack(tracks[i]);
+                out_ << "track " << AsScriptWord(names[i]) << ' ' << t.Points.size()
                      << (t.Points.size() == 1 ? " point" : " points") << (t.Cyclic ? "" : ", open") << '\n';
             }
             for (EntityHandle group : World().GroupsInWorld()) {

@@ -77,14 +77,18 @@ std::size_t CutBefore(std::string_view text, std::size_t limit) {
 
 }  // namespace
 
-void ThrowFileError(std::string_view file, std::size_t line, std::size_t column, std::string_view fault) {
+std::string FileMessage(std::string_view file, std::size_t line, std::size_t column, std::string_view fault) {
     constexpr std::size_t kLongPath = 200;
     std::string message = file.size() <= kLongPath ? Printable(file)
                                                    : Printable(file.substr(0, CutBefore(file, kLongPath))) + "... (" +
                                                          std::to_string(file.size()) + " bytes)";
     if (line != 0) message += ':' + std::to_string(line);
     if (line != 0 && column != 0) message += ':' + std::to_string(column);
-    throw WorldFileError(message + ": " + std::string(fault));
+    return message + ": " + std::string(fault);
+}
+
+void ThrowFileError(std::string_view file, std::size_t line, std::size_t column, std::string_view fault) {
+    throw WorldFileError(FileMessage(file, line, column, fault));
 }
 
 std::string Escaped(std::string_view text) { return EscapedText(text, true); }

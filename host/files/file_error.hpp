@@ -8,8 +8,10 @@
 
 namespace host {
 
-// Throws WorldFileError "file:line:column: fault" (the file Printable, cut
-// after 200 bytes); a line or column of 0 is left out.
+// "file:line:column: fault" (the file Printable, cut after 200 bytes); a
+// line or column of 0 is left out.
+std::string FileMessage(std::string_view file, std::size_t line, std::size_t column, std::string_view fault);
+// Throws WorldFileError with that message.
 [[noreturn]] void ThrowFileError(std::string_view file, std::size_t line, std::size_t column, std::string_view fault);
 
 // The length of the well-formed UTF-8 character of two bytes or more that

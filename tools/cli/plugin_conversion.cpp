@@ -19,8 +19,7 @@ using host::Quoted;
 
 std::string TrackNames(const host::World& world) {
     std::string names;
-    for (host::EntityHandle track : world.Tracks())
-        names += (names.empty() ? "" : ", ") + Quoted(host::PickingName(world, track));
+    for (const std::string& name : host::PickingNames(world)) names += (names.empty() ? "" : ", ") + Quoted(name);
     return names;
 }
 
