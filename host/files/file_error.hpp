@@ -20,7 +20,9 @@ std::size_t Utf8CharacterLength(std::string_view text);
 
 // `text` safe for a terminal and one line of a message: quotes and
 // backslashes escaped as in C, control characters too (a line break as \n,
-// ESC as \x1B, a C1 control as \u0085), and bytes that are not UTF-8 as \xFF;
+// ESC as \x1B, a C1 control as \u0085), characters that would not show or
+// would turn the text around (a byte-order mark as \uFEFF, zero-width
+// spaces, direction overrides), and bytes that are not UTF-8 as \xFF; other
 // well-formed UTF-8 passes unchanged.
 std::string Escaped(std::string_view text);
 
