@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include <windows.h>
@@ -15,8 +17,9 @@ std::recursive_mutex& Lock() {
 }
 
 // The console calls this on a thread of its own. It takes the lock and keeps
-// it, so that the program makes no new temporary file before it ends; the
-// next handler, the system's, then ends the process (STATUS_CONTROL_C_EXIT).
+// it, so that the program makes no new temporary file before it ends, and
+// ends the process as the system's handler does on Windows
+// (STATUS_CONTROL_C_EXIT), which Wine's does not.
 BOOL WINAPI OnInterruption(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
     Lock().lock();
@@ -31,7 +34,7 @@ BOOL WINAPI OnInterruption(DWORD event) {
             ::WriteFile(errors, blank, static_cast<DWORD>(std::min(left, sizeof blank)), &written, nullptr);
         ::WriteFile(errors, "\r", 1, &written, nullptr);
     }
-    return FALSE;
+    ::ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
 }  // namespace
