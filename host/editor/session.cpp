@@ -67,7 +67,8 @@ std::span<const std::string_view> FailableOperations() {
 }
 
 std::string_view SessionCommands() {
-    return "Commands, one a line (a '#' that starts a word starts a comment; \"a b\" in double quotes is one word):\n"
+    return "Commands, one a line; a '#' that starts a word starts a comment, and \"a b\" in double\n"
+           "quotes is one word:\n"
            "  load WORLD            add the tracks of a world file (.json, .obj, .txt, .xyz)\n"
            "  select track NAME     select a track by the name `show world` gives it (NAME#K: the K-th\n"
            "                        of several tracks named NAME)\n"
@@ -117,10 +118,12 @@ public:
     Session(std::ostream& out, std::string_view scriptName, std::function<void(const std::string&)> warn,
             StepProgress* progress)
         : out_(out), script_(scriptName), warn_(std::move(warn)), progress_(progress) {
-        world_->SetReportListener({[this](const ReportedMessage& m) { PrintMessage(out_, m); },
-                                   [this](const ReportedError& e) { PrintError(out_, e); }});
-        application_.Plugin().WatchMessageBoxes(
-            [this](const ShownMessageBox& box) { out_ << "message: " << box.Caption << ": " << box.Text << '\n'; });
+        // Heard while a click runs: its line goes first.
+        world_->SetReportListener({[this](const ReportedMessage& m) { PrintMessage(OutDuringStep(), m); },
+                                   [this](const ReportedError& e) { PrintError(OutDuringStep(), e); }});
+        application_.Plugin().WatchMessageBoxes([this](const ShownMessageBox& box) {
+            OutDuringStep() << "message: " << box.Caption << ": " << box.Text << '\n';
+        });
     }
 
     void Run(const std::vector<std::string>& words) {
@@ -186,6 +189,10 @@ public:
 
 private:
     host::World& World() { return *world_; }
+    std::ostream& OutDuringStep() {
+        if (progress_) progress_->End();
+        return out_;
+    }
     PluginClient& Plugin() { return application_.Plugin(); }
 
     void Select(const std::vector<std::string>& words) {
@@ -217,10 +224,12 @@ private:
         for (const auto& loaded : loaded_)
             if (WouldReplace(file, loaded))
                 throw SessionError(AsScriptWord(file) + " is a loaded world file; save elsewhere");
-        const ShownStep step(progress_, "writing " + Printable(file));
-        OutputFiles output;
-        output.Add(file, WorldToObj(World()));
-        output.Commit();
+        {
+            const ShownStep step(progress_, "writing " + Printable(file));
+            OutputFiles output;
+            output.Add(file, WorldToObj(World()));
+            output.Commit();
+        }
         out_ << "saved " << AsScriptWord(file) << '\n';
     }
 

@@ -106,8 +106,14 @@ void ReplaceWith(const std::filesystem::path& temporary, const std::filesystem::
         return;
     }
     const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (readOnly && !::SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) ThrowLastError();
-    if (!::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+    // No attributes at all are written FILE_ATTRIBUTE_NORMAL; 0 would change nothing.
+    const DWORD writable = (attributes & ~FILE_ATTRIBUTE_READONLY) == 0 ? FILE_ATTRIBUTE_NORMAL
+                                                                        : attributes & ~FILE_ATTRIBUTE_READONLY;
+    if (readOnly && !::SetFileAttributesW(target.c_str(), writable)) ThrowLastError();
+    // Wine's ReplaceFileW fails on relative names ("The directory name is invalid").
+    const std::filesystem::path replaced = std::filesystem::absolute(target),
+                                replacement = std::filesystem::absolute(temporary);
+    if (!::ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                         nullptr)) {
         const DWORD error = ::GetLastError();
         if (readOnly) ::SetFileAttributesW(target.c_str(), attributes);

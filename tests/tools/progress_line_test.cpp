@@ -57,7 +57,11 @@ TEST(ProgressLineDrawn, OnlyForALongStepAndWipedAtItsEnd) {
     line.End();
     const std::string drawn = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(drawn, ::testing::Not(::testing::HasSubstr("Quick")));
-    EXPECT_THAT(drawn, ::testing::MatchesRegex("(\rchecking Slow for crossing edges, [0-9.]+ s *)+\r +\r"));
+    EXPECT_THAT(drawn, ::testing::StartsWith("\rchecking Slow for crossing edges, 0."));
+    // Wiped at the end: as many spaces as the widest line drawn.
+    const std::size_t wipe = drawn.rfind('\r', drawn.size() - 2);
+    ASSERT_NE(wipe, std::string::npos);
+    EXPECT_EQ(drawn.substr(wipe), "\r" + std::string(drawn.find('\r', 1) - 1, ' ') + "\r");
 }
 
 }  // namespace

@@ -136,6 +136,13 @@ TEST(JsonWorldFile, MembersAnyOrderNamesEscapesAndMark) {
     EXPECT_THAT(world.Tracks[0].Points, ElementsAre(Vector3{1, -2.5e-3, 0}));
 }
 
+// The closed track "Square" of the files below, its points in the order written.
+void ExpectUnitSquare(const host::Track& track) {
+    EXPECT_EQ(track.Name, "Square");
+    EXPECT_TRUE(track.Cyclic);
+    EXPECT_THAT(track.Points, ElementsAre(Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 1, 0}, Vector3{0, 1, 0}));
+}
+
 TEST(ObjWorldFile, PolylinesBecomeTracks) {
     const auto world = host::ParseObjWorld(
         "# outlines\n"
@@ -148,10 +155,7 @@ TEST(ObjWorldFile, PolylinesBecomeTracks) {
         "f 1 2 3\nvn 0 0 1\nusemtl x\n",  // other statements are not tracks
         "shapes.obj");
     ASSERT_EQ(world.Tracks.size(), 3u);
-    EXPECT_EQ(world.Tracks[0].Name, "Square");
-    EXPECT_TRUE(world.Tracks[0].Cyclic);
-    EXPECT_THAT(world.Tracks[0].Points,
-                ElementsAre(Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 1, 0}, Vector3{0, 1, 0}));
+    ExpectUnitSquare(world.Tracks[0]);
     EXPECT_EQ(world.Tracks[1].Name, "track2");
     EXPECT_FALSE(world.Tracks[1].Cyclic);
     EXPECT_EQ(world.Tracks[1].Points.size(), 2u);
@@ -169,10 +173,7 @@ TEST(ObjWorldFile, EdgeByEdgeOutlinesChainIntoOneTrack) {
         "l 1 2\ng Next\nl 2 3 1\n",               // a name between: two tracks
         "edges.obj");
     ASSERT_EQ(world.Tracks.size(), 6u);
-    EXPECT_EQ(world.Tracks[0].Name, "Square");
-    EXPECT_TRUE(world.Tracks[0].Cyclic);
-    EXPECT_THAT(world.Tracks[0].Points,
-                ElementsAre(Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 1, 0}, Vector3{0, 1, 0}));
+    ExpectUnitSquare(world.Tracks[0]);
     EXPECT_FALSE(world.Tracks[1].Cyclic);
     EXPECT_EQ(world.Tracks[1].Points.size(), 4u);
     EXPECT_EQ(world.Tracks[2].Points.size(), 2u);
@@ -193,10 +194,7 @@ TEST(ObjWorldFile, EdgesInAnyOrderChainBySharedVertices) {
                                          "o Pair\nl 1 2\nl 3 4\nl 2 1\nl 4 3\n",  // two cycles of two
                                      "edges.obj");
     ASSERT_EQ(world.Tracks.size(), 3u);
-    EXPECT_EQ(world.Tracks[0].Name, "Square");
-    EXPECT_TRUE(world.Tracks[0].Cyclic);
-    EXPECT_THAT(world.Tracks[0].Points,
-                ElementsAre(Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 1, 0}, Vector3{0, 1, 0}));
+    ExpectUnitSquare(world.Tracks[0]);
     EXPECT_EQ(world.Tracks[1].Name, "Pair");
     EXPECT_THAT(world.Tracks[1].Points, ElementsAre(Vector3{0, 0, 0}, Vector3{1, 0, 0}));
     EXPECT_EQ(world.Tracks[2].Name, "track3");
