@@ -115,6 +115,19 @@ void OutputFiles::Commit() {
     }
 }
 
+void RefuseReadOnly(const fs::path& file) {
+    if (IsStandardOutput(file)) return;
+    const fs::path target = FollowLinks(file);
+    try {
+        if (output_system::KindOf(target) != FileKind::Regular || !output_system::IsReadOnly(target)) return;
+    } catch (const std::system_error& error) {
+        CannotWrite(file, error.code().message());
+    }
+    throw ReadOnlyOutput(FileMessage(
+        file.string(), 0, 0,
+        "cannot write: " + std::make_error_code(std::errc::permission_denied).message() + " (the file is read-only)"));
+}
+
 bool WouldReplace(const fs::path& output, const fs::path& file) {
     if (IsStandardOutput(output) || IsStandardOutput(file)) return false;
     const fs::path target = FollowLinks(output);

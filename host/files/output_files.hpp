@@ -56,6 +56,10 @@ private:
     std::vector<Staged> outputs_;
 };
 
+// Throws ReadOnlyOutput when `file`, its links followed, is a read-only file:
+// for a check before the work that makes the outputs.
+void RefuseReadOnly(const std::filesystem::path& file);
+
 // Whether writing `output` would replace `file` (an input, another output):
 // the same file under another name, through links or not, or the same name of
 // a file that does not exist yet. Devices, FIFOs and the standard output are

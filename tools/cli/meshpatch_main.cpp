@@ -67,10 +67,19 @@ fs::path DefaultObj(const fs::path& input) { return input.stem().string() + ".me
 
 bool IsStandardOutput(const fs::path& file) { return file == "-"; }
 
+[[noreturn]] void RefusedReadOnly(const host::ReadOnlyOutput& refused) {
+    throw ConversionError(std::string(refused.what()) + "; --force replaces it");
+}
+
 // Before any conversion, so that a long one is not in vain.
-void RefuseToReplace(const std::vector<Job>& jobs, const std::vector<Output>& outputs) {
+void RefuseToReplace(const std::vector<Job>& jobs, const std::vector<Output>& outputs, bool force) {
     for (std::size_t k = 0; k < outputs.size(); ++k) {
         const fs::path& file = outputs[k].File;
+        try {
+            if (!force) host::RefuseReadOnly(file);
+        } catch (const host::ReadOnlyOutput& refused) {
+            RefusedReadOnly(refused);
+        }
         for (const Job& job : jobs)
             if (host::WouldReplace(file, job.Input))
                 throw ConversionError(file.string() + (jobs.size() == 1 ? " is the input" : " is an input") +
@@ -126,7 +135,7 @@ void Stage(host::OutputFiles& files, const fs::path& file, const std::string& wh
     try {
         files.Add(file, make());
     } catch (const host::ReadOnlyOutput& refused) {
-        throw ConversionError(std::string(refused.what()) + "; --force replaces it");
+        RefusedReadOnly(refused);
     }
 }
 
@@ -135,7 +144,7 @@ void Stage(host::OutputFiles& files, const fs::path& file, const std::string& wh
 int Convert(const ConvertOptions& options, host::StepProgress* progress) {
     const std::vector<Job> jobs = LoadJobs(options, progress);
     const std::vector<Output> outputs = OutputsOf(jobs, options);
-    RefuseToReplace(jobs, outputs);
+    RefuseToReplace(jobs, outputs, options.Force);
     host::OutputFiles files(options.Force ? host::ReadOnlyFiles::Replaced : host::ReadOnlyFiles::Refused);
     std::vector<std::string> summaries;
     for (const Job& job : jobs) {
