@@ -14,7 +14,7 @@ HostApplication::HostApplication(std::shared_ptr<World> world, std::int32_t plug
 
 // Steps the plug-in registered since the last look: a new step empties the redo side.
 void HostApplication::TakeNewSteps() {
-    const std::size_t steps = world_->UndoSteps().size();
+    const std::size_t steps = world_->UndoStepCount();
     if (steps == stepsSeen_) return;
     undoCount_ += steps - stepsSeen_;
     redoCount_ = 0;

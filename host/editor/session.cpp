@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
@@ -65,6 +66,23 @@ std::span<const std::string_view> FailableOperations() {
     return names;
 }
 
+std::string_view SessionCommands() {
+    return "Commands, one a line; a '#' that starts a word starts a comment, and \"a b\" in double\n"
+           "quotes is one word:\n"
+           "  load WORLD            add the tracks of a world file (.json, .obj, .txt, .xyz)\n"
+           "  select track NAME     select a track by the name `show world` gives it (NAME#K: the K-th\n"
+           "                        of several tracks named NAME)\n"
+           "  select group NAME     select a group in the world; `select none` clears the selection\n"
+           "  click [KEY]           press the button; with KEY, a click event carrying that key\n"
+           "  undo, redo            the editor's undo and redo of the plug-in's steps\n"
+           "  lcid N                the application's locale changes (SetApplicationLCID)\n"
+           "  root N, index N       SetRootGroup, MyPluginIndex\n"
+           "  save OUT.obj          write the groups in the world (- the standard output)\n"
+           "  show WHAT             world (its tracks, then its groups), messages, caption, menu,\n"
+           "                        tooltip or undo\n"
+           "  fail OPERATION K      the K-th call of a host operation from now on fails\n";
+}
+
 namespace {
 
 std::string KnownOperations() {
@@ -97,12 +115,15 @@ std::int32_t ParseInt(const std::string& word) {
 
 class Session {
 public:
-    Session(std::ostream& out, std::string_view scriptName, ReadingWatch watch)
-        : out_(out), script_(scriptName), watch_(std::move(watch)) {
-        world_->SetReportListener({[this](const ReportedMessage& m) { PrintMessage(out_, m); },
-                                   [this](const ReportedError& e) { PrintError(out_, e); }});
-        application_.Plugin().WatchMessageBoxes(
-            [this](const ShownMessageBox& box) { out_ << "message: " << box.Caption << ": " << box.Text << '\n'; });
+    Session(std::ostream& out, std::string_view scriptName, std::function<void(const std::string&)> warn,
+            StepProgress* progress)
+        : out_(out), script_(scriptName), warn_(std::move(warn)), progress_(progress) {
+        // Heard while a click runs: its line goes first.
+        world_->SetReportListener({[this](const ReportedMessage& m) { PrintMessage(OutDuringStep(), m); },
+                                   [this](const ReportedError& e) { PrintError(OutDuringStep(), e); }});
+        application_.Plugin().WatchMessageBoxes([this](const ShownMessageBox& box) {
+            OutDuringStep() << "message: " << box.Caption << ": " << box.Text << '\n';
+        });
     }
 
     void Run(const std::vector<std::string>& words) {
@@ -116,7 +137,8 @@ public:
         };
         if (command == "load") {
             noMoreThan(1);
-            const auto tracks = LoadWorldFile(argument(1), World(), watch_);
+            ReadingMeasure reading(progress_, "reading " + Printable(argument(1)));
+            const auto tracks = LoadWorldFile(argument(1), World(), {reading.Progress(), warn_});
             loaded_.push_back(words[1]);
             out_ << "loaded " << tracks.size() << (tracks.size() == 1 ? " track" : " tracks") << " from "
                  << AsScriptWord(words[1]) << '\n';
@@ -129,6 +151,10 @@ public:
             Select(words);
         } else if (command == "click") {
             noMoreThan(1);
+            const Selection selected = World().CurrentSelection();
+            const ShownStep step(progress_, selected.Type == kSelectionTrack && World().IsTrack(selected.Entity)
+                                                ? ClickMeasures(World(), selected.Entity)
+                                                : std::vector<ProgressMeasure>{});
             if (words.size() == 1)
                 Plugin().ClickButton();
             else
@@ -163,6 +189,10 @@ public:
 
 private:
     host::World& World() { return *world_; }
+    std::ostream& OutDuringStep() {
+        if (progress_) progress_->End();
+        return out_;
+    }
     PluginClient& Plugin() { return application_.Plugin(); }
 
     void Select(const std::vector<std::string>& words) {
@@ -194,9 +224,12 @@ private:
         for (const auto& loaded : loaded_)
             if (WouldReplace(file, loaded))
                 throw SessionError(AsScriptWord(file) + " is a loaded world file; save elsewhere");
-        OutputFiles output;
-        output.Add(file, WorldToObj(World()));
-        output.Commit();
+        {
+            const ShownStep step(progress_, "writing " + Printable(file));
+            OutputFiles output;
+            output.Add(file, WorldToObj(World()));
+            output.Commit();
+        }
         out_ << "saved " << AsScriptWord(file) << '\n';
     }
 
@@ -211,9 +244,11 @@ private:
 
     void Show(const std::string& what) {
         if (what == "world") {
-            for (EntityHandle track : World().Tracks()) {
-                const Track& t = World().GetTrack(track);
-                out_ << "track " << AsScriptWord(PickingName(World(), track)) << ' ' << t.Points.size()
+            const auto tracks = World().Tracks();
+            const auto names = PickingNames(World());
+            for (std::size_t i = 0; i < tracks.size(); ++i) {
+                const Track& t = World().GetTrack(tracks[i]);
+                out_ << "track " << AsScriptWord(names[i]) << ' ' << t.Points.size()
                      << (t.Points.size() == 1 ? " point" : " points") << (t.Cyclic ? "" : ", open") << '\n';
             }
             for (EntityHandle group : World().GroupsInWorld()) {
@@ -239,7 +274,8 @@ private:
     std::ostream& out_;
     std::filesystem::path script_;
     std::vector<std::filesystem::path> loaded_;
-    ReadingWatch watch_;
+    std::function<void(const std::string&)> warn_;
+    StepProgress* progress_;
     std::shared_ptr<host::World> world_ = std::make_shared<host::World>();
     HostApplication application_{world_};
 };
@@ -274,11 +310,14 @@ std::vector<std::string> Words(std::string_view line) {
 }  // namespace
 
 int RunSession(std::istream& script, std::string_view scriptName, std::ostream& out, std::ostream& errors,
-               const ReadingProgress& progress) {
-    Session session(out, scriptName, {progress, [&](const std::string& warning) {
-                                          out.flush();
-                                          errors << warning << '\n';
-                                      }});
+               const SessionOptions& options) {
+    Session session(
+        out, scriptName,
+        [&](const std::string& warning) {
+            out.flush();
+            errors << options.ErrorPrefix << warning << '\n';
+        },
+        options.Progress);
     std::string line;
     for (int number = 1; std::getline(script, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -288,7 +327,7 @@ int RunSession(std::istream& script, std::string_view scriptName, std::ostream& 
             if (!words.empty()) session.Run(words);
         } catch (const std::exception& e) {
             out.flush();
-            errors << Printable(scriptName) << ':' << number << ": " << e.what() << '\n';
+            errors << options.ErrorPrefix << Printable(scriptName) << ':' << number << ": " << e.what() << '\n';
             return 1;
         }
     }

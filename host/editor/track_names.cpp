@@ -1,33 +1,48 @@
 #include "host/editor/track_names.hpp"
 
-#include <algorithm>
 #include <charconv>
-#include <vector>
+#include <map>
+#include <set>
 
 #include "host/files/file_error.hpp"
 
 namespace host {
 
-namespace {
-
-std::vector<EntityHandle> TracksNamed(const World& world, std::string_view name) {
-    std::vector<EntityHandle> named;
-    for (EntityHandle track : world.Tracks())
-        if (world.GetTrack(track).Name == name) named.push_back(track);
-    return named;
+std::vector<std::string> PickingNames(const World& world) {
+    const auto tracks = world.Tracks();
+    std::map<std::string_view, std::size_t> named;  // how many tracks have each name
+    for (EntityHandle track : tracks) ++named[world.GetTrack(track).Name];
+    std::set<std::string, std::less<>> taken;  // the numbered names given so far
+    std::map<std::string_view, std::size_t> seen;
+    std::vector<std::string> names;
+    for (EntityHandle track : tracks) {
+        const std::string& name = world.GetTrack(track).Name;
+        const std::size_t k = ++seen[name];
+        if (named[name] == 1) {
+            names.push_back(name);
+            continue;
+        }
+        std::string hashes = "#";
+        while (named.contains(name + hashes + std::to_string(k)) || taken.contains(name + hashes + std::to_string(k)))
+            hashes += '#';
+        names.push_back(name + hashes + std::to_string(k));
+        taken.insert(names.back());
+    }
+    return names;
 }
 
-std::string Numbered(std::string_view name, std::size_t k) { return std::string(name) + '#' + std::to_string(k); }
-
-}  // namespace
-
 EntityHandle FindTrackNamed(const World& world, std::string_view name) {
-    const auto exact = TracksNamed(world, name);
-    if (exact.size() == 1) return exact.front();
+    const auto tracks = world.Tracks();
+    const auto names = PickingNames(world);
+    std::vector<std::size_t> exact;  // the places of the tracks whose whole name it is
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (names[i] == name) return tracks[i];
+        if (world.GetTrack(tracks[i]).Name == name) exact.push_back(i);
+    }
     if (exact.size() > 1) {
         std::string choices;
-        for (std::size_t k = 1; k <= exact.size(); ++k)
-            choices += (k == 1 ? "" : k == exact.size() ? " or " : ", ") + Quoted(Numbered(name, k));
+        for (std::size_t k = 0; k < exact.size(); ++k)
+            choices += (k == 0 ? "" : k + 1 == exact.size() ? " or " : ", ") + Quoted(names[exact[k]]);
         throw AmbiguousTrackName(Quoted(name) + " names " + std::to_string(exact.size()) + " tracks; pick one as " +
                                  choices);
     }
@@ -37,15 +52,9 @@ EntityHandle FindTrackNamed(const World& world, std::string_view name) {
     std::size_t k = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
     if (ec != std::errc{} || end != digits.data() + digits.size() || digits.empty() || digits[0] == '0') return 0;
-    const auto named = TracksNamed(world, name.substr(0, hash));
-    return k <= named.size() ? named[k - 1] : 0;
-}
-
-std::string PickingName(const World& world, EntityHandle track) {
-    const std::string& name = world.GetTrack(track).Name;
-    const auto named = TracksNamed(world, name);
-    if (named.size() == 1) return name;
-    return Numbered(name, static_cast<std::size_t>(std::find(named.begin(), named.end(), track) - named.begin()) + 1);
+    for (EntityHandle track : tracks)
+        if (world.GetTrack(track).Name == name.substr(0, hash) && --k == 0) return track;
+    return 0;
 }
 
 }  // namespace host

@@ -1,13 +1,18 @@
 // Tracks as a user names them, in a session or on the command line. Names
-// need not be unique, so a name shared by several tracks is refused as
-// ambiguous, and NAME#K picks the K-th track of that name (K from 1, in the
-// order the tracks entered the world). A track whose whole name is NAME#K
-// goes first: the suffix is only read when no track has the exact name.
+// need not be unique, so every track also has a picking name, different from
+// every other track's: its own name when no other track has it, else NAME#K
+// for the K-th track of that name (K from 1, in the order the tracks entered
+// the world). Where NAME#K is the whole name of some track, the '#' doubles
+// until it is no track's name and picks no other: NAME##K. A picking name
+// always picks its track; a name several tracks share is refused as
+// ambiguous; NAME#K also picks the K-th of a NAME that is no picking name
+// (A#1 the only A).
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/framework/world.hpp"
 
@@ -23,7 +28,7 @@ public:
 // The track `name` picks; 0 when there is none. Throws AmbiguousTrackName.
 EntityHandle FindTrackNamed(const World& world, std::string_view name);
 
-// The name that picks `track`: its name, or NAME#K when others share it.
-std::string PickingName(const World& world, EntityHandle track);
+// The picking names of the world's tracks, in the order of World::Tracks().
+std::vector<std::string> PickingNames(const World& world);
 
 }  // namespace host

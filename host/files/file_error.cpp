@@ -36,8 +36,26 @@ std::string HexEscape(const char* format, unsigned code) {
     return escape;
 }
 
-// Control characters as in C, a C1 control as \u0085, bytes that are not
-// UTF-8 as \xFF; with `quotes`, also a backslash before '"' and '\\'.
+// The code point of a well-formed UTF-8 character of `length` bytes.
+unsigned CodePoint(std::string_view character, std::size_t length) {
+    static constexpr unsigned kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+    unsigned code = static_cast<unsigned char>(character[0]) & kLeadBits[length];
+    for (std::size_t i = 1; i < length; ++i) code = code << 6 | (static_cast<unsigned char>(character[i]) & 0x3F);
+    return code;
+}
+
+// Characters that show nothing, or turn or break the line around them: a
+// byte-order mark, zero-width spaces and joiners, direction marks and
+// overrides, line and paragraph separators.
+bool IsInvisible(unsigned code) {
+    return code == 0x00AD || code == 0x061C || code == 0x180E || (code >= 0x200B && code <= 0x200F) ||
+           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF ||
+           (code >= 0xFFF9 && code <= 0xFFFB);
+}
+
+// Control characters as in C, a C1 control as \u0085, an invisible character
+// as \uFEFF, bytes that are not UTF-8 as \xFF; with `quotes`, also a
+// backslash before '"' and '\\'.
 std::string EscapedText(std::string_view text, bool quotes) {
     std::string escaped;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -58,8 +76,9 @@ std::string EscapedText(std::string_view text, bool quotes) {
             escaped += c;
         } else if (const std::size_t length = Utf8CharacterLength(text.substr(i)); length == 0) {
             escaped += HexEscape("\\x%02X", code);
-        } else if (code == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-            escaped += HexEscape("\\u%04X", static_cast<unsigned char>(text[++i]));  // a C1 control
+        } else if (const unsigned point = CodePoint(text.substr(i), length); point < 0xA0 || IsInvisible(point)) {
+            escaped += HexEscape("\\u%04X", point);  // a C1 control, or what would not show
+            i += length - 1;
         } else {
             escaped += text.substr(i, length);
             i += length - 1;
@@ -77,14 +96,18 @@ std::size_t CutBefore(std::string_view text, std::size_t limit) {
 
 }  // namespace
 
-void ThrowFileError(std::string_view file, std::size_t line, std::size_t column, std::string_view fault) {
+std::string FileMessage(std::string_view file, std::size_t line, std::size_t column, std::string_view fault) {
     constexpr std::size_t kLongPath = 200;
     std::string message = file.size() <= kLongPath ? Printable(file)
                                                    : Printable(file.substr(0, CutBefore(file, kLongPath))) + "... (" +
                                                          std::to_string(file.size()) + " bytes)";
     if (line != 0) message += ':' + std::to_string(line);
     if (line != 0 && column != 0) message += ':' + std::to_string(column);
-    throw WorldFileError(message + ": " + std::string(fault));
+    return message + ": " + std::string(fault);
+}
+
+void ThrowFileError(std::string_view file, std::size_t line, std::size_t column, std::string_view fault) {
+    throw WorldFileError(FileMessage(file, line, column, fault));
 }
 
 std::string Escaped(std::string_view text) { return EscapedText(text, true); }

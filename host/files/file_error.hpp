@@ -8,8 +8,10 @@
 
 namespace host {
 
-// Throws WorldFileError "file:line:column: fault" (the file Printable, cut
-// after 200 bytes); a line or column of 0 is left out.
+// "file:line:column: fault" (the file Printable, cut after 200 bytes); a
+// line or column of 0 is left out.
+std::string FileMessage(std::string_view file, std::size_t line, std::size_t column, std::string_view fault);
+// Throws WorldFileError with that message.
 [[noreturn]] void ThrowFileError(std::string_view file, std::size_t line, std::size_t column, std::string_view fault);
 
 // The length of the well-formed UTF-8 character of two bytes or more that
@@ -18,7 +20,9 @@ std::size_t Utf8CharacterLength(std::string_view text);
 
 // `text` safe for a terminal and one line of a message: quotes and
 // backslashes escaped as in C, control characters too (a line break as \n,
-// ESC as \x1B, a C1 control as \u0085), and bytes that are not UTF-8 as \xFF;
+// ESC as \x1B, a C1 control as \u0085), characters that would not show or
+// would turn the text around (a byte-order mark as \uFEFF, zero-width
+// spaces, direction overrides), and bytes that are not UTF-8 as \xFF; other
 // well-formed UTF-8 passes unchanged.
 std::string Escaped(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/files/interruption.hpp"
 #include "host/files/output_file_system.hpp"
 
 namespace host::output_system {
@@ -56,10 +57,23 @@ FileKind KindOf(const std::filesystem::path& file) {
     return FileKind::Other;
 }
 
+bool IsReadOnly(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) ThrowErrno();
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::access(file.c_str(), W_OK) != 0 && errno == EACCES;
+}
+
 bool CreateNewFile(const std::filesystem::path& file, std::string_view contents,
                    const std::filesystem::path& permissionsOf) {
-    // O_EXCL: never through a link or into a file someone else put there.
-    Descriptor out(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    const int fd = [&] {
+        const interruption::Held held;
+        // O_EXCL: never through a link or into a file someone else put there.
+        const int created = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (created >= 0) interruption::AddTemporary(file);
+        return created;
+    }();
+    Descriptor out(fd);
     if (out.Get() < 0) {
         if (errno == EEXIST) return false;
         ThrowErrno();
@@ -75,7 +89,9 @@ bool CreateNewFile(const std::filesystem::path& file, std::string_view contents,
         if (::fsync(out.Get()) != 0) ThrowErrno();
         out.Close();
     } catch (...) {
+        const interruption::Held held;
         ::unlink(file.c_str());
+        interruption::ForgetTemporary(file);
         throw;
     }
     return true;

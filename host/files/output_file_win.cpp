@@ -6,6 +6,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include "host/files/interruption.hpp"
 #include "host/files/output_file_system.hpp"
 
 namespace host::output_system {
@@ -61,9 +62,23 @@ FileKind KindOf(const std::filesystem::path& file) {
     return (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Folder : FileKind::Regular;
 }
 
+bool IsReadOnly(const std::filesystem::path& file) {
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastError();
+    return (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 bool CreateNewFile(const std::filesystem::path& file, std::string_view contents, const std::filesystem::path&) {
-    // The old file's attributes and security come over in ReplaceWith.
-    Handle out(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // The old file's attributes and security come over in ReplaceWith. Shared
+    // for deletion: an interruption removes it while it is being written.
+    const HANDLE handle = [&] {
+        const interruption::Held held;
+        const HANDLE created = ::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (created != INVALID_HANDLE_VALUE) interruption::AddTemporary(file);
+        return created;
+    }();
+    Handle out(handle);
     if (out.Get() == INVALID_HANDLE_VALUE) {
         if (::GetLastError() == ERROR_FILE_EXISTS) return false;
         ThrowLastError();
@@ -73,7 +88,9 @@ bool CreateNewFile(const std::filesystem::path& file, std::string_view contents,
         if (!::FlushFileBuffers(out.Get())) ThrowLastError();
         out.Close();
     } catch (...) {
+        const interruption::Held held;
         ::DeleteFileW(file.c_str());
+        interruption::ForgetTemporary(file);
         throw;
     }
     return true;
@@ -81,12 +98,28 @@ bool CreateNewFile(const std::filesystem::path& file, std::string_view contents,
 
 void ReplaceWith(const std::filesystem::path& temporary, const std::filesystem::path& target) {
     // ReplaceFileW keeps the old file's attributes and security but needs an
-    // old file; a new one is moved into place.
-    const bool replaced = ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES
-                              ? ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                              : ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-    if (!replaced) ThrowLastError();
+    // old file, which must not be read-only while it is replaced; a new one
+    // is moved into place.
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) ThrowLastError();
+        return;
+    }
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    // No attributes at all are written FILE_ATTRIBUTE_NORMAL; 0 would change nothing.
+    const DWORD writable = (attributes & ~FILE_ATTRIBUTE_READONLY) == 0 ? FILE_ATTRIBUTE_NORMAL
+                                                                        : attributes & ~FILE_ATTRIBUTE_READONLY;
+    if (readOnly && !::SetFileAttributesW(target.c_str(), writable)) ThrowLastError();
+    // Wine's ReplaceFileW fails on relative names ("The directory name is invalid").
+    const std::filesystem::path replaced = std::filesystem::absolute(target),
+                                replacement = std::filesystem::absolute(temporary);
+    if (!::ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                        nullptr)) {
+        const DWORD error = ::GetLastError();
+        if (readOnly) ::SetFileAttributesW(target.c_str(), attributes);
+        throw std::system_error(static_cast<int>(error), std::system_category());
+    }
+    if (readOnly) ::SetFileAttributesW(target.c_str(), attributes);
 }
 
 void WriteDirectly(const std::filesystem::path& file, std::string_view contents) {

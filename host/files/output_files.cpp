@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "host/files/file_error.hpp"
+#include "host/files/interruption.hpp"
 #include "host/files/output_file_system.hpp"
 
 namespace host {
@@ -56,8 +57,11 @@ fs::path AbsoluteName(const fs::path& file) {
 
 OutputFiles::~OutputFiles() {
     for (const auto& output : outputs_) {
+        if (output.Temporary.empty()) continue;
+        const interruption::Held held;
         std::error_code ignored;
-        if (!output.Temporary.empty()) fs::remove(output.Temporary, ignored);
+        fs::remove(output.Temporary, ignored);
+        interruption::ForgetTemporary(output.Temporary);
     }
 }
 
@@ -68,6 +72,12 @@ void OutputFiles::Add(const fs::path& file, std::string contents) {
     try {
         const FileKind kind = IsStandardOutput(file) ? FileKind::Other : output_system::KindOf(output.Target);
         if (kind == FileKind::Folder) CannotWrite(file, "it is a folder");
+        if (kind == FileKind::Regular && readOnly_ == ReadOnlyFiles::Refused &&
+            output_system::IsReadOnly(output.Target))
+            throw ReadOnlyOutput(
+                FileMessage(file.string(), 0, 0,
+                            "cannot write: " + std::make_error_code(std::errc::permission_denied).message() +
+                                " (the file is read-only)"));
         if (kind == FileKind::Other)
             output.Contents = std::move(contents);
         else
@@ -92,6 +102,7 @@ void OutputFiles::Commit() {
             CannotWrite(output.Name, error.code().message());
         }
     }
+    const interruption::Held held;
     for (auto& output : outputs_) {
         if (output.Temporary.empty()) continue;
         try {
@@ -99,8 +110,22 @@ void OutputFiles::Commit() {
         } catch (const std::system_error& error) {
             CannotWrite(output.Name, error.code().message());
         }
+        interruption::ForgetTemporary(output.Temporary);
         output.Temporary.clear();
     }
+}
+
+void RefuseReadOnly(const fs::path& file) {
+    if (IsStandardOutput(file)) return;
+    const fs::path target = FollowLinks(file);
+    try {
+        if (output_system::KindOf(target) != FileKind::Regular || !output_system::IsReadOnly(target)) return;
+    } catch (const std::system_error& error) {
+        CannotWrite(file, error.code().message());
+    }
+    throw ReadOnlyOutput(FileMessage(
+        file.string(), 0, 0,
+        "cannot write: " + std::make_error_code(std::errc::permission_denied).message() + " (the file is read-only)"));
 }
 
 bool WouldReplace(const fs::path& output, const fs::path& file) {

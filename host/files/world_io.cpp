@@ -12,6 +12,8 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <set>
+#include <span>
 #include <sstream>
 #include <utility>
 
@@ -116,6 +118,10 @@ private:
     CoordinateCheck& check_;
 };
 
+// The `l` elements of an OBJ file, section by section (an `o` or `g` line
+// starts a section and names its first track): chained end to start in file
+// order, or, where that leaves a chain open and every vertex of the section
+// joins exactly two edges, around the cycles the edges make.
 class ObjTrackReader {
 public:
     explicit ObjTrackReader(std::string_view fileName) : fileName_(fileName), check_(fileName) {}
@@ -127,24 +133,42 @@ public:
             if (words.size() < 4) line.Fail(words[0].Column, "a vertex needs x, y and z");
             vertices_.push_back(line.Point(words, 1));
         } else if (statement == "o" || statement == "g") {
-            EndChain(false);
-            pendingName_ = NameOf(words);
+            EndSection();
+            sectionName_ = NameOf(words);
         } else if (statement == "l") {
-            Polyline(words, line);
+            if (words.size() < 3) line.Fail(words[0].Column, "a polyline needs at least two vertices");
+            starts_.push_back({indices_.size(), number, words[1].Column});
+            for (std::size_t i = 1; i < words.size(); ++i) indices_.push_back(Index(words[i], line));
         }
     }
 
     WorldFile Finish() {
-        EndChain(false);
+        EndSection();
         if (tracks_.empty()) ThrowFileError(fileName_, 0, 0, "no polyline (\"l\" line) to read a track from");
-        return {std::move(tracks_), std::nullopt, check_.Warnings()};
+        auto warnings = check_.Warnings();
+        if (breaks_ > 0)
+            warnings.push_back(
+                FileMessage(fileName_, firstBreak_.Line, firstBreak_.Column,
+                            "warning: this \"l\" element starts at vertex " + std::to_string(firstBreak_.Started + 1) +
+                                ", not at vertex " + std::to_string(firstBreak_.Expected + 1) +
+                                " where the one before ended: it starts another track" +
+                                (breaks_ == 1 ? "" : " (and " + std::to_string(breaks_ - 1) + " more like it)")));
+        return {std::move(tracks_), std::nullopt, std::move(warnings)};
     }
 
 private:
-    // `l` elements joined end to start, not yet a track.
+    // Where an element's indices start in indices_, and where it was written.
+    struct ElementStart {
+        std::size_t First = 0;
+        std::size_t Line = 0;
+        std::size_t Column = 0;
+    };
     struct Chain {
-        std::string Name;
         std::vector<std::size_t> Indices;
+        bool Closed = false;
+    };
+    struct Break {
+        std::size_t Line = 0, Column = 0, Started = 0, Expected = 0;
     };
 
     static std::string NameOf(const std::vector<Word>& words) {
@@ -167,36 +191,106 @@ private:
         return static_cast<std::size_t>(index > 0 ? index - 1 : count + index);
     }
 
-    void Polyline(const std::vector<Word>& words, const LineReader& line) {
-        if (words.size() < 3) line.Fail(words[0].Column, "a polyline needs at least two vertices");
-        std::vector<std::size_t> indices;
-        for (std::size_t i = 1; i < words.size(); ++i) indices.push_back(Index(words[i], line));
-        if (chain_ && chain_->Indices.back() == indices.front()) {
-            chain_->Indices.insert(chain_->Indices.end(), indices.begin() + 1, indices.end());
-        } else {
-            EndChain(false);
-            chain_ = Chain{std::exchange(pendingName_, {}), std::move(indices)};
-        }
-        if (chain_->Indices.front() == chain_->Indices.back()) {
-            chain_->Indices.pop_back();
-            EndChain(true);
-        }
+    std::span<const std::size_t> Element(std::size_t k) const {
+        const std::size_t end = k + 1 < starts_.size() ? starts_[k + 1].First : indices_.size();
+        return std::span(indices_).subspan(starts_[k].First, end - starts_[k].First);
     }
 
-    void EndChain(bool closed) {
-        if (!chain_) return;
-        Track track{chain_->Name.empty() ? "track" + std::to_string(tracks_.size() + 1) : chain_->Name, {}, closed};
-        for (std::size_t index : chain_->Indices) track.Points.push_back(vertices_[index]);
-        tracks_.push_back(std::move(track));
-        chain_.reset();
+    // Each element continues the chain before it when it starts at the
+    // vertex where that ended; a chain whose last index repeats its first is
+    // closed there, without the repeat.
+    std::vector<Chain> ChainsInOrder(std::vector<Break>& breaks) const {
+        std::vector<Chain> chains;
+        bool open = false;
+        for (std::size_t k = 0; k < starts_.size(); ++k) {
+            const auto element = Element(k);
+            if (open && chains.back().Indices.back() == element.front()) {
+                chains.back().Indices.insert(chains.back().Indices.end(), element.begin() + 1, element.end());
+            } else {
+                if (open)
+                    breaks.push_back(
+                        {starts_[k].Line, starts_[k].Column, element.front(), chains.back().Indices.back()});
+                chains.push_back({{element.begin(), element.end()}, false});
+            }
+            Chain& chain = chains.back();
+            open = chain.Indices.front() != chain.Indices.back();
+            if (!open) {
+                chain.Indices.pop_back();
+                chain.Closed = true;
+            }
+        }
+        return chains;
+    }
+
+    // The cycles of the section's edges, when every vertex joins exactly two
+    // and none joins itself; each from its first edge, the way it was written.
+    std::optional<std::vector<Chain>> Cycles() const {
+        std::vector<std::pair<std::size_t, std::size_t>> ends;  // vertex, edge
+        std::vector<std::array<std::size_t, 2>> edges;
+        for (std::size_t k = 0; k < starts_.size(); ++k) {
+            const auto element = Element(k);
+            for (std::size_t i = 0; i + 1 < element.size(); ++i) {
+                if (element[i] == element[i + 1]) return std::nullopt;
+                ends.emplace_back(element[i], edges.size());
+                ends.emplace_back(element[i + 1], edges.size());
+                edges.push_back({element[i], element[i + 1]});
+            }
+        }
+        std::sort(ends.begin(), ends.end());
+        for (std::size_t i = 0; i < ends.size(); i += 2)
+            if (ends[i].first != ends[i + 1].first || (i + 2 < ends.size() && ends[i + 2].first == ends[i].first))
+                return std::nullopt;
+        const auto otherEdge = [&](std::size_t vertex, std::size_t edge) {
+            const auto at = std::lower_bound(ends.begin(), ends.end(), std::pair{vertex, std::size_t{0}});
+            return at->second == edge ? (at + 1)->second : at->second;
+        };
+        std::vector<bool> walked(edges.size(), false);
+        std::vector<Chain> cycles;
+        for (std::size_t first = 0; first < edges.size(); ++first) {
+            if (walked[first]) continue;
+            Chain& cycle = cycles.emplace_back(Chain{{}, true});
+            std::size_t edge = first, from = edges[first][0];
+            while (!walked[edge]) {
+                walked[edge] = true;
+                cycle.Indices.push_back(from);
+                from = edges[edge][0] == from ? edges[edge][1] : edges[edge][0];
+                edge = otherEdge(from, edge);
+            }
+        }
+        return cycles;
+    }
+
+    void EndSection() {
+        std::vector<Break> breaks;
+        std::vector<Chain> chains = ChainsInOrder(breaks);
+        if (std::any_of(chains.begin(), chains.end(), [](const Chain& c) { return !c.Closed; })) {
+            if (auto cycles = Cycles()) {
+                chains = std::move(*cycles);
+            } else if (!breaks.empty()) {
+                if (breaks_ == 0) firstBreak_ = breaks.front();
+                breaks_ += breaks.size();
+            }
+        }
+        for (const Chain& chain : chains) {
+            Track track{
+                sectionName_.empty() ? "track" + std::to_string(tracks_.size() + 1) : sectionName_, {}, chain.Closed};
+            for (std::size_t index : chain.Indices) track.Points.push_back(vertices_[index]);
+            tracks_.push_back(std::move(track));
+            sectionName_.clear();  // names the first track only
+        }
+        starts_.clear();
+        indices_.clear();
     }
 
     std::string_view fileName_;
     CoordinateCheck check_;
     std::vector<zan::Vector3> vertices_;
     std::vector<Track> tracks_;
-    std::optional<Chain> chain_;
-    std::string pendingName_;
+    std::string sectionName_;
+    std::vector<ElementStart> starts_;  // the section's elements
+    std::vector<std::size_t> indices_;
+    std::size_t breaks_ = 0;  // elements that started another track after an open chain
+    Break firstBreak_;
 };
 
 std::string LowerCase(std::string text) {
@@ -228,6 +322,25 @@ std::string ObjName(const std::string& name) {
     return safe;
 }
 
+// The `g` names of the groups, each different, so that importers keep the
+// groups apart: a name met again gets _2, _3, ... (the first that no group has).
+std::vector<std::string> ObjNames(const World& world, const std::vector<EntityHandle>& groups) {
+    std::vector<std::string> names;
+    for (EntityHandle group : groups) names.push_back(ObjName(world.GetGroup(group).Name));
+    std::set<std::string, std::less<>> taken(names.begin(), names.end());
+    std::set<std::string, std::less<>> given;
+    for (std::string& name : names) {
+        if (given.insert(name).second) continue;
+        std::string numbered;
+        for (std::size_t k = 2; taken.contains(numbered = name + '_' + std::to_string(k)); ++k) {
+        }
+        taken.insert(numbered);
+        given.insert(numbered);
+        name = std::move(numbered);
+    }
+    return names;
+}
+
 }  // namespace
 
 WorldFile ParseObjWorld(std::string_view text, std::string_view fileName, const ReadingProgress& progress) {
@@ -243,7 +356,7 @@ WorldFile ParsePointList(std::string_view text, std::string_view fileName, std::
     CoordinateCheck check(fileName);
     ForEachLine(WithoutByteOrderMark(text), progress, [&](const std::vector<Word>& words, std::size_t number) {
         const LineReader line(fileName, number, check);
-        if (words.size() != 3) line.Fail(0, "expected \"x y z\", found " + std::to_string(words.size()) + " values");
+        if (words.size() != 3) line.Fail(0, "expected \"x y z\", found " + CountOf(words.size(), "value"));
         track.Points.push_back(line.Point(words, 0));
     });
     if (track.Points.empty()) ThrowFileError(fileName, 0, 0, "no points");
@@ -406,8 +519,10 @@ std::string WorldToObj(const World& world) {
     obj.reserve(obj.size() + firstSeen.size() * kLongestPositionLine + corners.size() * numberWidth + 2 * faces);
     for (const zan::VertexRecord* record : firstSeen) AppendPosition(obj, *record);
     auto corner = corners.begin();
+    const auto names = ObjNames(world, groups);
+    auto name = names.begin();
     ForEachPolygon(
-        world, groups, [&](const Group& group) { obj += "g " + ObjName(group.Name) + '\n'; },
+        world, groups, [&](const Group&) { obj += "g " + *name++ + '\n'; },
         [&](const VertexHandles& vertices) {
             obj += 'f';
             for (std::size_t k = 0; k < vertices.size(); ++k) {

@@ -91,7 +91,8 @@ WorldFile ParsePointList(std::string_view text, std::string_view fileName, std::
                          const ReadingProgress& progress = {});
 
 // The groups in the world, in world order, each as `g <name>` (control
-// characters escaped as in file errors, white space then '_') with its
+// characters escaped as in file errors, white space then '_'; a name met
+// again then gets _2, _3, ..., the first no other group has) with its
 // polygons as `f` lines. Every distinct position is one `v` line, written
 // before the groups, its numbers in the shortest text that reads back exactly.
 // Polygons of fewer than three vertices are noted in a comment only.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "errors/error_record.hpp"
@@ -278,29 +279,68 @@ void ReferenceHostServices::RestoreGroupToWorld(EntityHandle group, EntityHandle
 
 ReferenceUndoStack::ReferenceUndoStack(std::shared_ptr<World> world) : world_(std::move(world)) {}
 
+void ReferenceUndoStack::StepGroups::Push(std::span<const EntityHandle> groups) {
+    Groups.insert(Groups.end(), groups.begin(), groups.end());
+    try {
+        Counts.push_back(groups.size());
+    } catch (...) {
+        Groups.resize(Groups.size() - groups.size());
+        throw;
+    }
+}
+
 void ReferenceUndoStack::PushAction(std::shared_ptr<zan::ActionUndoRedo> action) {
     Enter(world_.get(), HostOperation::PushAction);
     if (!action) ThrowHostError("PushAction: no action given", kNullPointerHResult);
     undo_.push_back(std::move(action));
+    try {
+        undoGroups_.Push(world_ ? world_->GroupsFirstAdded() : std::span<const EntityHandle>{});
+    } catch (...) {
+        undo_.pop_back();
+        throw;
+    }
+    if (world_) world_->ForgetGroupsFirstAdded();
+    // A group whose step failed to undo is still in the world, and stays there.
+    for (EntityHandle group : redoGroups_.Groups) {
+        if (!world_ || !world_->IsGroup(group) || world_->GetGroup(group).InWorld) continue;
+        try {
+            world_->ReleaseGroup(group);
+        } catch (const std::bad_alloc&) {
+            // No room to note the freed places: the group stays, out of reach but harmless.
+        }
+    }
     redo_.clear();
+    redoGroups_.Groups.clear();
+    redoGroups_.Counts.clear();
 }
 
-zan::ObjectRef ReferenceUndoStack::MoveTop(std::vector<std::shared_ptr<zan::ActionUndoRedo>>& from,
-                                           std::vector<std::shared_ptr<zan::ActionUndoRedo>>& to) {
+// Copies first, so that a refused allocation leaves both sides as they were.
+zan::ObjectRef ReferenceUndoStack::MoveTop(Actions& from, StepGroups& fromGroups, Actions& to, StepGroups& toGroups) {
     if (from.empty()) return nullptr;
-    to.push_back(std::move(from.back()));
+    const std::size_t count = fromGroups.Counts.back();
+    const std::span<const EntityHandle> groups(fromGroups.Groups.end() - static_cast<std::ptrdiff_t>(count),
+                                               fromGroups.Groups.end());
+    to.push_back(from.back());
+    try {
+        toGroups.Push(groups);
+    } catch (...) {
+        to.pop_back();
+        throw;
+    }
     from.pop_back();
+    fromGroups.Groups.resize(fromGroups.Groups.size() - count);
+    fromGroups.Counts.pop_back();
     return to.back();
 }
 
 zan::ObjectRef ReferenceUndoStack::GetUndoAction() {
     Enter(world_.get(), HostOperation::GetUndoAction);
-    return MoveTop(undo_, redo_);
+    return MoveTop(undo_, undoGroups_, redo_, redoGroups_);
 }
 
 zan::ObjectRef ReferenceUndoStack::GetRedoAction() {
     Enter(world_.get(), HostOperation::GetRedoAction);
-    return MoveTop(redo_, undo_);
+    return MoveTop(redo_, redoGroups_, undo_, undoGroups_);
 }
 
 ReferenceFramework::ReferenceFramework(std::shared_ptr<World> world) : world_(std::move(world)) {}

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "contract/host_services.hpp"
@@ -49,6 +50,11 @@ private:
 // Undo on the left, redo on the right: PushAction empties the redo side;
 // GetUndoAction hands out the latest action and moves it to the redo side,
 // GetRedoAction the reverse; both give null when their side is empty.
+//
+// Over a world, each step notes the groups first added to the world since the
+// step before (the plug-in adds its group, then pushes the action). When
+// PushAction drops the redo side, the groups of those steps still out of the
+// world can never come back: the world releases them.
 class ReferenceUndoStack : public zan::UndoStack {
 public:
     // With a world, calls go through its CallMonitor ("PushAction", ...).
@@ -63,12 +69,22 @@ public:
     const std::vector<std::shared_ptr<zan::ActionUndoRedo>>& RedoSide() const { return redo_; }
 
 private:
-    static zan::ObjectRef MoveTop(std::vector<std::shared_ptr<zan::ActionUndoRedo>>& from,
-                                  std::vector<std::shared_ptr<zan::ActionUndoRedo>>& to);
+    using Actions = std::vector<std::shared_ptr<zan::ActionUndoRedo>>;
+    // A side's steps' groups one after another, and how many each step has:
+    // no allocation a step.
+    struct StepGroups {
+        std::vector<EntityHandle> Groups;
+        std::vector<std::size_t> Counts;
+        // Appends a step's groups; on a refused allocation nothing changes.
+        void Push(std::span<const EntityHandle> groups);
+    };
+    static zan::ObjectRef MoveTop(Actions& from, StepGroups& fromGroups, Actions& to, StepGroups& toGroups);
 
     std::shared_ptr<World> world_;
-    std::vector<std::shared_ptr<zan::ActionUndoRedo>> undo_;
-    std::vector<std::shared_ptr<zan::ActionUndoRedo>> redo_;
+    Actions undo_;
+    Actions redo_;
+    StepGroups undoGroups_;
+    StepGroups redoGroups_;
 };
 
 // Makes services objects and undo stacks over one world and keeps the undo

@@ -73,22 +73,65 @@ World::World() { root_ = Add(Group{"Root", {}, true, 0}); }
 
 template <class Kind>
 EntityHandle World::Add(Kind entity) {
-    if (slots_.size() == static_cast<std::size_t>(std::numeric_limits<EntityHandle>::max()))
+    if (handles_ == static_cast<std::size_t>(std::numeric_limits<EntityHandle>::max()))
         ThrowHostError("The world has run out of entity handles", static_cast<std::int32_t>(0x8007000Eu));
-    auto& store = Store<Kind>();
-    slots_.push_back({PlaceOf<Kind, Stores>(), static_cast<std::uint32_t>(store.size())});
-    try {
-        store.push_back(std::move(entity));
-    } catch (...) {
-        slots_.pop_back();
-        throw;
+    constexpr std::uint8_t kind = PlaceOf<Kind, Stores>();
+    const std::size_t place = handles_;
+    // A new page, and a new table, before anything changes.
+    std::unique_ptr<PageTable> table;
+    std::unique_ptr<SlotPage> page;
+    if (place % (kPageSlots * kTablePages) == 0) {
+        table = std::make_unique<PageTable>();
+        tables_.reserve(tables_.size() + 1);
     }
-    return static_cast<EntityHandle>(slots_.size());
+    if (place % kPageSlots == 0) page = std::make_unique<SlotPage>();
+    auto& store = Store<Kind>();
+    auto& free = freePlaces_[kind];
+    std::uint32_t index = 0;
+    if (free.empty()) {
+        index = static_cast<std::uint32_t>(store.size());
+        store.push_back(std::move(entity));
+    } else {
+        index = free.back();
+        free.pop_back();
+        store[index] = std::move(entity);
+    }
+    if (table) tables_.push_back(std::move(table));
+    PageTable& pages = *tables_.back();
+    if (page) {
+        pages.Pages[place / kPageSlots % kTablePages] = std::move(page);
+        ++pages.Live;
+    }
+    SlotPage& slots = *pages.Pages[place / kPageSlots % kTablePages];
+    slots.Slots[place % kPageSlots] = {kind, index};
+    ++slots.Live;
+    return static_cast<EntityHandle>(++handles_);
+}
+
+template <class Kind>
+void World::Release(EntityHandle handle) {
+    constexpr std::uint8_t kind = PlaceOf<Kind, Stores>();
+    const std::size_t place = static_cast<std::size_t>(handle) - 1;
+    auto& table = tables_[place / (kPageSlots * kTablePages)];
+    auto& page = table->Pages[place / kPageSlots % kTablePages];
+    Slot& slot = page->Slots[place % kPageSlots];
+    Store<Kind>()[slot.Index] = Kind{};  // gives back what the entity held
+    freePlaces_[kind].push_back(slot.Index);
+    slot.Kind = kReleased;
+    // The page and the table being filled stay; any other goes with its last handle.
+    const std::size_t current = handles_ - 1;
+    if (--page->Live > 0 || place / kPageSlots == current / kPageSlots) return;
+    page.reset();
+    if (--table->Live == 0 && place / (kPageSlots * kTablePages) != current / (kPageSlots * kTablePages)) table.reset();
 }
 
 const World::Slot* World::SlotOf(EntityHandle handle) const {
-    if (handle <= 0 || static_cast<std::size_t>(handle) > slots_.size()) return nullptr;
-    return &slots_[static_cast<std::size_t>(handle) - 1];
+    if (handle <= 0 || static_cast<std::size_t>(handle) > handles_) return nullptr;
+    const std::size_t place = static_cast<std::size_t>(handle) - 1;
+    const PageTable* table = tables_[place / (kPageSlots * kTablePages)].get();
+    const SlotPage* page = table ? table->Pages[place / kPageSlots % kTablePages].get() : nullptr;
+    if (!page || page->Slots[place % kPageSlots].Kind == kReleased) return nullptr;
+    return &page->Slots[place % kPageSlots];
 }
 
 template <class Kind>
@@ -194,14 +237,53 @@ Group& World::ParentGroup(EntityHandle parent) { return Get<Group>(parent == 0 ?
 void World::AddGroupToWorld(EntityHandle group, EntityHandle parent) {
     Group& target = GroupInWorldOrNot(group, false);
     ParentGroup(parent);
+    if (!target.Placed) {
+        worldOrder_.push_back(group);
+        firstAdded_.push_back(group);
+        target.Placed = true;
+    }
     target.InWorld = true;
     target.Parent = parent == 0 ? root_ : parent;
-    if (std::find(worldOrder_.begin(), worldOrder_.end(), group) == worldOrder_.end()) worldOrder_.push_back(group);
 }
 
 void World::RemoveGroupFromWorld(EntityHandle group) { GroupInWorldOrNot(group, true).InWorld = false; }
 
 void World::RestoreGroupToWorld(EntityHandle group, EntityHandle root) { AddGroupToWorld(group, root); }
+
+void World::ReleaseGroup(EntityHandle group) {
+    const Group& target = GroupInWorldOrNot(group, false);
+    // Room first, so that a refused allocation leaves the group whole.
+    std::size_t vertices = 0;
+    for (EntityHandle polygon : target.Polygons) vertices += GetPolygon(polygon).Vertices.size();
+    const auto reserve = [this](std::uint8_t kind, std::size_t more) {
+        auto& free = freePlaces_[kind];
+        if (free.capacity() < free.size() + more) free.reserve(std::max(free.size() + more, 2 * free.capacity()));
+    };
+    reserve(PlaceOf<Vertex, Stores>(), vertices);
+    reserve(PlaceOf<Polygon, Stores>(), target.Polygons.size());
+    reserve(PlaceOf<Group, Stores>(), 1);
+    for (EntityHandle polygon : target.Polygons) {
+        for (VertexHandle vertex : GetPolygon(polygon).Vertices) Release<Vertex>(vertex);
+        Release<Polygon>(polygon);
+    }
+    // Mostly the latest group: looked for from the back.
+    if (const auto placed = std::find(worldOrder_.rbegin(), worldOrder_.rend(), group); placed != worldOrder_.rend())
+        worldOrder_.erase(std::next(placed).base());
+    std::erase(firstAdded_, group);
+    Release<Group>(group);
+}
+
+void World::RecordUndoStep(std::int32_t pluginIndex) {
+    if (undoSteps_.empty() || undoSteps_.back().PluginIndex != pluginIndex) undoSteps_.push_back({pluginIndex, 0});
+    ++undoSteps_.back().Count;
+    ++undoStepCount_;
+}
+
+std::vector<std::int32_t> World::UndoSteps() const {
+    std::vector<std::int32_t> steps;
+    for (const StepRun& run : undoSteps_) steps.insert(steps.end(), run.Count, run.PluginIndex);
+    return steps;
+}
 
 std::vector<EntityHandle> World::GroupsInWorld() const {
     std::vector<EntityHandle> groups;

@@ -3,15 +3,16 @@
 //
 // Tracks, groups, polygons and vertices share one handle counter, so a handle
 // names one entity of one kind and 0 names none. Operations on an unknown
-// handle, or on a handle of the wrong kind, throw zan::ZanError with
-// E_INVALIDARG, source "Vantor" and a description naming the handle, as the
-// host's own calls do.
+// handle, a released one, or a handle of the wrong kind, throw zan::ZanError
+// with E_INVALIDARG, source "Vantor" and a description naming the handle, as
+// the host's own calls do.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,7 @@ struct Group {
     std::vector<EntityHandle> Polygons;  // in the order they were added
     bool InWorld = false;
     EntityHandle Parent = 0;  // the group it hangs under while in the world
+    bool Placed = false;      // has a place in GroupsInWorld(), from its first addition on
 };
 
 // A polygon's vertex handles in the order they were added. A triangle's
@@ -136,6 +138,14 @@ public:
     void RestoreGroupToWorld(EntityHandle group, EntityHandle root);
     std::vector<EntityHandle> GroupsInWorld() const;
     EntityHandle RootGroup() const { return root_; }
+    // The groups added to the world for the first time since the last
+    // ForgetGroupsFirstAdded: the undo stack's note of what a step brought in.
+    std::span<const EntityHandle> GroupsFirstAdded() const { return firstAdded_; }
+    void ForgetGroupsFirstAdded() { firstAdded_.clear(); }
+    // Frees a group out of the world that nothing can bring back, with its
+    // polygons and their vertices. Their handles name nothing from then on
+    // and are never given out again; their room serves new entities.
+    void ReleaseGroup(EntityHandle group);
 
     // Lookups; each throws ZanError (E_INVALIDARG) for a handle of another
     // kind. A reference stays good until the next entity of its kind is made.
@@ -181,24 +191,47 @@ public:
     const std::vector<ReportedError>& Errors() const { return errors_; }
     void RecordWorldChanged() { ++worldChanges_; }
     int WorldChanges() const { return worldChanges_; }
-    void RecordUndoStep(std::int32_t pluginIndex) { undoSteps_.push_back(pluginIndex); }
-    const std::vector<std::int32_t>& UndoSteps() const { return undoSteps_; }  // plug-in indices
+    void RecordUndoStep(std::int32_t pluginIndex);
+    std::vector<std::int32_t> UndoSteps() const;  // their plug-in indices, in order
+    std::size_t UndoStepCount() const { return undoStepCount_; }
 
     CallMonitor& Calls() { return calls_; }
     const CallMonitor& Calls() const { return calls_; }
 
 private:
-    // Each kind in an array of its own, indexed through slots_: no hashing and
-    // no allocation an entity, and the world's end frees a few arrays.
+    // Each kind in an array of its own, indexed through the slots: no hashing
+    // and no allocation an entity, and the world's end frees a few arrays.
+    // A released entity's place in its array is taken by the next of its kind.
     using Stores = std::tuple<std::vector<Track>, std::vector<Group>, std::vector<Polygon>, std::vector<Vertex>>;
-    // Where handle h lives: slots_[h - 1], its kind (the store's place in
-    // Stores) and its index in that store.
+    static constexpr std::size_t kKinds = std::tuple_size_v<Stores>;
+    static constexpr std::uint8_t kReleased = 0xFF;
+    // Where handle h lives: its kind (the store's place in Stores, or
+    // kReleased) and its index in that store. The slots of handles come in
+    // pages, and the pages in tables; a page or a table whose handles are all
+    // released is freed, so that handles given out long ago cost nothing once
+    // their entities are gone (a table's place: 8 bytes a million handles).
     struct Slot {
-        std::uint8_t Kind = 0;
+        std::uint8_t Kind = kReleased;
         std::uint32_t Index = 0;
+    };
+    static constexpr std::size_t kPageSlots = 1024;
+    static constexpr std::size_t kTablePages = 1024;
+    struct SlotPage {
+        std::array<Slot, kPageSlots> Slots;
+        std::size_t Live = 0;  // slots not released
+    };
+    struct PageTable {
+        std::array<std::unique_ptr<SlotPage>, kTablePages> Pages;
+        std::size_t Live = 0;  // pages not freed
+    };
+    struct StepRun {
+        std::int32_t PluginIndex = 0;
+        std::size_t Count = 0;
     };
     template <class Kind>
     EntityHandle Add(Kind entity);
+    template <class Kind>
+    void Release(EntityHandle handle);
     const Slot* SlotOf(EntityHandle handle) const;
     template <class Kind>
     Kind& Get(EntityHandle handle);
@@ -213,11 +246,14 @@ private:
     Group& GroupInWorldOrNot(EntityHandle group, bool wantInWorld);
     Group& ParentGroup(EntityHandle parent);
 
-    std::vector<Slot> slots_;
+    std::vector<std::unique_ptr<PageTable>> tables_;
+    std::size_t handles_ = 0;  // given out
     Stores stores_;
+    std::array<std::vector<std::uint32_t>, kKinds> freePlaces_;  // per kind: store indices of released entities
     std::vector<zan::Vector3> corners_;  // CompletePolygon's, kept to spare an allocation a polygon
     std::vector<EntityHandle> tracks_;
     std::vector<EntityHandle> worldOrder_;  // groups by first addition to the world
+    std::vector<EntityHandle> firstAdded_;  // since ForgetGroupsFirstAdded
     EntityHandle root_ = 0;
     Selection selection_;
     std::int32_t lcid_ = kDefaultLcid;
@@ -225,7 +261,8 @@ private:
     std::vector<ReportedMessage> messages_;
     std::vector<ReportedError> errors_;
     int worldChanges_ = 0;
-    std::vector<std::int32_t> undoSteps_;
+    std::vector<StepRun> undoSteps_;  // runs of one plug-in index: a long session's steps take no room
+    std::size_t undoStepCount_ = 0;
     CallMonitor calls_;
     ReportListener listener_;
 };

@@ -1,12 +1,15 @@
 # Runs meshpatch once in a fresh folder and checks what it did.
 #   cmake -DMESHPATCH=exe -DWORK_DIR=dir [-DEMULATOR=a|b] [-DINPUTS=f|g] -DARGS=a|b
 #         [-DEXPECT_EXIT=n] [-DEXPECT_STDOUT=file] [-DSTDOUT_REGEX=re] [-DSTDERR_REGEX=re]
-#         [-DLEFT_FILES=f|g] [-DCHECK_FILE=f -DCHECK_FILE_REGEX=re] [-DSTDIN=file] -P run_meshpatch.cmake
+#         [-DLEFT_FILES=f|g] [-DCHECK_FILE=f -DCHECK_FILE_REGEX=re] [-DSTDIN=file] [-DREAD_ONLY=f|g]
+#         [-DSTDOUT_INTO=file] [-DSTDERR_INTO=file] -P run_meshpatch.cmake
 # Lists are joined with '|' because ';' does not survive add_test. INPUTS are
 # copied into WORK_DIR and named by their file names in ARGS, so that messages
 # and outputs read the same on every platform. LEFT_FILES: exactly the files
 # WORK_DIR holds afterwards (inputs included), so nothing half-written hides.
-foreach(list_variable EMULATOR INPUTS ARGS LEFT_FILES)
+# READ_ONLY: inputs made read-only before the run. STDOUT_INTO, STDERR_INTO: a
+# file (such as /dev/full) the stream goes to instead of being checked.
+foreach(list_variable EMULATOR INPUTS ARGS LEFT_FILES READ_ONLY)
   if(DEFINED ${list_variable})
     string(REPLACE "|" ";" ${list_variable} "${${list_variable}}")
   endif()
@@ -21,13 +24,26 @@ foreach(input IN LISTS INPUTS)
   file(COPY "${input}" DESTINATION "${WORK_DIR}")
 endforeach()
 
-set(stdin_option)
+foreach(file IN LISTS READ_ONLY)
+  file(CHMOD "${WORK_DIR}/${file}" PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+endforeach()
+
+set(stream_options)
 if(STDIN)
-  set(stdin_option INPUT_FILE "${STDIN}")
+  list(APPEND stream_options INPUT_FILE "${STDIN}")
+endif()
+if(STDOUT_INTO)
+  list(APPEND stream_options OUTPUT_FILE "${STDOUT_INTO}")
+else()
+  list(APPEND stream_options OUTPUT_VARIABLE out)
+endif()
+if(STDERR_INTO)
+  list(APPEND stream_options ERROR_FILE "${STDERR_INTO}")
+else()
+  list(APPEND stream_options ERROR_VARIABLE err)
 endif()
 execute_process(COMMAND ${EMULATOR} "${MESHPATCH}" ${ARGS}
-  WORKING_DIRECTORY "${WORK_DIR}" ${stdin_option}
-  RESULT_VARIABLE exit_code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  WORKING_DIRECTORY "${WORK_DIR}" ${stream_options} RESULT_VARIABLE exit_code)
 string(REPLACE "\r\n" "\n" out "${out}")
 string(REPLACE "\r\n" "\n" err "${err}")
 string(REPLACE ";" "|" shown_args "${ARGS}")

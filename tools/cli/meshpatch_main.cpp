@@ -2,12 +2,15 @@
 // loaded into a host application over a world read from a file, the track is
 // selected and the button pressed, as a user of the editor would.
 //
-//   meshpatch convert INPUT... [--track NAME | --all] [-o OUT.obj] [--svg OUT.svg] [--stats]
+//   meshpatch convert INPUT... [--track NAME | --all] [-o OUT.obj] [--svg OUT.svg] [--stats] [--force]
 //   meshpatch demo [--out DIR]
 //   meshpatch session SCRIPT|-
 //   meshpatch --version
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,12 +23,14 @@
 #include <CLI/CLI.hpp>
 
 #include "host/editor/session.hpp"
+#include "host/editor/step_progress.hpp"
 #include "host/files/file_error.hpp"
+#include "host/files/interruption.hpp"
 #include "host/files/output_files.hpp"
 #include "host/files/world_io.hpp"
 #include "tools/cli/demo_outlines.hpp"
 #include "tools/cli/plugin_conversion.hpp"
-#include "tools/cli/reading_line.hpp"
+#include "tools/cli/progress_line.hpp"
 #include "tools/cli/terminal.hpp"
 
 namespace {
@@ -40,6 +45,7 @@ struct ConvertOptions {
     std::optional<fs::path> Obj;
     std::optional<fs::path> Svg;
     bool Stats = false;
+    bool Force = false;
 };
 
 // One input: its world, the tracks to convert in it and where its OBJ goes.
@@ -59,37 +65,50 @@ struct Output {
 // overwritten by its own result.
 fs::path DefaultObj(const fs::path& input) { return input.stem().string() + ".mesh.obj"; }
 
+bool IsStandardOutput(const fs::path& file) { return file == "-"; }
+
+[[noreturn]] void RefusedReadOnly(const host::ReadOnlyOutput& refused) {
+    throw ConversionError(std::string(refused.what()) + "; --force replaces it");
+}
+
 // Before any conversion, so that a long one is not in vain.
-void RefuseToReplace(const std::vector<Job>& jobs, const std::vector<Output>& outputs) {
+void RefuseToReplace(const std::vector<Job>& jobs, const std::vector<Output>& outputs, bool force) {
     for (std::size_t k = 0; k < outputs.size(); ++k) {
         const fs::path& file = outputs[k].File;
+        try {
+            if (!force) host::RefuseReadOnly(file);
+        } catch (const host::ReadOnlyOutput& refused) {
+            RefusedReadOnly(refused);
+        }
         for (const Job& job : jobs)
             if (host::WouldReplace(file, job.Input))
                 throw ConversionError(file.string() + (jobs.size() == 1 ? " is the input" : " is an input") +
                                       "; choose another output");
-        for (std::size_t earlier = 0; earlier < k; ++earlier)
+        for (std::size_t earlier = 0; earlier < k; ++earlier) {
+            if (IsStandardOutput(file) && IsStandardOutput(outputs[earlier].File))
+                throw ConversionError(outputs[earlier].Role + " and " + outputs[k].Role +
+                                      " both name the standard output; write one of them to a file");
             if (host::WouldReplace(file, outputs[earlier].File))
                 throw ConversionError(outputs[earlier].Role + " and " + outputs[k].Role + " name the same file, " +
                                       file.string());
+        }
     }
 }
 
-// The world file's warnings on the error stream, and how far a long one has been read on a terminal.
-host::ReadingWatch WatchReading(meshpatch::ReadingLine& line) {
-    return {line.Progress(), [&line](const std::string& warning) {
-                line.Wipe();
-                std::cerr << "meshpatch: " << warning << '\n';
-            }};
+// The world file's warnings on the error stream, and how far a long one has been read.
+host::ReadingWatch WatchReading(host::ReadingMeasure& reading) {
+    return {reading.Progress(), [](const std::string& warning) { std::cerr << "meshpatch: " << warning << '\n'; }};
 }
 
-std::vector<Job> LoadJobs(const ConvertOptions& options) {
+std::vector<Job> LoadJobs(const ConvertOptions& options, host::StepProgress* progress) {
     std::vector<Job> jobs;
     for (const fs::path& input : options.Inputs) {
         Job& job = jobs.emplace_back();
         job.Input = input;
         job.Obj = options.Obj.value_or(DefaultObj(input));
-        meshpatch::ReadingLine reading(meshpatch::ErrorStreamIsTerminal());
+        host::ReadingMeasure reading(progress, "reading " + host::Printable(input.string()));
         const auto tracks = host::LoadWorldFile(input, *job.World, WatchReading(reading));
+        if (tracks.empty()) throw ConversionError(input.string() + " holds no track");
         job.Tracks = options.All ? tracks
                                  : std::vector{meshpatch::ChooseTrack(*job.World, options.Track, input.string())};
     }
@@ -104,49 +123,75 @@ std::vector<Output> OutputsOf(const std::vector<Job>& jobs, const ConvertOptions
 }
 
 bool WritesStandardOutput(const std::vector<Output>& outputs) {
-    return std::any_of(outputs.begin(), outputs.end(), [](const Output& output) { return output.File == "-"; });
+    return std::any_of(outputs.begin(), outputs.end(),
+                       [](const Output& output) { return IsStandardOutput(output.File); });
+}
+
+// Stages `file`, made by `make`, shown as `what` while both run.
+template <class Make>
+void Stage(host::OutputFiles& files, const fs::path& file, const std::string& what, host::StepProgress* progress,
+           Make&& make) {
+    const host::ShownStep step(progress, what + " " + host::Printable(file.string()));
+    try {
+        files.Add(file, make());
+    } catch (const host::ReadOnlyOutput& refused) {
+        RefusedReadOnly(refused);
+    }
 }
 
 // Every file is staged before the first is put in place, and the summary
 // lines follow only then: a failed run writes nothing and claims nothing.
-int Convert(const ConvertOptions& options) {
-    const std::vector<Job> jobs = LoadJobs(options);
+int Convert(const ConvertOptions& options, host::StepProgress* progress) {
+    const std::vector<Job> jobs = LoadJobs(options, progress);
     const std::vector<Output> outputs = OutputsOf(jobs, options);
-    RefuseToReplace(jobs, outputs);
-    host::OutputFiles files;
+    RefuseToReplace(jobs, outputs, options.Force);
+    host::OutputFiles files(options.Force ? host::ReadOnlyFiles::Replaced : host::ReadOnlyFiles::Refused);
     std::vector<std::string> summaries;
     for (const Job& job : jobs) {
         std::vector<meshpatch::Conversion> conversions;
         for (host::EntityHandle track : job.Tracks) {
-            conversions.push_back(meshpatch::ConvertWithPlugin(job.World, track, meshpatch::ErrorStreamIsTerminal()));
-            if (const auto warning = meshpatch::CrossingWarning(*job.World, conversions.back()))
-                std::cerr << "meshpatch: warning: " << *warning << '\n';
+            conversions.push_back(meshpatch::ConvertWithPlugin(job.World, track, progress));
+            for (const auto& warning : meshpatch::ConversionWarnings(*job.World, conversions.back()))
+                std::cerr << "meshpatch: warning: " << warning << '\n';
         }
-        files.Add(job.Obj, host::WorldToObj(*job.World));
+        Stage(files, job.Obj, "writing", progress, [&] { return host::WorldToObj(*job.World); });
         std::vector<fs::path> written{job.Obj};
         if (options.Svg) {
-            files.Add(*options.Svg, meshpatch::ConversionSvg(*job.World, conversions.front()));
+            Stage(files, *options.Svg, "drawing", progress,
+                  [&] { return meshpatch::ConversionSvg(*job.World, conversions.front()); });
             written.push_back(*options.Svg);
         }
         for (const auto& conversion : conversions)
             summaries.push_back(meshpatch::Summary(*job.World, conversion, written) +
                                 (options.Stats ? meshpatch::Statistics(conversion) : ""));
     }
-    files.Commit();
+    {
+        const host::ShownStep step(progress, "putting the outputs in place");
+        files.Commit();
+    }
     std::ostream& out = WritesStandardOutput(outputs) ? std::cerr : std::cout;
     for (const auto& summary : summaries) out << summary << '\n';
     return 0;
 }
 
-int Demo(const fs::path& folder) {
-    fs::create_directories(folder);
+// The folder the demo writes into, made when missing.
+void MakeFolder(const fs::path& folder) {
+    std::error_code error;
+    if (fs::exists(folder, error) && !fs::is_directory(folder, error))
+        throw ConversionError(host::Printable(folder.string()) + ": is a file, not a folder");
+    fs::create_directories(folder, error);
+    if (error) throw ConversionError(host::Printable(folder.string()) + ": cannot make the folder: " + error.message());
+}
+
+int Demo(const fs::path& folder, host::StepProgress* progress) {
+    MakeFolder(folder);
     const auto outlines = meshpatch::DemoOutlines();
     host::OutputFiles files;
     std::vector<std::string> summaries;
     for (const auto& outline : outlines) {
         auto world = std::make_shared<host::World>();
         const auto track = world->AddTrack(outline.Name, outline.Points, true);
-        const auto conversion = meshpatch::ConvertWithPlugin(world, track, meshpatch::ErrorStreamIsTerminal());
+        const auto conversion = meshpatch::ConvertWithPlugin(world, track, progress);
         const fs::path obj = folder / (outline.Name + ".obj"), svg = folder / (outline.Name + ".svg");
         files.Add(obj, host::WorldToObj(*world));
         files.Add(svg, meshpatch::ConversionSvg(*world, conversion));
@@ -159,15 +204,27 @@ int Demo(const fs::path& folder) {
     return 0;
 }
 
-int Session(const std::string& script) {
-    meshpatch::ReadingLine reading(meshpatch::ErrorStreamIsTerminal());
-    if (script == "-") return host::RunSession(std::cin, "<stdin>", std::cout, std::cerr, reading.Progress());
+int Session(const std::string& script, host::StepProgress* progress) {
+    const host::SessionOptions options{"meshpatch: ", progress};
+    if (script == "-") return host::RunSession(std::cin, "<stdin>", std::cout, std::cerr, options);
     std::error_code ignored;
     if (fs::is_directory(script, ignored))
         throw ConversionError(host::Printable(script) + ": is a folder, not a session script");
     std::ifstream in(script, std::ios::binary);
-    if (!in) throw ConversionError(script + ": cannot open the session script");
-    return host::RunSession(in, script, std::cout, std::cerr, reading.Progress());
+    if (!in) throw ConversionError(host::Printable(script) + ": cannot open the session script");
+    return host::RunSession(in, script, std::cout, std::cerr, options);
+}
+
+// What was written to the standard output and error must have arrived: a
+// summary lost on a full disk is a failed run. Returns the exit status.
+int Finish(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int error = errno;
+        std::cerr << "meshpatch: cannot write the standard output: " << std::strerror(error) << '\n';
+        status = 1;
+    }
+    if (std::fflush(stderr) != 0 || std::ferror(stderr)) status = 1;
+    return status;
 }
 
 constexpr std::array<std::string_view, 3> kSubcommands = {"convert", "demo", "session"};
@@ -198,6 +255,10 @@ void CheckConvertOptions(const ConvertOptions& options) {
         throw CLI::ValidationError("--svg draws one conversion: give one INPUT and no --all");
 }
 
+void CheckDemoFolder(const fs::path& folder) {
+    if (folder.empty()) throw CLI::ValidationError("--out names a folder: give it a name, or leave --out out");
+}
+
 // The help that goes with a bad command line: the subcommand's, once it is named.
 std::string HelpFor(int argc, char** argv) {
     if (argc >= 2 && IsSubcommand(argv[1])) return std::string("meshpatch ") + argv[1] + " --help";
@@ -207,6 +268,7 @@ std::string HelpFor(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host::interruption::Install();
     CLI::App app{"Fills closed tracks with triangles through the Meshpatch plug-in.", "meshpatch"};
     app.set_version_flag("--version", "meshpatch " MESHPATCH_VERSION);
     app.require_subcommand(1);
@@ -225,6 +287,7 @@ int main(int argc, char** argv) {
                                "Also draw the outline and its triangles into this SVG file, - for the standard "
                                "output (one INPUT and one track only)");
     convertCommand->add_flag("--stats", convert.Stats, "Also print the host calls and the conversion's own time");
+    convertCommand->add_flag("--force", convert.Force, "Replace outputs that are read-only, too");
 
     fs::path demoFolder = "meshpatch-demo";
     auto* demoCommand = app.add_subcommand("demo", "Convert the built-in example outlines into OBJ and SVG files");
@@ -233,24 +296,30 @@ int main(int argc, char** argv) {
     std::string script;
     auto* sessionCommand = app.add_subcommand("session", "Run a scripted editor session, one command a line");
     sessionCommand->add_option("SCRIPT", script, "Session script, or - for the standard input")->required();
+    sessionCommand->footer(std::string(host::SessionCommands()));
 
     try {
         RefuseMissingOrUnknownSubcommand(argc, argv);
         app.parse(argc, argv);
         if (convertCommand->parsed()) CheckConvertOptions(convert);
+        if (demoCommand->parsed()) CheckDemoFolder(demoFolder);
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e);
+        if (e.get_exit_code() == 0) return Finish(app.exit(e));
         std::cerr << "meshpatch: " << e.what() << " (see " << HelpFor(argc, argv) << ")\n";
-        return e.get_exit_code();
+        return Finish(e.get_exit_code());
     }
 
+    // Counting the host's calls costs time on every call: a line only for someone who sees it.
+    std::optional<meshpatch::ProgressLine> line;
+    if (meshpatch::ErrorStreamIsTerminal()) line.emplace(true);
+    host::StepProgress* progress = line ? &*line : nullptr;
     try {
-        if (convertCommand->parsed()) return Convert(convert);
-        if (demoCommand->parsed()) return Demo(demoFolder);
-        return Session(script);
+        if (convertCommand->parsed()) return Finish(Convert(convert, progress));
+        if (demoCommand->parsed()) return Finish(Demo(demoFolder, progress));
+        return Finish(Session(script, progress));
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "meshpatch: " << e.what() << '\n';
-        return 1;
+        return Finish(1);
     }
 }

@@ -1,5 +1,8 @@
 #include "tools/cli/plugin_conversion.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -7,8 +10,8 @@
 #include "host/editor/host_application.hpp"
 #include "host/editor/track_names.hpp"
 #include "host/files/file_error.hpp"
+#include "host/files/world_reading.hpp"
 #include "host/framework/number_text.hpp"
-#include "tools/cli/progress_line.hpp"
 #include "tools/cli/svg_picture.hpp"
 
 namespace meshpatch {
@@ -19,8 +22,7 @@ using host::Quoted;
 
 std::string TrackNames(const host::World& world) {
     std::string names;
-    for (host::EntityHandle track : world.Tracks())
-        names += (names.empty() ? "" : ", ") + Quoted(host::PickingName(world, track));
+    for (const std::string& name : host::PickingNames(world)) names += (names.empty() ? "" : ", ") + Quoted(name);
     return names;
 }
 
@@ -34,27 +36,83 @@ std::string Duration(std::chrono::duration<double> time) {
 }
 
 // Each triangle is in the group twice, the second time reversed: one copy each.
+template <class OnTriangle>
+void ForEachTriangle(const host::World& world, const Conversion& conversion, OnTriangle&& onTriangle) {
+    const host::Group& group = world.GetGroup(conversion.Group);
+    for (std::size_t i = 0; i < group.Polygons.size(); i += 2) {
+        const auto& vertices = world.GetPolygon(group.Polygons[i]).Vertices;
+        if (vertices.size() != 3) continue;
+        std::array<zan::Vector3, 3> corners;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto& record = world.GetVertex(vertices[k]).Record;
+            corners[k] = {record[0], record[1], record[2]};
+        }
+        onTriangle(corners);
+    }
+}
+
 Picture PictureOf(const host::World& world, const Conversion& conversion) {
     const host::Track& track = world.GetTrack(conversion.Track);
-    const host::Group& group = world.GetGroup(conversion.Group);
     Picture picture;
     picture.Title = track.Name + ": " + host::CountOf(conversion.Points, "point") + ", " +
                     host::CountOf(conversion.Triangles(), "triangle") + ", " +
                     host::CountOf(conversion.Polygons, "polygon");
     picture.Outline = track.Points;
-    for (std::size_t i = 0; i < group.Polygons.size(); i += 2) {
-        const auto& vertices = world.GetPolygon(group.Polygons[i]).Vertices;
-        if (vertices.size() != 3) continue;
-        auto& triangle = picture.Triangles.emplace_back();
-        for (std::size_t k = 0; k < 3; ++k) {
-            const auto& record = world.GetVertex(vertices[k]).Record;
-            triangle[k] = {record[0], record[1], record[2]};
-        }
-    }
+    picture.Axis = conversion.Axis;
+    picture.Crossing = conversion.Crossing;
+    ForEachTriangle(world, conversion,
+                    [&](const std::array<zan::Vector3, 3>& corners) { picture.Triangles.push_back(corners); });
     return picture;
 }
 
+std::string EdgeName(std::size_t i, std::size_t n) {
+    return std::to_string(i + 1) + "-" + std::to_string((i + 1) % n + 1);
+}
+
+// Why an outline seen along its axis has no area, if it has none.
+std::optional<std::string> WithoutArea(const std::vector<zan::PlanePoint>& ring) {
+    const auto differs = [&](const zan::PlanePoint& p) { return p.x != ring[0].x || p.y != ring[0].y; };
+    const auto other = std::find_if(ring.begin(), ring.end(), differs);
+    if (other == ring.end()) return "its points are all at one place";
+    if (std::all_of(ring.begin(), ring.end(), [&](const auto& p) { return zan::Orient(ring[0], *other, p) == 0; }))
+        return "its points all lie on one line";
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::vector<std::string> ConversionWarnings(const host::World& world, const Conversion& conversion) {
+    const host::Track& track = world.GetTrack(conversion.Track);
+    const std::string seen = std::string(" seen along ") + "XYZ"[conversion.Axis];
+    std::vector<std::string> warnings;
+    if (conversion.Crossing)
+        warnings.push_back("track " + Quoted(track.Name) + " crosses itself" + seen + ": edge " +
+                           EdgeName(conversion.Crossing->first, conversion.Points) + " crosses edge " +
+                           EdgeName(conversion.Crossing->second, conversion.Points) +
+                           "; its triangles overlap or spill");
+    // Beyond the host's range the products underflow or overflow, and no sign says anything (the reader warned).
+    const auto inRange = [](double v) {
+        return v == 0.0 ||
+               (std::fabs(v) >= host::CoordinateCheck::kTiny && std::fabs(v) <= host::CoordinateCheck::kHuge);
+    };
+    if (!std::all_of(track.Points.begin(), track.Points.end(),
+                     [&](const zan::Vector3& p) { return std::all_of(p.begin(), p.end(), inRange); }))
+        return warnings;
+    std::size_t flat = 0;
+    ForEachTriangle(world, conversion, [&](const std::array<zan::Vector3, 3>& corners) {
+        const auto drop = [&](const zan::Vector3& p) { return zan::DropAxis(p, conversion.Axis); };
+        flat += zan::Orient(drop(corners[0]), drop(corners[1]), drop(corners[2])) == 0;
+    });
+    if (flat == 0) return warnings;
+    const std::string triangles = host::CountOf(conversion.Triangles(), "triangle");
+    if (const auto why = WithoutArea(zan::ProjectedRing(track.Points, conversion.Axis)))
+        warnings.push_back("track " + Quoted(track.Name) + " has no area" + seen + ": " + *why + "; its " + triangles +
+                           (conversion.Triangles() == 1 ? " has" : " have") + " none either");
+    else
+        warnings.push_back("track " + Quoted(track.Name) + ": " + std::to_string(flat) + " of its " + triangles +
+                           (flat == 1 ? " has" : " have") + " no area (corners on one line" + seen + ")");
+    return warnings;
+}
 
 host::EntityHandle ChooseTrack(const host::World& world, const std::optional<std::string>& name,
                                const std::string& source) {
@@ -77,7 +135,8 @@ host::EntityHandle ChooseTrack(const host::World& world, const std::optional<std
     return tracks.front();
 }
 
-Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::EntityHandle track, bool showProgress) {
+Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::EntityHandle track,
+                             host::StepProgress* progress) {
     const std::string name = world->GetTrack(track).Name;
     // The plug-in makes an empty group of a track of two points, and fails on one.
     if (const std::size_t points = world->GetTrack(track).Points.size(); points < 3)
@@ -95,10 +154,8 @@ Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::En
     const std::size_t groupsBefore = world->GroupsInWorld().size();
     {
         // Counting calls costs time on every call: only for a line someone sees.
-        std::optional<ProgressLine> progress;
-        if (showProgress)
-            progress.emplace(host::Escaped(name), static_cast<long>(conversion.Points) - 2,
-                             world->Calls().Watch("AddPolygonToGroup"));
+        const host::ShownStep step(
+            progress, progress ? host::ClickMeasures(*world, track) : std::vector<host::ProgressMeasure>{});
         const std::int64_t callsBefore = world->Calls().TotalCount();
         const auto start = std::chrono::steady_clock::now();
         try {
@@ -119,18 +176,12 @@ Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::En
         throw ConversionError("converting track " + Quoted(name) + " added no group to the world");
     conversion.Group = groups.back();
     conversion.Polygons = world->GetGroup(conversion.Group).Polygons.size();
+    // The axis check and the crossing check sweep the edges: no count to show, only their time.
+    const host::ShownStep checking(progress, "checking " + host::Escaped(name) + " for crossing edges");
+    const auto& points = world->GetTrack(track).Points;
+    conversion.Axis = FacingAxis(points);
+    conversion.Crossing = zan::FirstProperCrossing(zan::ProjectedRing(points, conversion.Axis));
     return conversion;
-}
-
-std::optional<std::string> CrossingWarning(const host::World& world, const Conversion& conversion) {
-    const host::Track& track = world.GetTrack(conversion.Track);
-    const std::int32_t axis = FacingAxis(track.Points);
-    const auto crossing = zan::FirstProperCrossing(zan::ProjectedRing(track.Points, axis));
-    if (!crossing) return std::nullopt;
-    const std::size_t n = track.Points.size();
-    const auto edge = [n](std::size_t i) { return std::to_string(i + 1) + "-" + std::to_string((i + 1) % n + 1); };
-    return "track " + Quoted(track.Name) + " crosses itself seen along " + "XYZ"[axis] + ": edge " +
-           edge(crossing->first) + " crosses edge " + edge(crossing->second) + "; its triangles overlap or spill";
 }
 
 std::string ConversionSvg(const host::World& world, const Conversion& conversion) {

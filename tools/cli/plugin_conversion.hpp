@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "conversion/facing_axis.hpp"
+#include "host/editor/step_progress.hpp"
 #include "host/framework/world.hpp"
 
 namespace meshpatch {
@@ -28,7 +30,9 @@ struct Conversion {
     std::size_t Polygons = 0;
     std::size_t Triangles() const { return Polygons / 2; }  // each triangle is two polygons
     std::chrono::duration<double> Time{};
-    std::int64_t HostCalls = 0;  // the host's calls while the button was pressed
+    std::int64_t HostCalls = 0;                 // the host's calls while the button was pressed
+    std::int32_t Axis = 2;                      // the outline is seen along it, as the conversion saw it
+    std::optional<zan::EdgeCrossing> Crossing;  // its first crossing, seen so
 };
 
 // The track to convert among the world's tracks: the one `name` picks
@@ -39,15 +43,18 @@ struct Conversion {
 host::EntityHandle ChooseTrack(const host::World& world, const std::optional<std::string>& name,
                                const std::string& source);
 
-// Loads the plug-in into an editor over `world` and has it convert `track`.
-// With `showProgress`, a long conversion reports on the error stream. A track
-// of fewer than 3 points is refused before the plug-in sees it.
-Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::EntityHandle track, bool showProgress);
+// Loads the plug-in into an editor over `world` and has it convert `track`,
+// shown to `progress` (may be null) as it runs; then looks at the outline as
+// the conversion saw it, for its axis and crossing. A track of fewer than 3
+// points is refused before the plug-in sees it.
+Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::EntityHandle track,
+                             host::StepProgress* progress);
 
-// For a track whose edges cross, seen along the axis the conversion used, a
-// warning naming the first crossing by point numbers: such an outline has no
-// right filling, and its triangles overlap or spill.
-std::optional<std::string> CrossingWarning(const host::World& world, const Conversion& conversion);
+// What the user should know of a conversion's outline, one line each: its
+// first crossing by point numbers (such an outline has no right filling, and
+// its triangles overlap or spill), and triangles without area (all points on
+// one line or at one place, or some corners on one line).
+std::vector<std::string> ConversionWarnings(const host::World& world, const Conversion& conversion);
 
 // The picture of the conversion, an SVG document.
 std::string ConversionSvg(const host::World& world, const Conversion& conversion);

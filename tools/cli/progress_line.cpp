@@ -3,48 +3,107 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/files/interruption.hpp"
+
 namespace meshpatch {
 
-double ShareOfWorkDone(long triangles, long trianglesMade) {
-    if (triangles <= 0) return 1.0;
-    const double left = static_cast<double>(std::clamp(triangles - trianglesMade, 0L, triangles)) /
-                        static_cast<double>(triangles);
-    return 1.0 - left * left;
+namespace {
+
+std::size_t Columns(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-ProgressLine::ProgressLine(std::string label, long triangles, const std::atomic<std::int64_t>& polygonsAdded)
-    : label_(std::move(label)), triangles_(triangles), polygonsAdded_(polygonsAdded), thread_([this] { Run(); }) {}
+// `text` cut to `columns`, never inside a UTF-8 character, with "..." for what is left out.
+std::string CutTo(const std::string& text, std::size_t columns) {
+    if (Columns(text) <= columns) return text;
+    std::string cut;
+    std::size_t kept = 0;
+    for (const char c : text) {
+        const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (starts && kept++ == columns - 3) break;
+        cut += c;
+    }
+    return cut + "...";
+}
+
+}  // namespace
+
+std::string ProgressLine::Text(const std::vector<host::ProgressMeasure>& measures,
+                               std::chrono::duration<double> elapsed) {
+    const auto unfinished = std::find_if(measures.begin(), measures.end(),
+                                         [](const host::ProgressMeasure& m) { return !m.Done || m.Done() < m.Total; });
+    const host::ProgressMeasure& measure = unfinished == measures.end() ? measures.back() : *unfinished;
+    char tail[160];
+    if (!measure.Done) {
+        std::snprintf(tail, sizeof tail, ", %.1f s", elapsed.count());
+    } else {
+        const long long total = std::max<long long>(measure.Total, 0);
+        const long long done = std::clamp<long long>(measure.Done(), 0, total);
+        const long long percent = total == 0 ? 100 : done * 100 / total;
+        if (measure.Unit == "bytes")
+            std::snprintf(tail, sizeof tail, ": %.1f of %.1f MB (%lld%%), %.1f s", static_cast<double>(done) / 1e6,
+                          static_cast<double>(total) / 1e6, percent, elapsed.count());
+        else
+            std::snprintf(tail, sizeof tail, ": %lld of %lld %s (%lld%%), %.1f s", done, total, measure.Unit.c_str(),
+                          percent, elapsed.count());
+    }
+    const std::size_t room = kWidest - std::min(kWidest - 8, Columns(tail));
+    return CutTo(measure.What, room) + tail;
+}
+
+ProgressLine::ProgressLine(bool show) {
+    if (!show) return;
+    // Started while interruptions are held, the thread never takes one.
+    const host::interruption::Held held;
+    thread_ = std::thread([this] { Run(); });
+}
 
 ProgressLine::~ProgressLine() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        Wipe();
     }
-    stop_.notify_one();
-    thread_.join();
-    if (drawnWidth_ > 0) std::fprintf(stderr, "\r%*s\r", static_cast<int>(drawnWidth_), "");
-    std::fflush(stderr);
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+}
+
+void ProgressLine::Begin(std::vector<host::ProgressMeasure> measures) {
+    std::lock_guard lock(mutex_);
+    measures_ = std::move(measures);
+    begun_ = std::chrono::steady_clock::now();
+}
+
+void ProgressLine::End() {
+    std::lock_guard lock(mutex_);
+    measures_.clear();
+    Wipe();
 }
 
 void ProgressLine::Run() {
-    const auto start = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
-    if (stop_.wait_for(lock, kQuietStart, [this] { return stopping_; })) return;
-    do {
-        Draw(std::chrono::steady_clock::now() - start);
-    } while (!stop_.wait_for(lock, kRefresh, [this] { return stopping_; }));
+    while (!wake_.wait_for(lock, kRefresh, [this] { return stopping_; })) {
+        const auto elapsed = std::chrono::steady_clock::now() - begun_;
+        if (!measures_.empty() && elapsed >= kQuietStart) Draw(Text(measures_, elapsed));
+    }
 }
 
-void ProgressLine::Draw(std::chrono::steady_clock::duration elapsed) {
-    const long done = polygonsAdded_.load(std::memory_order_relaxed) / 2;
-    const double share = ShareOfWorkDone(triangles_, done);
-    const double seconds = std::chrono::duration<double>(elapsed).count();
-    char line[256];
-    const int width = std::snprintf(line, sizeof line, "%s: %.0f%% (%ld of %ld triangles), %.1f s", label_.c_str(),
-                                    100 * share, done, triangles_, seconds);
-    std::fprintf(stderr, "\r%s", line);
+// Over what was drawn before, padded where the new text is shorter.
+void ProgressLine::Draw(const std::string& text) {
+    const std::size_t width = Columns(text);
+    std::fprintf(stderr, "\r%s%*s", text.c_str(), static_cast<int>(drawnWidth_ > width ? drawnWidth_ - width : 0), "");
     std::fflush(stderr);
-    if (width > 0) drawnWidth_ = std::max(drawnWidth_, std::min(static_cast<std::size_t>(width), sizeof line - 1));
+    drawnWidth_ = std::max(drawnWidth_, width);
+    host::interruption::SetLineWidth(drawnWidth_);
+}
+
+void ProgressLine::Wipe() {
+    if (drawnWidth_ == 0) return;
+    std::fprintf(stderr, "\r%*s\r", static_cast<int>(drawnWidth_), "");
+    std::fflush(stderr);
+    drawnWidth_ = 0;
+    host::interruption::SetLineWidth(0);
 }
 
 }  // namespace meshpatch

@@ -36,8 +36,40 @@ double TextWidth(std::string_view text, double fontSize) {
     return 0.6 * fontSize * static_cast<double>(characters);
 }
 
+zan::Vector3 Minus(const zan::Vector3& a, const zan::Vector3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double Dot(const zan::Vector3& a, const zan::Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+zan::Vector3 Cross(const zan::Vector3& a, const zan::Vector3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// Whether one plane holds the outline, to a millionth of its size: the plane
+// through its first point, the point farthest from that and the point
+// farthest from the line through both (points on one line lie in a plane).
+bool IsFlat(const std::vector<zan::Vector3>& outline) {
+    const zan::Vector3& first = outline.front();
+    const auto farthest = [&](const auto& distance) {
+        return *std::max_element(outline.begin(), outline.end(),
+                                 [&](const auto& p, const auto& q) { return distance(p) < distance(q); });
+    };
+    const zan::Vector3 along = Minus(farthest([&](const auto& p) { return Dot(Minus(p, first), Minus(p, first)); }),
+                                     first);
+    const double size = std::sqrt(Dot(along, along));
+    if (!(size > 0.0) || !std::isfinite(size)) return true;
+    const auto fromLine = [&](const zan::Vector3& p) {
+        const zan::Vector3 off = Cross(along, Minus(p, first));
+        return Dot(off, off);
+    };
+    const zan::Vector3 normal = Cross(along, Minus(farthest(fromLine), first));
+    const double length = std::sqrt(Dot(normal, normal));
+    if (!(length > 0.0)) return true;
+    return std::all_of(outline.begin(), outline.end(), [&](const zan::Vector3& p) {
+        return std::fabs(Dot(normal, Minus(p, first))) / length <= 1e-6 * size;
+    });
+}
+
 // Which world axes run right and up in the plane that drops `axis`, and how
-// far the outline reaches along the dropped one when it is not flat.
+// far the outline reaches along the dropped one when it is not in that plane:
+// tilted when a plane holds it, not flat when none does.
 std::string PlaneAxes(std::int32_t axis, const std::vector<zan::Vector3>& outline) {
     static constexpr const char* kViews[] = {"seen along X: Y right, Z up", "seen along Y: Z right, X up",
                                              "seen along Z: X right, Y up"};
@@ -47,7 +79,8 @@ std::string PlaneAxes(std::int32_t axis, const std::vector<zan::Vector3>& outlin
                                                  [axis](const auto& p, const auto& q) { return p[axis] < q[axis]; });
     if ((*low)[axis] < (*high)[axis]) {
         char depth[96];
-        std::snprintf(depth, sizeof depth, "; not flat: %c from %g to %g", "XYZ"[axis], (*low)[axis], (*high)[axis]);
+        std::snprintf(depth, sizeof depth, "; %s: %c from %g to %g", IsFlat(outline) ? "tilted" : "not flat",
+                      "XYZ"[axis], (*low)[axis], (*high)[axis]);
         text += depth;
     }
     return text;
@@ -111,6 +144,58 @@ std::string PointList(const Frame& frame, const std::vector<zan::PlanePoint>& po
     return list;
 }
 
+// Twice the area over the perimeter, in the drawing's pixels: about how wide
+// the outline's parts are (a comb's teeth, a star's spikes), from the area
+// its triangles cover, or its own where it has none.
+double PartWidth(const Frame& frame, const std::vector<zan::PlanePoint>& outline,
+                 const std::vector<std::array<zan::PlanePoint, 3>>& triangles) {
+    const auto drawn = [&](const zan::PlanePoint& p) { return zan::PlanePoint{frame.X(p), frame.Y(p)}; };
+    const auto doubleArea = [](const zan::PlanePoint& a, const zan::PlanePoint& b, const zan::PlanePoint& c) {
+        return (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    };
+    double area = 0.0, perimeter = 0.0, ring = 0.0;
+    for (const auto& t : triangles) area += std::fabs(doubleArea(drawn(t[0]), drawn(t[1]), drawn(t[2]))) / 2;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const zan::PlanePoint a = drawn(outline[i]), b = drawn(outline[(i + 1) % outline.size()]);
+        perimeter += std::hypot(b.x - a.x, b.y - a.y);
+        ring += a.x * b.y - b.x * a.y;
+    }
+    if (area == 0.0) area = std::fabs(ring) / 2;
+    return perimeter > 0.0 && std::isfinite(area / perimeter) ? 2 * area / perimeter : 0.0;
+}
+
+// Where edges i and j of the ring cross, in the plane.
+zan::PlanePoint CrossingPoint(const std::vector<zan::PlanePoint>& ring, std::size_t i, std::size_t j) {
+    const zan::PlanePoint a = ring[i], b = ring[(i + 1) % ring.size()];
+    const zan::PlanePoint c = ring[j], d = ring[(j + 1) % ring.size()];
+    const double denominator = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
+    const double t = ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / denominator;
+    return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+}
+
+// The two edges drawn over, a ring around where they cross and their names beside it.
+std::string CrossingMark(const Frame& frame, const std::vector<zan::PlanePoint>& ring, const zan::EdgeCrossing& edges) {
+    const auto edge = [&](std::size_t i) {
+        return "<line x1=\"" + Number(frame.X(ring[i])) + "\" y1=\"" + Number(frame.Y(ring[i])) + "\" x2=\"" +
+               Number(frame.X(ring[(i + 1) % ring.size()])) + "\" y2=\"" +
+               Number(frame.Y(ring[(i + 1) % ring.size()])) + "\"/>\n";
+    };
+    const auto name = [&](std::size_t i) {
+        return std::to_string(i + 1) + "-" + std::to_string((i + 1) % ring.size() + 1);
+    };
+    const zan::PlanePoint at = CrossingPoint(ring, edges.first, edges.second);
+    const double x = frame.X(at), y = frame.Y(at);
+    const std::string label = "edge " + name(edges.first) + " crosses edge " + name(edges.second);
+    // Kept inside the picture, left of the ring where the right has no room.
+    const double labelX = x + 12 + TextWidth(label, kLabelSize) < frame.Width() ? x + 12
+                                                                                : x - 12 - TextWidth(label, kLabelSize);
+    return "<g stroke=\"#e67e22\" stroke-width=\"2\" vector-effect=\"non-scaling-stroke\" fill=\"none\">\n" +
+           edge(edges.first) + edge(edges.second) + "<circle cx=\"" + Number(x) + "\" cy=\"" + Number(y) +
+           "\" r=\"9\" vector-effect=\"non-scaling-stroke\"/>\n</g>\n<text x=\"" + Number(std::max(0.0, labelX)) +
+           "\" y=\"" + Number(y - 12) + "\" font-size=\"" + Number(kLabelSize) + "\" fill=\"#b9561b\">" + label +
+           "</text>\n";
+}
+
 // The points numbered from 1; points drawn at one place share one label ("2, 5").
 std::string PointLabels(const Frame& frame, const std::vector<zan::PlanePoint>& outline) {
     std::vector<std::pair<std::size_t, std::string>> labels;  // first point, its label
@@ -140,10 +225,13 @@ std::int32_t FacingAxis(const std::vector<zan::Vector3>& outline) {
 }
 
 std::string SvgPicture(const Picture& picture) {
-    const std::int32_t axis = FacingAxis(picture.Outline);
+    const std::int32_t axis = picture.Axis.value_or(FacingAxis(picture.Outline));
     const auto project = [axis](const zan::Vector3& p) { return zan::DropAxis(p, axis); };
     std::vector<zan::PlanePoint> outline;
     std::transform(picture.Outline.begin(), picture.Outline.end(), std::back_inserter(outline), project);
+    std::vector<std::array<zan::PlanePoint, 3>> triangles;
+    for (const auto& triangle : picture.Triangles)
+        triangles.push_back({project(triangle[0]), project(triangle[1]), project(triangle[2])});
     const std::string axes = PlaneAxes(axis, picture.Outline);
     const double titleWidth = TextWidth(host::Escaped(picture.Title), kTitleSize);
     const double textWidth = std::min(kMostTextWidth, std::max(titleWidth, TextWidth(axes, kAxesSize)));
@@ -152,6 +240,10 @@ std::string SvgPicture(const Picture& picture) {
     const std::string squeeze = titleWidth > textWidth
                                     ? " textLength=\"" + Number(textWidth) + "\" lengthAdjust=\"spacingAndGlyphs\""
                                     : "";
+    // A third of the parts' width for the outline, a sixth for the triangles' edges, within bounds that stay
+    // visible and no thicker than a simple outline wants.
+    const double parts = PartWidth(frame, outline, triangles);
+    const double outlineWidth = std::clamp(parts / 3, 0.25, 2.5), edgeWidth = std::clamp(parts / 6, 0.1, 0.8);
 
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(frame.Width()) + "\" height=\"" +
@@ -164,20 +256,18 @@ std::string SvgPicture(const Picture& picture) {
     svg += "<text x=\"" + Number(kMargin) + "\" y=\"44\" font-size=\"" + Number(kAxesSize) + "\" fill=\"#666\">" +
            axes + "</text>\n";
 
-    svg +=
-        "<g fill=\"#4a90d9\" fill-opacity=\"0.3\" stroke=\"#1f4e79\" stroke-width=\"0.8\" "
-        "stroke-linejoin=\"round\">\n";
-    for (const auto& triangle : picture.Triangles) {
-        std::vector<zan::PlanePoint> corners;
-        std::transform(triangle.begin(), triangle.end(), std::back_inserter(corners), project);
-        svg += "<polygon points=\"" + PointList(frame, corners) + "\"/>\n";
-    }
+    svg += "<g fill=\"#4a90d9\" fill-opacity=\"0.3\" stroke=\"#1f4e79\" stroke-width=\"" + Number(edgeWidth) +
+           "\" stroke-linejoin=\"round\" vector-effect=\"non-scaling-stroke\">\n";
+    for (const auto& triangle : triangles)
+        svg += "<polygon points=\"" + PointList(frame, {triangle.begin(), triangle.end()}) +
+               "\" vector-effect=\"non-scaling-stroke\"/>\n";
     svg += "</g>\n";
 
-    svg += "<polygon points=\"" + PointList(frame, outline) +
-           "\" fill=\"none\" stroke=\"#c0392b\" stroke-width=\"2.5\" stroke-linejoin=\"round\"/>\n";
+    svg += "<polygon points=\"" + PointList(frame, outline) + "\" fill=\"none\" stroke=\"#c0392b\" stroke-width=\"" +
+           Number(outlineWidth) + "\" stroke-linejoin=\"round\" vector-effect=\"non-scaling-stroke\"/>\n";
 
     if (outline.size() <= kMostNumberedPoints) svg += PointLabels(frame, outline);
+    if (picture.Crossing) svg += CrossingMark(frame, outline, *picture.Crossing);
     svg += "</svg>\n";
     return svg;
 }

@@ -78,6 +78,30 @@ TEST_F(SessionLanguage, CommentsQuotesAndNumberedNames) {
     }
 }
 
+// Where NAME#K is another track's whole name, the K-th NAME is picked by a
+// name no track has; each track is listed once, by the name that picks it.
+TEST_F(SessionLanguage, EveryTrackIsPickedByTheNameTheListGives) {
+    Write("colliding.json", R"({"tracks": [
+        {"name": "A", "points": [[0, 0, 0], [1, 0, 0], [1, 1, 0]]},
+        {"name": "A", "points": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]]},
+        {"name": "A#2", "points": [[0, 0, 0], [2, 0, 0], [3, 1, 0], [1, 2, 0], [0, 1, 0]]},
+        {"name": "A#", "points": [[0, 0, 0], [1, 0, 0], [0, 1, 0]]},
+        {"name": "A#", "points": [[0, 0, 0], [1, 0, 0], [0, 1, 0]]}]})");
+    Ran ran = Run("load $/colliding.json\nshow world\nselect track A\n");
+    EXPECT_THAT(ran.out, HasSubstr("track A#1 3 points\ntrack A##2 4 points\ntrack A#2 5 points\n"
+                                   "track A##1 3 points\ntrack A###2 3 points\n"));
+    EXPECT_THAT(ran.errors, HasSubstr("\"A\" names 2 tracks; pick one as \"A#1\" or \"A##2\"\n"));
+    const struct {
+        const char* name;
+        const char* group;
+    } picks[] = {{"A#1", "group A_2_Pols 2\n"}, {"A##2", "group A_2_Pols 4\n"}, {"A#2", "group A#2_2_Pols 6\n"}};
+    for (const auto& pick : picks) {
+        ran = Run(std::string("load $/colliding.json\nselect track ") + pick.name + "\nclick\nshow world\n");
+        EXPECT_EQ(ran.errors, "") << pick.name;
+        EXPECT_THAT(ran.out, HasSubstr(pick.group)) << pick.name;
+    }
+}
+
 TEST_F(SessionLanguage, RefusedLinesSayWhyWithTheirTextEscapedAndShort) {
     const std::string longWord(10'000'000, 'x');
     const struct {

@@ -1,4 +1,7 @@
 // What only a POSIX system has: permissions, symbolic links, devices, FIFOs.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "host/files/interruption.hpp"
 #include "host/files/output_files.hpp"
 #include "host/files/world_io.hpp"
 #include "tests/support/scratch_folder.hpp"
@@ -76,6 +80,64 @@ TEST_F(UnixOutputs, DevicesAndFifosAreWrittenDirectly) {
     reader.join();
     EXPECT_EQ(received, "through the pipe\n");
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// A file no one may write is refused as the shell's `>` refuses it, even
+// for root, and replaced, its mode kept, only when the run says so.
+TEST_F(UnixOutputs, ReadOnlyFileIsRefusedUnlessTheRunReplacesIt) {
+    const auto file = Write("keep.obj", "kept\n");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    host::OutputFiles refusing;
+    try {
+        refusing.Add(file, "new\n");
+        FAIL() << "a read-only file was staged";
+    } catch (const host::ReadOnlyOutput& error) {
+        EXPECT_EQ(error.what(), file.string() + ": cannot write: Permission denied (the file is read-only)");
+    }
+    EXPECT_EQ(Read(file), "kept\n");
+
+    host::OutputFiles forcing(host::ReadOnlyFiles::Replaced);
+    forcing.Add(file, "new\n");
+    forcing.Commit();
+    EXPECT_EQ(Read(file), "new\n");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// SIGINT and SIGTERM remove the staged files and the line drawn, then end
+// the process as the signal does.
+TEST_F(UnixOutputs, InterruptionRemovesTheTemporariesAndWipesTheLine) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        EXPECT_EXIT(
+            {
+                host::interruption::Install();
+                host::OutputFiles files;
+                files.Add(folder / "a.obj", "a\n");
+                files.Add(folder / "b.svg", "b\n");
+                std::fputs("\rreading: 3 of 9 MB", stderr);
+                host::interruption::SetLineWidth(18);
+                std::raise(signal);
+            },
+            ::testing::KilledBySignal(signal), "\r {18}\r$");
+        EXPECT_TRUE(FolderContents().empty()) << strsignal(signal);
+    }
+}
+
+// An interruption while they are held waits: the renames all happen.
+TEST_F(UnixOutputs, HeldInterruptionWaitsForEveryRename) {
+    const auto kept = Write("k.obj", "old\n");
+    EXPECT_EXIT(
+        {
+            host::interruption::Install();
+            host::OutputFiles files;
+            files.Add(kept, "new\n");
+            files.Add(folder / "b.svg", "b\n");
+            const host::interruption::Held held;
+            std::raise(SIGINT);
+            files.Commit();
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+    EXPECT_EQ(Read(kept), "new\n");
+    EXPECT_EQ(FolderContents(), (std::vector<std::string>{"b.svg", "k.obj"}));
 }
 
 // A direct write that fails comes before any rename: the files stay as they were.

@@ -136,6 +136,13 @@ TEST(JsonWorldFile, MembersAnyOrderNamesEscapesAndMark) {
     EXPECT_THAT(world.Tracks[0].Points, ElementsAre(Vector3{1, -2.5e-3, 0}));
 }
 
+// The closed track "Square" of the files below, its points in the order written.
+void ExpectUnitSquare(const host::Track& track) {
+    EXPECT_EQ(track.Name, "Square");
+    EXPECT_TRUE(track.Cyclic);
+    EXPECT_THAT(track.Points, ElementsAre(Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 1, 0}, Vector3{0, 1, 0}));
+}
+
 TEST(ObjWorldFile, PolylinesBecomeTracks) {
     const auto world = host::ParseObjWorld(
         "# outlines\n"
@@ -148,10 +155,7 @@ TEST(ObjWorldFile, PolylinesBecomeTracks) {
         "f 1 2 3\nvn 0 0 1\nusemtl x\n",  // other statements are not tracks
         "shapes.obj");
     ASSERT_EQ(world.Tracks.size(), 3u);
-    EXPECT_EQ(world.Tracks[0].Name, "Square");
-    EXPECT_TRUE(world.Tracks[0].Cyclic);
-    EXPECT_THAT(world.Tracks[0].Points,
-                ElementsAre(Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 1, 0}, Vector3{0, 1, 0}));
+    ExpectUnitSquare(world.Tracks[0]);
     EXPECT_EQ(world.Tracks[1].Name, "track2");
     EXPECT_FALSE(world.Tracks[1].Cyclic);
     EXPECT_EQ(world.Tracks[1].Points.size(), 2u);
@@ -169,10 +173,7 @@ TEST(ObjWorldFile, EdgeByEdgeOutlinesChainIntoOneTrack) {
         "l 1 2\ng Next\nl 2 3 1\n",               // a name between: two tracks
         "edges.obj");
     ASSERT_EQ(world.Tracks.size(), 6u);
-    EXPECT_EQ(world.Tracks[0].Name, "Square");
-    EXPECT_TRUE(world.Tracks[0].Cyclic);
-    EXPECT_THAT(world.Tracks[0].Points,
-                ElementsAre(Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 1, 0}, Vector3{0, 1, 0}));
+    ExpectUnitSquare(world.Tracks[0]);
     EXPECT_FALSE(world.Tracks[1].Cyclic);
     EXPECT_EQ(world.Tracks[1].Points.size(), 4u);
     EXPECT_EQ(world.Tracks[2].Points.size(), 2u);
@@ -181,6 +182,34 @@ TEST(ObjWorldFile, EdgeByEdgeOutlinesChainIntoOneTrack) {
     EXPECT_FALSE(world.Tracks[4].Cyclic);
     EXPECT_EQ(world.Tracks[5].Name, "Next");
     EXPECT_FALSE(world.Tracks[5].Cyclic);  // 2 3 1 does not return to its own start
+}
+
+// Edges written in any order make closed tracks where every vertex of a
+// section joins exactly two; where they neither chain nor make cycles, the
+// first element that starts another track is warned about.
+TEST(ObjWorldFile, EdgesInAnyOrderChainBySharedVertices) {
+    const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+    auto world = host::ParseObjWorld(square +
+                                         "o Square\nl 1 2\nl 3 4\nl 2 3\nl 4 1\n"
+                                         "o Pair\nl 1 2\nl 3 4\nl 2 1\nl 4 3\n",  // two cycles of two
+                                     "edges.obj");
+    ASSERT_EQ(world.Tracks.size(), 3u);
+    ExpectUnitSquare(world.Tracks[0]);
+    EXPECT_EQ(world.Tracks[1].Name, "Pair");
+    EXPECT_THAT(world.Tracks[1].Points, ElementsAre(Vector3{0, 0, 0}, Vector3{1, 0, 0}));
+    EXPECT_EQ(world.Tracks[2].Name, "track3");
+    EXPECT_TRUE(world.Tracks[2].Cyclic);
+    EXPECT_TRUE(world.Warnings.empty());
+
+    world = host::ParseObjWorld(square +
+                                    "l 1 2\nl 3 4\nl 2 3\n"  // vertices 1 and 4 join one edge
+                                    "g Dots\nl 1 2\n  l 3 4\nl 1 3\n",
+                                "open.obj");
+    ASSERT_EQ(world.Tracks.size(), 6u);
+    EXPECT_FALSE(world.Tracks[0].Cyclic);
+    EXPECT_THAT(world.Warnings,
+                ElementsAre("open.obj:6:3: warning: this \"l\" element starts at vertex 3, not at vertex 2 where the "
+                            "one before ended: it starts another track (and 3 more like it)"));
 }
 
 // Every format: coordinates must be finite; a BOM is skipped; out of the
@@ -305,6 +334,10 @@ TEST(PointListFile, OneClosedTrackOfAllPoints) {
 TEST(PointListFile, BadFilesNameTheLine) {
     const BadFile cases[] = {
         {"0 0 0\n1 2\n", "p.txt:2: expected \"x y z\", found 2 values"},
+        {"0 0 0\n5\n", "p.txt:2: expected \"x y z\", found 1 value"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "0 0 0\n",
+         "p.txt:1:1: \"\\uFEFF0\" is not a number"},  // a second mark shows
         {"0 0 0 1\n", "p.txt:1: expected \"x y z\", found 4 values"},
         {"0 0 0\n\n1 2 3,\n", "p.txt:3:5: \"3,\" is not a number"},
         {"1,5 2 3\n", "p.txt:1:1: \"1,5\" is not a number"},
@@ -326,6 +359,9 @@ TEST(MessageText, OutsideTextIsSafeForATerminal) {
                       "2J"),
          "\"\\u009B2J\""},                                                                              // a C1 control
         {host::Quoted("\xE2\x82 \xC0\xAF \xED\xA0\x80"), "\"\\xE2\\x82 \\xC0\\xAF \\xED\\xA0\\x80\""},  // not UTF-8
+        {host::Quoted("\xEF\xBB\xBF"
+                      "0 \xE2\x80\x8B \xE2\x80\xAE \xE2\x80\xA8"),
+         "\"\\uFEFF0 \\u200B \\u202E \\u2028\""},                    // unseen
         {host::Printable("C:\\dir\\\"x\x1B"), "C:\\dir\\\"x\\x1B"},  // a path keeps its backslashes
         {host::QuotedShort(std::string(70, 'x')), "\"" + std::string(60, 'x') + "...\" (70 bytes)"},
         {host::QuotedShort("\xC3\xA9\xC3\xA9\xC3\xA9", 3), "\"\xC3\xA9...\" (6 bytes)"},  // never inside a character
@@ -443,6 +479,14 @@ TEST_F(ObjWriting, NamesStayOneWordAndShortPolygonsGetNoFace) {
     EXPECT_THAT(obj, HasSubstr("g two_words\n"));
     EXPECT_THAT(obj, HasSubstr("\ng a\\nb\\x1B[31m\\x00c\\\\\n"));
     EXPECT_THAT(obj, ::testing::Not(HasSubstr("\nf")));
+}
+
+// Importers merge groups of one name: each `g` name differs.
+TEST_F(ObjWriting, GroupsOfOneNameGetDistinctNames) {
+    for (const char* name : {"A_2_Pols", "A_2_Pols", "A 2_Pols_2", "A_2_Pols"})
+        services.AddGroupToWorld(services.CreateGroup(name), 0);
+    const std::string obj = host::WorldToObj(*world);
+    EXPECT_THAT(obj, HasSubstr("g A_2_Pols\ng A_2_Pols_3\ng A_2_Pols_2\ng A_2_Pols_4\n"));
 }
 
 TEST_F(ObjWriting, EachPositionOnceForBothWindingsAndAllGroups) {

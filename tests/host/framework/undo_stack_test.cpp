@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/error_record.hpp"
+#include "host/framework/world.hpp"
 #include "host/framework/reference_host.hpp"
 
 namespace {
@@ -74,6 +75,51 @@ TEST_F(UndoStackOrder, NullActionIsRefused) {
         EXPECT_EQ(error.Record().Source, "Vantor");
     }
     EXPECT_TRUE(stack.UndoSide().empty());
+}
+
+using zan::EntityHandle;
+
+// Over a world, a step's groups go when its redo is dropped, and only then.
+class UndoStackOverWorld : public ::testing::Test {
+protected:
+    std::shared_ptr<host::World> world = std::make_shared<host::World>();
+    host::ReferenceUndoStack stack{world};
+    // A step as the plug-in makes it: its group into the world, then the action.
+    EntityHandle Step() {
+        const EntityHandle group = world->CreateGroup("G");
+        const EntityHandle polygon = world->CreatePolygon();
+        world->AddPolygonVertex(polygon, {});
+        world->AddPolygonToGroup(polygon, group);
+        world->AddGroupToWorld(group, 0);
+        stack.PushAction(std::make_shared<NamedAction>(group));
+        return group;
+    }
+    void Undo(bool removes = true) {
+        const int group = IdOf(stack.GetUndoAction());
+        if (removes) world->RemoveGroupFromWorld(group);
+    }
+};
+
+TEST_F(UndoStackOverWorld, DroppedRedoReleasesItsGroupsOutOfTheWorld) {
+    const EntityHandle first = Step();
+    const EntityHandle second = Step();
+    Undo();
+    EXPECT_TRUE(world->IsGroup(second));  // a redo can still bring it back
+    const EntityHandle third = Step();
+    EXPECT_FALSE(world->IsGroup(second));
+    EXPECT_TRUE(world->IsGroup(first));
+    EXPECT_EQ(world->GroupsInWorld(), (std::vector<EntityHandle>{first, third}));
+}
+
+TEST_F(UndoStackOverWorld, GroupsStillInTheWorldStay) {
+    const EntityHandle failed = Step();
+    Undo(false);  // the plug-in's remove failed: the group stays in the world
+    const EntityHandle layer = world->CreateGroup("Layer");
+    world->AddGroupToWorld(layer, 0);  // the user's, taken by the next step
+    world->RemoveGroupFromWorld(layer);
+    Step();
+    EXPECT_TRUE(world->GetGroup(failed).InWorld);
+    EXPECT_TRUE(world->IsGroup(layer));
 }
 
 }  // namespace

@@ -152,6 +152,58 @@ TEST_F(HostWorld, RemovedGroupComesBackInItsPlaceUnderTheRoot) {
     EXPECT_EQ(world->GetGroup(a).Parent, world->RootGroup());
 }
 
+// A released group takes its polygons and vertices along: none of their
+// handles names anything after, and new entities get new handles.
+TEST_F(HostWorld, ReleasedGroupTakesItsPolygonsAndVerticesAlong) {
+    const EntityHandle kept = services.CreateGroup("Kept");
+    const EntityHandle group = services.CreateGroup("G");
+    const EntityHandle polygon = Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    const auto vertex = services.GetFirstPolygonVertex(polygon);
+    services.AddPolygonToGroup(polygon, group);
+    services.AddGroupToWorld(kept, 0);
+    services.AddGroupToWorld(group, 0);
+    services.RemoveGroupFromWorld(group);
+
+    world->ReleaseGroup(group);
+    EXPECT_FALSE(world->IsGroup(group));
+    EXPECT_FALSE(world->IsPolygon(polygon));
+    EXPECT_FALSE(world->IsVertex(vertex));
+    EXPECT_THROW(services.GetFirstPolygonVertex(polygon), zan::ZanError);
+    EXPECT_THAT(world->GroupsInWorld(), ElementsAre(kept));
+
+    const EntityHandle next = services.CreatePolygon();
+    EXPECT_GT(next, vertex);
+    EXPECT_TRUE(world->GetPolygon(next).Vertices.empty());
+    EXPECT_EQ(world->GetGroup(kept).Name, "Kept");
+}
+
+TEST_F(HostWorld, OnlyAGroupOutOfTheWorldIsReleased) {
+    const EntityHandle group = services.CreateGroup("G");
+    services.AddGroupToWorld(group, 0);
+    EXPECT_THROW(world->ReleaseGroup(group), zan::ZanError);
+    EXPECT_THROW(world->ReleaseGroup(world->RootGroup()), zan::ZanError);
+    EXPECT_THROW(world->ReleaseGroup(world->AddTrack("T", {}, true)), zan::ZanError);
+    EXPECT_THAT(world->GroupsInWorld(), ElementsAre(group));
+}
+
+// Handles past many pages of released entities still name what they did.
+TEST_F(HostWorld, HandlesStayTrueAcrossReleasedPages) {
+    const EntityHandle track = world->AddTrack("T", {{1, 2, 3}}, true);
+    std::vector<EntityHandle> polygons;
+    for (int round = 0; round < 3000; ++round) {
+        const EntityHandle group = services.CreateGroup("G");
+        const EntityHandle polygon = Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+        services.AddPolygonToGroup(polygon, group);
+        if (round % 1000 == 0) {
+            polygons.push_back(polygon);
+            continue;
+        }
+        world->ReleaseGroup(group);
+    }
+    EXPECT_EQ(world->GetTrack(track).Points.front(), (Vector3{1, 2, 3}));
+    for (EntityHandle polygon : polygons) EXPECT_EQ(world->GetPolygon(polygon).Vertices.size(), 3u);
+}
+
 TEST_F(HostWorld, PolygonsJoinTheirGroupInOrder) {
     const EntityHandle group = services.CreateGroup("G_2_Pols");
     const EntityHandle first = Polygon({});
