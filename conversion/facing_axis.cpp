@@ -99,11 +99,11 @@ SummedNormals SumCornerNormals(std::span<const Vector3> points, HostServices& ar
     return summed;
 }
 
-std::int32_t ChooseFacingAxis(std::span<const Vector3> points, const Vector3& unitNormalSum, std::int32_t sumAxis) {
-    if (IsLongFiniteSum(unitNormalSum) && IsCleanAlong(points, sumAxis)) return sumAxis;
+FacingAxis ChooseFacing(std::span<const Vector3> points, const Vector3& unitNormalSum, std::int32_t sumAxis) {
+    if (IsLongFiniteSum(unitNormalSum) && IsCleanAlong(points, sumAxis)) return {sumAxis, true};
     const std::int32_t areaAxis = NewellAxis(points);
-    if (areaAxis != sumAxis && IsCleanAlong(points, areaAxis)) return areaAxis;
-    return sumAxis;
+    if (areaAxis != sumAxis && IsCleanAlong(points, areaAxis)) return {areaAxis, true};
+    return {sumAxis, false};
 }
 
 }  // namespace zan

@@ -97,7 +97,7 @@ EntityHandle ConvertTrackToPolygons(HostServices& host, EntityHandle track, BiLi
     host.NormalizeVector(pointNormal, pointNormal);
 
     TriangulatePolygon(host, points, outline, group,
-                       ChooseFacingAxis(points, unitNormalSum, GetDominantAxis(pointNormal)));
+                       ChooseFacing(points, unitNormalSum, GetDominantAxis(pointNormal)));
     return group;
 }
 

@@ -98,7 +98,7 @@ struct Part {
 class Triangulation {
 public:
     Triangulation(HostServices& host, std::span<const Vector3> points, const std::vector<std::int32_t>& numbers,
-                  EntityHandle group, std::int32_t axis);
+                  EntityHandle group, std::int32_t axis, bool clean);
 
     void Run();
 
@@ -213,6 +213,9 @@ private:
     std::vector<std::int32_t> unindexed_;
     bool flat_ = false;            // every point shares the coordinate along the axis
     bool areaTrusted_ = true;      // the running area decides the turning sense
+    // The outline is flat, its coordinates trusted, and it neither touches
+    // nor crosses itself; no tip test has found a point inside yet.
+    bool simpleSoFar_ = false;
     PlanePoint reference_{};       // the running area's origin
     std::int64_t staleLinks_ = 0;  // edges linked since the edge boxes were last made anew
 
@@ -255,7 +258,8 @@ std::vector<std::uint8_t> IndexedPlaces(std::span<const Vector3> points, const s
 }
 
 Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points,
-                             const std::vector<std::int32_t>& numbers, EntityHandle group, std::int32_t axis)
+                             const std::vector<std::int32_t>& numbers, EntityHandle group, std::int32_t axis,
+                             bool clean)
     : host_(host), points_(points), numbers_(numbers), group_(group), axis_(axis), u_(axis == 0 ? 1 : 0),
       plane_(PlanePoints(points, numbers, axis)), indexed_(IndexedPlaces(points, numbers)), index_(plane_, indexed_) {
     const std::size_t n = numbers.size();
@@ -301,6 +305,8 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
 
     FindCoincidentPlaces();
     FindPointsOnOtherEdges();
+    simpleSoFar_ = flat_ && areaTrusted_ && std::none_of(touching_.begin(), touching_.end(), std::identity{}) &&
+                   clean;
 }
 
 // ---- Places and nodes.
@@ -1057,6 +1063,12 @@ void Triangulation::AddLastTriangle(Part& part) {
 
 // Depth-first, as nested calls would go: an ear keeps the part, a split
 // works on the larger part first and sets the other aside.
+//
+// On a simple outline the checks of an ear with no point inside cannot fire:
+// flat, a point of the closed ear sees its corners under 360 degrees, so the
+// tip test finds it; an edge crossing the far side would have to leave the
+// ear across one of the tip's own edges or through the tip. Cutting such an
+// ear leaves the outline simple, so this holds until a tip test finds a point.
 void Triangulation::Run() {
     const auto n = static_cast<std::int32_t>(numbers_.size());
     std::vector<Part> waiting;
@@ -1068,7 +1080,9 @@ void Triangulation::Run() {
             RenewEdgeBoxes();
             const std::int32_t a = Tip(part);
             const TipFilter filter(Space(a), Space(Prev(a)), Space(Next(a)));
-            const std::int32_t w = CheckedSplitPoint(part, a, NearestInside(part, filter, a));
+            const std::int32_t inside = NearestInside(part, filter, a);
+            if (inside != kNone) simpleSoFar_ = false;
+            const std::int32_t w = simpleSoFar_ ? kNone : CheckedSplitPoint(part, a, inside);
             if (w == kNone) {
                 CutEar(part, a);
                 continue;
@@ -1093,7 +1107,7 @@ void Triangulation::Run() {
 }  // namespace
 
 void TriangulatePolygon(HostServices& host, std::span<const Vector3> points, BiLinkList& list, EntityHandle group,
-                        std::int32_t axis) {
+                        FacingAxis facing) {
     std::vector<std::int32_t> numbers;
     numbers.reserve(static_cast<std::size_t>(list.Count()));
     list.SetCurrToFirst();
@@ -1102,7 +1116,7 @@ void TriangulatePolygon(HostServices& host, std::span<const Vector3> points, BiL
         list.DeleteCurr();
     }
     // Fewer than 3 points make no triangle.
-    if (numbers.size() >= 3) Triangulation(host, points, numbers, group, axis).Run();
+    if (numbers.size() >= 3) Triangulation(host, points, numbers, group, facing.axis, facing.clean).Run();
 }
 
 }  // namespace zan
