@@ -138,7 +138,7 @@ private:
 
     // ---- What lies near.
     bool IsIndexedEdge(std::int32_t from) const;
-    void RenewEdgeBoxes();
+    void MakeEdgeBoxes();
     void Link(std::int32_t from, std::int32_t to);
     void LeaveOutOfIndexIfGone(std::int32_t node);
     std::vector<std::int32_t> NodesNear(const Part& part, const PlaneBox& box) {
@@ -217,7 +217,10 @@ private:
     // nor crosses itself; no tip test has found a point inside yet.
     bool simpleSoFar_ = false;
     PlanePoint reference_{};       // the running area's origin
-    std::int64_t staleLinks_ = 0;  // edges linked since the edge boxes were last made anew
+    // Whether the index's edge boxes hold the edges there are, made when an
+    // edge query first needs them; edges linked since they were made.
+    bool edgeBoxesMade_ = false;
+    std::int64_t staleLinks_ = 0;
 
     std::vector<std::int32_t> rank_;        // per place, among the places fit for a tip, or -1
     std::vector<std::int32_t> byRank_;      // places fit for a tip, by coordinate then place
@@ -292,16 +295,19 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
 
     for (std::size_t p = 0; p < n; ++p) Link(static_cast<std::int32_t>(p), next_[p]);
 
-    rank_.assign(n, kNone);
+    // Sorted with their coordinates beside them: below the start bound they
+    // are never NaN, so this order is total, ties by place.
+    std::vector<std::pair<double, std::int32_t>> ranked;
     for (std::size_t p = 0; p < n; ++p)
-        if (space(p)[static_cast<std::size_t>(u_)] < kSearchStart) byRank_.push_back(static_cast<std::int32_t>(p));
-    std::sort(byRank_.begin(), byRank_.end(), [&](std::int32_t p, std::int32_t q) {
-        const double x = space(static_cast<std::size_t>(p))[static_cast<std::size_t>(u_)];
-        const double y = space(static_cast<std::size_t>(q))[static_cast<std::size_t>(u_)];
-        return x < y || (!(y < x) && p < q);
-    });
-    for (std::size_t r = 0; r < byRank_.size(); ++r)
-        rank_[static_cast<std::size_t>(byRank_[r])] = static_cast<std::int32_t>(r);
+        if (const double x = space(p)[static_cast<std::size_t>(u_)]; x < kSearchStart)
+            ranked.emplace_back(x + 0.0, static_cast<std::int32_t>(p));
+    std::sort(ranked.begin(), ranked.end());
+    rank_.assign(n, kNone);
+    byRank_.reserve(ranked.size());
+    for (const auto& [x, p] : ranked) {
+        rank_[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(byRank_.size());
+        byRank_.push_back(p);
+    }
 
     FindCoincidentPlaces();
     FindPointsOnOtherEdges();
@@ -437,8 +443,11 @@ void Triangulation::Link(std::int32_t from, std::int32_t to) {
     Next(from) = to;
     Prev(to) = from;
     if (IsIndexedEdge(from)) {
+        if (!edgeBoxesMade_) return;
         index_.GrowEdgeBox(static_cast<std::int32_t>(Place(from)), EdgeBox(Plane(from), Plane(to)));
-        ++staleLinks_;
+        // Edge boxes keep the edges cut away: once as many edges were linked
+        // as the outline has points, they are made anew when next needed.
+        if (++staleLinks_ >= static_cast<std::int64_t>(numbers_.size())) edgeBoxesMade_ = false;
     } else if (!inLongEdges_[static_cast<std::size_t>(from)]) {
         inLongEdges_[static_cast<std::size_t>(from)] = 1;
         longEdges_.push_back(from);
@@ -455,10 +464,9 @@ void Triangulation::LeaveOutOfIndexIfGone(std::int32_t node) {
     index_.Remove(static_cast<std::int32_t>(place));
 }
 
-// Edge boxes keep the edges cut away: once as many edges were linked as the
-// outline has points, they are made anew from the edges there are.
-void Triangulation::RenewEdgeBoxes() {
-    if (staleLinks_ < static_cast<std::int64_t>(numbers_.size())) return;
+// The edge boxes from the edges there are.
+void Triangulation::MakeEdgeBoxes() {
+    edgeBoxesMade_ = true;
     staleLinks_ = 0;
     index_.ClearEdgeBoxes();
     for (std::size_t node = 0; node < placeOf_.size(); ++node) {
@@ -483,6 +491,7 @@ std::vector<std::int32_t> Triangulation::NodesNear(const Part& part, const Plane
 // The start nodes of the part's edges that may meet the box.
 std::vector<std::int32_t> Triangulation::EdgesNear(const Part& part, const PlaneBox& box) {
     if (!box.IsFinite()) return AllNodes(part);
+    if (!edgeBoxesMade_) MakeEdgeBoxes();
     found_.clear();
     index_.CollectEdges(box, found_);
     std::vector<std::int32_t> edges;
@@ -1077,7 +1086,6 @@ void Triangulation::Run() {
     SumArea(part);
     for (;;) {
         while (part.count >= 4) {
-            RenewEdgeBoxes();
             const std::int32_t a = Tip(part);
             const TipFilter filter(Space(a), Space(Prev(a)), Space(Next(a)));
             const std::int32_t inside = NearestInside(part, filter, a);
