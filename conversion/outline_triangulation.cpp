@@ -51,6 +51,11 @@ constexpr double kDistanceTolerance = 1e-12;
 // Edges shorter than this, seen along the axis, give no side to a query:
 // their normals would lose digits.
 constexpr double kSmallestEdge = 1e-140;
+// A tip test looks at the places across its region one by one while there
+// are at most this many; beyond, it searches them nearest first.
+constexpr std::size_t kSlabScan = 256;
+// The same for the places that may lie on an edge, which are tested exactly.
+constexpr std::size_t kSlabPlaces = 32;
 // Relative widening of the tip test's query box, far beyond the rounding of
 // the filter's distances and of the box itself.
 constexpr double kBoxSlack = 1e-7;
@@ -157,6 +162,7 @@ private:
     using Nodes = std::vector<std::int32_t>;
     const Nodes& NodesInTriangle(const Part& part, std::int32_t a);
     std::int32_t NearestInside(const Part& part, const TipFilter& filter, std::int32_t a);
+    std::pair<std::size_t, std::size_t> Slab(const PlaneBox& box) const;
     bool HostSeesInside(std::int32_t d, const Vector3& A, const Vector3& B, const Vector3& C);
     double HostDistance(std::int32_t d, const Vector3& A);
     // What the host answered in this tip test about a point of this site, if
@@ -576,7 +582,8 @@ void Triangulation::FindPointsOnOtherEdges() {
 }
 
 // Every place whose point may lie on the segment: seen along the axis such a
-// point lies in the segment's closed box and has no side of its line. On the
+// point lies in the segment's closed box and has no side of its line. Where
+// few places lie across the box, those are all. On the
 // line our distance to it is a few units in the last place of the segment's
 // length, far within the strip's half width. The sides are exact unless both
 // products of the cross product underflow, below kProductUnderflow each: then
@@ -593,6 +600,11 @@ std::vector<std::int32_t> Triangulation::PlacesOnSegment(std::int32_t from, std:
     }
     const PlanePoint& p = Plane(from);
     const PlanePoint& q = Plane(to);
+    if (const auto [first, last] = Slab(EdgeBox(p, q)); last - first <= kSlabPlaces) {
+        places.assign(byRank_.begin() + static_cast<std::ptrdiff_t>(first),
+                      byRank_.begin() + static_cast<std::ptrdiff_t>(last));
+        return places;
+    }
     PlaneRegion strip{EdgeBox(p, q)};
     if (const double length = Length(p, q); length > 0.0) {
         const PlanePoint normal{-(q.y - p.y) / length, (q.x - p.x) / length};
@@ -774,10 +786,41 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
             const double reach = least * (1 + 4 * kDistanceTolerance);
             return std::max(reach * reach, kSmallestDistanceSquare);
         };
-        nearIsWhole_ = index_.VisitNearest(TipTestRegion(filter, a), Plane(a), limit,
-                                           [&](std::int32_t place) { judge(NodeIn(place, part.id)); });
+        const PlaneRegion region = TipTestRegion(filter, a);
+        const auto [first, last] = Slab(region.box);
+        if (last - first <= kSlabScan) {
+            // Few places lie across the region: all it holds are judged.
+            for (auto rank = first; rank < last; ++rank) {
+                const auto place = static_cast<std::size_t>(byRank_[rank]);
+                if (indexed_[place] && region.Holds(plane_[place]))
+                    judge(NodeIn(static_cast<std::int32_t>(place), part.id));
+            }
+        } else {
+            nearIsWhole_ = index_.VisitNearest(region, Plane(a), limit,
+                                               [&](std::int32_t place) { judge(NodeIn(place, part.id)); });
+        }
     }
     return NearestByHost(part, A);
+}
+
+// The ranks of the places whose coordinate on the search axis lies within
+// the box's extent along it: every place the box holds, while the box is
+// finite and below the start bound (the places beyond it have no rank);
+// otherwise none, as from a slab too wide to scan.
+std::pair<std::size_t, std::size_t> Triangulation::Slab(const PlaneBox& box) const {
+    const bool alongX = axis_ != 1;
+    const double low = alongX ? box.minX : box.minY;
+    const double high = alongX ? box.maxX : box.maxY;
+    if (!box.IsFinite() || !(high < kSearchStart)) return {0, byRank_.size() + kSlabScan + 1};
+    const auto coordinate = [&](std::int32_t place) {
+        return points_[static_cast<std::size_t>(numbers_[static_cast<std::size_t>(place)] - 1)]
+                      [static_cast<std::size_t>(u_)];
+    };
+    const auto first = std::partition_point(byRank_.begin(), byRank_.end(),
+                                            [&](std::int32_t place) { return coordinate(place) < low; });
+    const auto last = std::partition_point(first, byRank_.end(),
+                                           [&](std::int32_t place) { return coordinate(place) <= high; });
+    return {static_cast<std::size_t>(first - byRank_.begin()), static_cast<std::size_t>(last - byRank_.begin())};
 }
 
 // Our distance from the tip with the bounds that hold the host's, or the
