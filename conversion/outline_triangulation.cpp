@@ -787,7 +787,11 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
             return std::max(reach * reach, kSmallestDistanceSquare);
         };
         const PlaneRegion region = TipTestRegion(filter, a);
-        const auto [first, last] = Slab(region.box);
+        // The part holds no point before its tip along the search axis.
+        PlaneBox across = region.box;
+        double& from = axis_ != 1 ? across.minX : across.minY;
+        from = std::max(from, axis_ != 1 ? Plane(a).x : Plane(a).y);
+        const auto [first, last] = Slab(across);
         if (last - first <= kSlabScan) {
             // Few places lie across the region: all it holds are judged.
             for (auto rank = first; rank < last; ++rank) {
