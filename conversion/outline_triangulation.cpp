@@ -10,9 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory_resource>
 #include <numeric>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -88,14 +86,16 @@ PlaneBox Intersection(const PlaneBox& p, const PlaneBox& q) {
 
 double Length(const PlanePoint& p, const PlanePoint& q) { return std::hypot(q.x - p.x, q.y - p.y); }
 
-using TipSet = std::pmr::set<std::uint64_t>;
-
 struct Part {
     std::int32_t id;
     std::int32_t entry;   // any node of it
     std::int32_t origin;  // the place its list order starts from
     std::int32_t count;
-    TipSet tips;
+    // The keys of the nodes that were its tips when it was made, in order,
+    // and the first that may still be one: nodes cut or moved to another
+    // part are passed over where met.
+    std::vector<std::uint64_t> tips;
+    std::size_t firstTip = 0;
     double area = 0.0;
     double areaError = 0.0;
 };
@@ -136,7 +136,10 @@ private:
         return static_cast<std::uint64_t>(rank_[Place(node)]) << 32 | static_cast<std::uint32_t>(node);
     }
     bool CanBeTip(std::int32_t node) const { return rank_[Place(node)] >= 0; }
-    std::int32_t Tip(const Part& part) const;
+    bool IsTipOf(std::uint64_t key, const Part& part) const {
+        return partOf_[static_cast<std::size_t>(key & 0xffffffffu)] == part.id;
+    }
+    std::int32_t Tip(Part& part) const;
     void AddTerm(Part& part, std::int32_t from, std::int32_t to, double sign) const;
     void SumArea(Part& part);
     int Sense(const Part& part);
@@ -247,7 +250,6 @@ private:
     Nodes inTriangle_;
     std::int32_t nextPartId_ = 1;
 
-    std::pmr::unsynchronized_pool_resource pool_;
     PointIndex index_;
 };
 
@@ -301,19 +303,22 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
 
     for (std::size_t p = 0; p < n; ++p) Link(static_cast<std::int32_t>(p), next_[p]);
 
-    // Sorted with their coordinates beside them: below the start bound they
-    // are never NaN, so this order is total, ties by place.
-    std::vector<std::pair<double, std::int32_t>> ranked;
+    // Below the start bound coordinates are never NaN: the order is total, ties by place.
+    const auto searchCoordinate = [&](std::int32_t p) {
+        const PlanePoint& q = plane_[static_cast<std::size_t>(p)];
+        return axis_ != 1 ? q.x : q.y;
+    };
     for (std::size_t p = 0; p < n; ++p)
-        if (const double x = space(p)[static_cast<std::size_t>(u_)]; x < kSearchStart)
-            ranked.emplace_back(x + 0.0, static_cast<std::int32_t>(p));
-    std::sort(ranked.begin(), ranked.end());
+        if (searchCoordinate(static_cast<std::int32_t>(p)) < kSearchStart)
+            byRank_.push_back(static_cast<std::int32_t>(p));
+    std::sort(byRank_.begin(), byRank_.end(), [&](std::int32_t p, std::int32_t q) {
+        const double x = searchCoordinate(p);
+        const double y = searchCoordinate(q);
+        return x < y || (!(y < x) && p < q);
+    });
     rank_.assign(n, kNone);
-    byRank_.reserve(ranked.size());
-    for (const auto& [x, p] : ranked) {
-        rank_[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(byRank_.size());
-        byRank_.push_back(p);
-    }
+    for (std::size_t r = 0; r < byRank_.size(); ++r)
+        rank_[static_cast<std::size_t>(byRank_[r])] = static_cast<std::int32_t>(r);
 
     FindCoincidentPlaces();
     FindPointsOnOtherEdges();
@@ -378,11 +383,17 @@ std::int32_t Triangulation::FirstNode(const Part& part) {
 
 // The first node in list order among those of the smallest coordinate: of
 // the places with that coordinate, the first from the part's origin on.
-std::int32_t Triangulation::Tip(const Part& part) const {
+std::int32_t Triangulation::Tip(Part& part) const {
+    const auto live = [&](auto it) {
+        while (it != part.tips.end() && !IsTipOf(*it, part)) ++it;
+        return it;
+    };
+    const auto first = live(part.tips.begin() + static_cast<std::ptrdiff_t>(part.firstTip));
+    part.firstTip = static_cast<std::size_t>(first - part.tips.begin());
     // Without a tip neither cut would shrink the outline.
-    if (part.tips.empty())
+    if (first == part.tips.end())
         RaiseRuntimeError(rt::InvalidCall, "Track point coordinates are not finite numbers below 1e31");
-    const std::uint64_t least = *part.tips.begin();
+    const std::uint64_t least = *first;
     const auto coordinate = [&](std::size_t rank) {
         return points_[static_cast<std::size_t>(numbers_[static_cast<std::size_t>(byRank_[rank])] - 1)]
                       [static_cast<std::size_t>(u_)];
@@ -394,7 +405,7 @@ std::int32_t Triangulation::Tip(const Part& part) const {
                                     [static_cast<std::size_t>(u_)];
             return y < x || (!(x < y) && place < origin);
         });
-    const auto it = part.tips.lower_bound(static_cast<std::uint64_t>(from - byRank_.begin()) << 32);
+    const auto it = live(std::lower_bound(first, part.tips.end(), static_cast<std::uint64_t>(from - byRank_.begin()) << 32));
     const std::uint64_t key = it != part.tips.end() && !(x < coordinate(static_cast<std::size_t>(*it >> 32))) ? *it
                                                                                                               : least;
     return static_cast<std::int32_t>(key & 0xffffffffu);
@@ -1043,7 +1054,6 @@ void Triangulation::CutEar(Part& part, std::int32_t a) {
     AddTerm(part, b, a, -1.0);
     AddTerm(part, a, c, -1.0);
     AddTerm(part, b, c, 1.0);
-    if (CanBeTip(a)) part.tips.erase(TipKey(a));
     PartOf(a) = kNone;
     LeaveOutOfIndexIfGone(a);
     Link(b, c);
@@ -1076,7 +1086,7 @@ Triangulation::SplitOff Triangulation::Split(Part& part, std::int32_t a, std::in
         offCount = part.count + 2 - keptCount;
 
     Part moved{nextPartId_++, kNone, offIsSmaller ? static_cast<std::int32_t>(Place(w)) : part.origin,
-               offIsSmaller ? offCount : keptCount, TipSet(&pool_)};
+               offIsSmaller ? offCount : keptCount, {}};
     // The smaller part runs from `first` round to `last`: its inner nodes
     // move, its ends are copied and it closes from the copy of `last` to that
     // of `first`; the larger closes from `first` to `last`.
@@ -1084,15 +1094,13 @@ Triangulation::SplitOff Triangulation::Split(Part& part, std::int32_t a, std::in
     const std::int32_t last = offIsSmaller ? a : w;
     for (std::int32_t node = Next(first); node != last; node = Next(node)) {
         PartOf(node) = moved.id;
-        if (CanBeTip(node)) {
-            part.tips.erase(TipKey(node));
-            moved.tips.insert(TipKey(node));
-        }
+        if (CanBeTip(node)) moved.tips.push_back(TipKey(node));
     }
     const std::int32_t copyFirst = CopyOf(first, moved.id);
     const std::int32_t copyLast = CopyOf(last, moved.id);
     for (const std::int32_t copy : {copyFirst, copyLast})
-        if (CanBeTip(copy)) moved.tips.insert(TipKey(copy));
+        if (CanBeTip(copy)) moved.tips.push_back(TipKey(copy));
+    std::sort(moved.tips.begin(), moved.tips.end());
     const std::int32_t afterFirst = Next(first);
     const std::int32_t beforeLast = Prev(last);
     Link(copyFirst, afterFirst);
@@ -1128,8 +1136,9 @@ void Triangulation::AddLastTriangle(Part& part) {
 void Triangulation::Run() {
     const auto n = static_cast<std::int32_t>(numbers_.size());
     std::vector<Part> waiting;
-    Part part{0, 0, 0, n, TipSet(&pool_)};
-    for (const std::int32_t place : byRank_) part.tips.insert(part.tips.end(), TipKey(place));
+    Part part{0, 0, 0, n, {}};
+    part.tips.reserve(byRank_.size());
+    for (const std::int32_t place : byRank_) part.tips.push_back(TipKey(place));
     SumArea(part);
     for (;;) {
         while (part.count >= 4) {
