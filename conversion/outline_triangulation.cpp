@@ -94,7 +94,7 @@ struct Part {
     // The keys of the nodes that were its tips when it was made, in order,
     // and the first that may still be one: nodes cut or moved to another
     // part are passed over where met.
-    std::vector<std::uint64_t> tips;
+    std::vector<std::uint64_t> tips = {};
     std::size_t firstTip = 0;
     double area = 0.0;
     double areaError = 0.0;
@@ -220,12 +220,12 @@ private:
     std::vector<PlanePoint> plane_;
     std::vector<std::uint8_t> indexed_;
     std::vector<std::int32_t> unindexed_;
-    bool flat_ = false;            // every point shares the coordinate along the axis
-    bool areaTrusted_ = true;      // the running area decides the turning sense
+    bool flat_ = false;        // every point shares the coordinate along the axis
+    bool areaTrusted_ = true;  // the running area decides the turning sense
     // The outline is flat, its coordinates trusted, and it neither touches
     // nor crosses itself; no tip test has found a point inside yet.
     bool simpleSoFar_ = false;
-    PlanePoint reference_{};       // the running area's origin
+    PlanePoint reference_{};  // the running area's origin
     // Whether the index's edge boxes hold the edges there are, made when an
     // edge query first needs them; edges linked since they were made.
     bool edgeBoxesMade_ = false;
@@ -322,8 +322,7 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
 
     FindCoincidentPlaces();
     FindPointsOnOtherEdges();
-    simpleSoFar_ = flat_ && areaTrusted_ && std::none_of(touching_.begin(), touching_.end(), std::identity{}) &&
-                   clean;
+    simpleSoFar_ = flat_ && areaTrusted_ && std::none_of(touching_.begin(), touching_.end(), std::identity{}) && clean;
 }
 
 // ---- Places and nodes.
@@ -405,7 +404,8 @@ std::int32_t Triangulation::Tip(Part& part) const {
                                     [static_cast<std::size_t>(u_)];
             return y < x || (!(x < y) && place < origin);
         });
-    const auto it = live(std::lower_bound(first, part.tips.end(), static_cast<std::uint64_t>(from - byRank_.begin()) << 32));
+    const auto it = live(
+        std::lower_bound(first, part.tips.end(), static_cast<std::uint64_t>(from - byRank_.begin()) << 32));
     const std::uint64_t key = it != part.tips.end() && !(x < coordinate(static_cast<std::size_t>(*it >> 32))) ? *it
                                                                                                               : least;
     return static_cast<std::int32_t>(key & 0xffffffffu);
@@ -1086,7 +1086,7 @@ Triangulation::SplitOff Triangulation::Split(Part& part, std::int32_t a, std::in
         offCount = part.count + 2 - keptCount;
 
     Part moved{nextPartId_++, kNone, offIsSmaller ? static_cast<std::int32_t>(Place(w)) : part.origin,
-               offIsSmaller ? offCount : keptCount, {}};
+               offIsSmaller ? offCount : keptCount};
     // The smaller part runs from `first` round to `last`: its inner nodes
     // move, its ends are copied and it closes from the copy of `last` to that
     // of `first`; the larger closes from `first` to `last`.
@@ -1136,7 +1136,7 @@ void Triangulation::AddLastTriangle(Part& part) {
 void Triangulation::Run() {
     const auto n = static_cast<std::int32_t>(numbers_.size());
     std::vector<Part> waiting;
-    Part part{0, 0, 0, n, {}};
+    Part part{0, 0, 0, n};
     part.tips.reserve(byRank_.size());
     for (const std::int32_t place : byRank_) part.tips.push_back(TipKey(place));
     SumArea(part);
