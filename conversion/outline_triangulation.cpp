@@ -72,13 +72,12 @@ bool IsIndexable(const Vector3& p) {
     return std::all_of(p.begin(), p.end(), [](double x) { return std::fabs(x) <= kIndexedCoordinate; });
 }
 
-bool IsTrustedForArea(const PlanePoint& p) {
-    const auto trusted = [](double x) {
-        const double m = std::fabs(x);
-        return x == 0.0 || (m >= kLeastTrustedCoordinate && m <= kMostTrustedCoordinate);
-    };
-    return trusted(p.x) && trusted(p.y);
+bool IsTrustedCoordinate(double x) {
+    const double m = std::fabs(x);
+    return x == 0.0 || (m >= kLeastTrustedCoordinate && m <= kMostTrustedCoordinate);
 }
+
+bool IsTrustedForArea(const PlanePoint& p) { return IsTrustedCoordinate(p.x) && IsTrustedCoordinate(p.y); }
 
 PlaneBox Intersection(const PlaneBox& p, const PlaneBox& q) {
     return {std::max(p.minX, q.minX), std::max(p.minY, q.minY), std::min(p.maxX, q.maxX), std::min(p.maxY, q.maxY)};
@@ -222,6 +221,9 @@ private:
     std::vector<std::int32_t> unindexed_;
     bool flat_ = false;        // every point shares the coordinate along the axis
     bool areaTrusted_ = true;  // the running area decides the turning sense
+    // Distances along the axis bound those in space: the tip test may stop
+    // searching where no nearer point can be inside.
+    bool spaceTrusted_ = true;
     // The outline is flat, its coordinates trusted, and it neither touches
     // nor crosses itself; no tip test has found a point inside yet.
     bool simpleSoFar_ = false;
@@ -284,6 +286,10 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
         return points_[static_cast<std::size_t>(d - 1)][along] == space(0)[along];
     });
     areaTrusted_ = std::all_of(plane_.begin(), plane_.end(), IsTrustedForArea);
+    spaceTrusted_ = std::all_of(numbers.begin(), numbers.end(), [&](std::int32_t d) {
+        const Vector3& p = points_[static_cast<std::size_t>(d - 1)];
+        return std::all_of(p.begin(), p.end(), IsTrustedCoordinate);
+    });
     if (areaTrusted_) {
         const PlaneBox box = BoxAround(plane_);
         reference_ = {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
@@ -785,7 +791,7 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
         least = std::min(least, inside_.back().high);
     };
     nearIsWhole_ = true;
-    if (filter.ReachSquared() == 0.0) {
+    if (filter.ReachSquared() == 0.0 || !spaceTrusted_) {
         for (const std::int32_t d : AllNodes(part)) judge(d);
     } else {
         for (const std::int32_t place : unindexed_) judge(NodeIn(place, part.id));
