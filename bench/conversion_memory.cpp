@@ -5,16 +5,19 @@
 // prints {"points": ..., "peak_bytes": ..., "bytes_a_point": ...}: the most
 // heap the conversion held at once above what the world held before it,
 // through a host that keeps none of the polygons it is handed
-// (tests/support/polygons_dropped.hpp).
+// (tests/support/polygons_dropped.hpp). Every allocation is counted: the C
+// allocator itself is replaced here, so operator new, the pools and the
+// outline list's private heap, which all draw from it, are seen alike.
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "conversion/mdlMeshpatch.hpp"
@@ -22,13 +25,21 @@
 #include "tests/support/polygons_dropped.hpp"
 #include "tests/support/sized_outlines.hpp"
 
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* block);
+}
+
 namespace {
 
 std::atomic<long long> live{0};
 std::atomic<long long> peak{0};
 
 void* Counted(void* block) {
-    if (!block) throw std::bad_alloc();
+    if (!block) return block;
     const long long now = live += static_cast<long long>(malloc_usable_size(block));
     long long seen = peak.load();
     while (now > seen && !peak.compare_exchange_weak(seen, now)) {
@@ -36,17 +47,32 @@ void* Counted(void* block) {
     return block;
 }
 
+void Uncount(void* block) {
+    if (block) live -= static_cast<long long>(malloc_usable_size(block));
+}
+
 }  // namespace
 
-void* operator new(std::size_t size) { return Counted(std::malloc(size)); }
-void* operator new[](std::size_t size) { return Counted(std::malloc(size)); }
-void operator delete(void* block) noexcept {
-    live -= static_cast<long long>(malloc_usable_size(block));
-    std::free(block);
+extern "C" {
+void* malloc(std::size_t size) { return Counted(__libc_malloc(size)); }
+void* calloc(std::size_t count, std::size_t size) { return Counted(__libc_calloc(count, size)); }
+void* realloc(void* block, std::size_t size) {
+    Uncount(block);
+    void* moved = __libc_realloc(block, size);
+    // A failed realloc keeps the old block.
+    return Counted(moved ? moved : (size == 0 ? nullptr : block));
 }
-void operator delete[](void* block) noexcept { operator delete(block); }
-void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
-void operator delete[](void* block, std::size_t) noexcept { operator delete(block); }
+void* memalign(std::size_t alignment, std::size_t size) { return Counted(__libc_memalign(alignment, size)); }
+void* aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
+int posix_memalign(void** block, std::size_t alignment, std::size_t size) {
+    *block = memalign(alignment, size);
+    return *block ? 0 : ENOMEM;
+}
+void free(void* block) {
+    Uncount(block);
+    __libc_free(block);
+}
+}
 
 int main(int argc, char** argv) {
     if (argc != 3) {

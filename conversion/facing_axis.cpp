@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "conversion/crossing_sweep.hpp"
 #include "conversion/mdlMeshpatch.hpp"
 
 namespace zan {
@@ -11,6 +12,7 @@ namespace zan {
 namespace {
 
 constexpr double kLeastSquaredSum = 0.25;  // the sum of unit normals is at least 0.5 long
+constexpr std::size_t kPairsBeforeSweep = 16;
 
 struct EdgeBox {
     double minX, maxX, minY, maxY;
@@ -50,10 +52,14 @@ std::optional<EdgeCrossing> FirstProperCrossing(std::span<const PlanePoint> ring
 
     // Sweep along x: only edges whose boxes meet can cross; every crossing
     // pair is met once, and the first in edge order is kept.
+    // Where many boxes overlap along x (long spikes), a ring that meets
+    // itself nowhere is told by one sweep in O(n log n) instead.
     std::optional<EdgeCrossing> first;
+    std::size_t pairs = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = byLeft[k];
         for (std::size_t m = k + 1; m < n && boxes[byLeft[m]].minX <= boxes[i].maxX; ++m) {
+            if (++pairs == kPairsBeforeSweep * n && IsSimpleRing(ring)) return std::nullopt;
             const std::size_t j = byLeft[m];
             if (boxes[j].minY > boxes[i].maxY || boxes[i].minY > boxes[j].maxY) continue;
             if (!ProperlyCross(ring[i], ring[(i + 1) % n], ring[j], ring[(j + 1) % n])) continue;
@@ -99,11 +105,11 @@ SummedNormals SumCornerNormals(std::span<const Vector3> points, HostServices& ar
     return summed;
 }
 
-std::int32_t ChooseFacingAxis(std::span<const Vector3> points, const Vector3& unitNormalSum, std::int32_t sumAxis) {
-    if (IsLongFiniteSum(unitNormalSum) && IsCleanAlong(points, sumAxis)) return sumAxis;
+FacingAxis ChooseFacing(std::span<const Vector3> points, const Vector3& unitNormalSum, std::int32_t sumAxis) {
+    if (IsLongFiniteSum(unitNormalSum) && IsCleanAlong(points, sumAxis)) return {sumAxis, true};
     const std::int32_t areaAxis = NewellAxis(points);
-    if (areaAxis != sumAxis && IsCleanAlong(points, areaAxis)) return areaAxis;
-    return sumAxis;
+    if (areaAxis != sumAxis && IsCleanAlong(points, areaAxis)) return {areaAxis, true};
+    return {sumAxis, false};
 }
 
 }  // namespace zan

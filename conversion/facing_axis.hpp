@@ -14,6 +14,7 @@
 
 #include "contract/host_services.hpp"
 #include "conversion/exact_orient.hpp"
+#include "conversion/mdlMeshpatch.hpp"
 
 namespace zan {
 
@@ -52,6 +53,10 @@ SummedNormals SumCornerNormals(std::span<const Vector3> points, HostServices& ar
 // sum is finite and at least 0.5 long and the outline seen along it is a
 // clean ring; else Newell's axis where the outline seen along that is clean;
 // else `sumAxis` all the same.
-std::int32_t ChooseFacingAxis(std::span<const Vector3> points, const Vector3& unitNormalSum, std::int32_t sumAxis);
+FacingAxis ChooseFacing(std::span<const Vector3> points, const Vector3& unitNormalSum, std::int32_t sumAxis);
+inline std::int32_t ChooseFacingAxis(std::span<const Vector3> points, const Vector3& unitNormalSum,
+                                     std::int32_t sumAxis) {
+    return ChooseFacing(points, unitNormalSum, sumAxis).axis;
+}
 
 }  // namespace zan

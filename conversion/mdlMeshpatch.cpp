@@ -96,8 +96,7 @@ EntityHandle ConvertTrackToPolygons(HostServices& host, EntityHandle track, BiLi
     host.CopyVector(pointNormal, normalSum);
     host.NormalizeVector(pointNormal, pointNormal);
 
-    TriangulatePolygon(host, points, outline, group,
-                       ChooseFacingAxis(points, unitNormalSum, GetDominantAxis(pointNormal)));
+    TriangulatePolygon(host, points, outline, group, ChooseFacing(points, unitNormalSum, GetDominantAxis(pointNormal)));
     return group;
 }
 

@@ -16,11 +16,19 @@ namespace zan {
 EntityHandle ConvertTrackToPolygons(HostServices& host, EntityHandle track, BiLinkList::ShowMessage showMessage);
 std::int32_t GetDominantAxis(const Vector3& v);
 
+// The axis the outline is seen along, and whether the choice found the
+// outline seen along it a clean ring (with area, its edges crossing nowhere);
+// false where it did not look or found it unclean.
+struct FacingAxis {
+    std::int32_t axis = 2;
+    bool clean = false;
+};
+
 // Cuts the outline `list` (point numbers; point k is points[k - 1], the
-// numbers distinct) into triangles seen along `axis`, each handed to
+// numbers distinct) into triangles seen along the facing axis, each handed to
 // AddTriangle. Takes the items out of the list.
 void TriangulatePolygon(HostServices& host, std::span<const Vector3> points, BiLinkList& list, EntityHandle group,
-                        std::int32_t axis);
+                        FacingAxis facing);
 
 // The triangle of points a, b, c (numbers as above) as two polygons of the group.
 void AddTriangle(HostServices& host, std::span<const Vector3> points, std::int32_t a, std::int32_t b, std::int32_t c,

@@ -10,9 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory_resource>
 #include <numeric>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -51,6 +49,11 @@ constexpr double kDistanceTolerance = 1e-12;
 // Edges shorter than this, seen along the axis, give no side to a query:
 // their normals would lose digits.
 constexpr double kSmallestEdge = 1e-140;
+// A tip test looks at the places across its region one by one while there
+// are at most this many; beyond, it searches them nearest first.
+constexpr std::size_t kSlabScan = 256;
+// The same for the places that may lie on an edge, which are tested exactly.
+constexpr std::size_t kSlabPlaces = 32;
 // Relative widening of the tip test's query box, far beyond the rounding of
 // the filter's distances and of the box itself.
 constexpr double kBoxSlack = 1e-7;
@@ -69,13 +72,12 @@ bool IsIndexable(const Vector3& p) {
     return std::all_of(p.begin(), p.end(), [](double x) { return std::fabs(x) <= kIndexedCoordinate; });
 }
 
-bool IsTrustedForArea(const PlanePoint& p) {
-    const auto trusted = [](double x) {
-        const double m = std::fabs(x);
-        return x == 0.0 || (m >= kLeastTrustedCoordinate && m <= kMostTrustedCoordinate);
-    };
-    return trusted(p.x) && trusted(p.y);
+bool IsTrustedCoordinate(double x) {
+    const double m = std::fabs(x);
+    return x == 0.0 || (m >= kLeastTrustedCoordinate && m <= kMostTrustedCoordinate);
 }
+
+bool IsTrustedForArea(const PlanePoint& p) { return IsTrustedCoordinate(p.x) && IsTrustedCoordinate(p.y); }
 
 PlaneBox Intersection(const PlaneBox& p, const PlaneBox& q) {
     return {std::max(p.minX, q.minX), std::max(p.minY, q.minY), std::min(p.maxX, q.maxX), std::min(p.maxY, q.maxY)};
@@ -83,14 +85,16 @@ PlaneBox Intersection(const PlaneBox& p, const PlaneBox& q) {
 
 double Length(const PlanePoint& p, const PlanePoint& q) { return std::hypot(q.x - p.x, q.y - p.y); }
 
-using TipSet = std::pmr::set<std::uint64_t>;
-
 struct Part {
     std::int32_t id;
     std::int32_t entry;   // any node of it
     std::int32_t origin;  // the place its list order starts from
     std::int32_t count;
-    TipSet tips;
+    // The keys of the nodes that were its tips when it was made, in order,
+    // and the first that may still be one: nodes cut or moved to another
+    // part are passed over where met.
+    std::vector<std::uint64_t> tips = {};
+    std::size_t firstTip = 0;
     double area = 0.0;
     double areaError = 0.0;
 };
@@ -98,7 +102,7 @@ struct Part {
 class Triangulation {
 public:
     Triangulation(HostServices& host, std::span<const Vector3> points, const std::vector<std::int32_t>& numbers,
-                  EntityHandle group, std::int32_t axis);
+                  EntityHandle group, std::int32_t axis, bool clean);
 
     void Run();
 
@@ -131,14 +135,17 @@ private:
         return static_cast<std::uint64_t>(rank_[Place(node)]) << 32 | static_cast<std::uint32_t>(node);
     }
     bool CanBeTip(std::int32_t node) const { return rank_[Place(node)] >= 0; }
-    std::int32_t Tip(const Part& part) const;
+    bool IsTipOf(std::uint64_t key, const Part& part) const {
+        return partOf_[static_cast<std::size_t>(key & 0xffffffffu)] == part.id;
+    }
+    std::int32_t Tip(Part& part) const;
     void AddTerm(Part& part, std::int32_t from, std::int32_t to, double sign) const;
     void SumArea(Part& part);
     int Sense(const Part& part);
 
     // ---- What lies near.
     bool IsIndexedEdge(std::int32_t from) const;
-    void RenewEdgeBoxes();
+    void MakeEdgeBoxes();
     void Link(std::int32_t from, std::int32_t to);
     void LeaveOutOfIndexIfGone(std::int32_t node);
     std::vector<std::int32_t> NodesNear(const Part& part, const PlaneBox& box) {
@@ -157,6 +164,7 @@ private:
     using Nodes = std::vector<std::int32_t>;
     const Nodes& NodesInTriangle(const Part& part, std::int32_t a);
     std::int32_t NearestInside(const Part& part, const TipFilter& filter, std::int32_t a);
+    std::pair<std::size_t, std::size_t> Slab(const PlaneBox& box) const;
     bool HostSeesInside(std::int32_t d, const Vector3& A, const Vector3& B, const Vector3& C);
     double HostDistance(std::int32_t d, const Vector3& A);
     // What the host answered in this tip test about a point of this site, if
@@ -211,10 +219,19 @@ private:
     std::vector<PlanePoint> plane_;
     std::vector<std::uint8_t> indexed_;
     std::vector<std::int32_t> unindexed_;
-    bool flat_ = false;            // every point shares the coordinate along the axis
-    bool areaTrusted_ = true;      // the running area decides the turning sense
-    PlanePoint reference_{};       // the running area's origin
-    std::int64_t staleLinks_ = 0;  // edges linked since the edge boxes were last made anew
+    bool flat_ = false;        // every point shares the coordinate along the axis
+    bool areaTrusted_ = true;  // the running area decides the turning sense
+    // Distances along the axis bound those in space: the tip test may stop
+    // searching where no nearer point can be inside.
+    bool spaceTrusted_ = true;
+    // The outline is flat, its coordinates trusted, and it neither touches
+    // nor crosses itself; no tip test has found a point inside yet.
+    bool simpleSoFar_ = false;
+    PlanePoint reference_{};  // the running area's origin
+    // Whether the index's edge boxes hold the edges there are, made when an
+    // edge query first needs them; edges linked since they were made.
+    bool edgeBoxesMade_ = false;
+    std::int64_t staleLinks_ = 0;
 
     std::vector<std::int32_t> rank_;        // per place, among the places fit for a tip, or -1
     std::vector<std::int32_t> byRank_;      // places fit for a tip, by coordinate then place
@@ -235,7 +252,6 @@ private:
     Nodes inTriangle_;
     std::int32_t nextPartId_ = 1;
 
-    std::pmr::unsynchronized_pool_resource pool_;
     PointIndex index_;
 };
 
@@ -255,7 +271,8 @@ std::vector<std::uint8_t> IndexedPlaces(std::span<const Vector3> points, const s
 }
 
 Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points,
-                             const std::vector<std::int32_t>& numbers, EntityHandle group, std::int32_t axis)
+                             const std::vector<std::int32_t>& numbers, EntityHandle group, std::int32_t axis,
+                             bool clean)
     : host_(host), points_(points), numbers_(numbers), group_(group), axis_(axis), u_(axis == 0 ? 1 : 0),
       plane_(PlanePoints(points, numbers, axis)), indexed_(IndexedPlaces(points, numbers)), index_(plane_, indexed_) {
     const std::size_t n = numbers.size();
@@ -269,6 +286,10 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
         return points_[static_cast<std::size_t>(d - 1)][along] == space(0)[along];
     });
     areaTrusted_ = std::all_of(plane_.begin(), plane_.end(), IsTrustedForArea);
+    spaceTrusted_ = std::all_of(numbers.begin(), numbers.end(), [&](std::int32_t d) {
+        const Vector3& p = points_[static_cast<std::size_t>(d - 1)];
+        return std::all_of(p.begin(), p.end(), IsTrustedCoordinate);
+    });
     if (areaTrusted_) {
         const PlaneBox box = BoxAround(plane_);
         reference_ = {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
@@ -288,19 +309,26 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
 
     for (std::size_t p = 0; p < n; ++p) Link(static_cast<std::int32_t>(p), next_[p]);
 
-    rank_.assign(n, kNone);
+    // Below the start bound coordinates are never NaN: the order is total, ties by place.
+    const auto searchCoordinate = [&](std::int32_t p) {
+        const PlanePoint& q = plane_[static_cast<std::size_t>(p)];
+        return axis_ != 1 ? q.x : q.y;
+    };
     for (std::size_t p = 0; p < n; ++p)
-        if (space(p)[static_cast<std::size_t>(u_)] < kSearchStart) byRank_.push_back(static_cast<std::int32_t>(p));
+        if (searchCoordinate(static_cast<std::int32_t>(p)) < kSearchStart)
+            byRank_.push_back(static_cast<std::int32_t>(p));
     std::sort(byRank_.begin(), byRank_.end(), [&](std::int32_t p, std::int32_t q) {
-        const double x = space(static_cast<std::size_t>(p))[static_cast<std::size_t>(u_)];
-        const double y = space(static_cast<std::size_t>(q))[static_cast<std::size_t>(u_)];
+        const double x = searchCoordinate(p);
+        const double y = searchCoordinate(q);
         return x < y || (!(y < x) && p < q);
     });
+    rank_.assign(n, kNone);
     for (std::size_t r = 0; r < byRank_.size(); ++r)
         rank_[static_cast<std::size_t>(byRank_[r])] = static_cast<std::int32_t>(r);
 
     FindCoincidentPlaces();
     FindPointsOnOtherEdges();
+    simpleSoFar_ = flat_ && areaTrusted_ && std::none_of(touching_.begin(), touching_.end(), std::identity{}) && clean;
 }
 
 // ---- Places and nodes.
@@ -360,11 +388,17 @@ std::int32_t Triangulation::FirstNode(const Part& part) {
 
 // The first node in list order among those of the smallest coordinate: of
 // the places with that coordinate, the first from the part's origin on.
-std::int32_t Triangulation::Tip(const Part& part) const {
+std::int32_t Triangulation::Tip(Part& part) const {
+    const auto live = [&](auto it) {
+        while (it != part.tips.end() && !IsTipOf(*it, part)) ++it;
+        return it;
+    };
+    const auto first = live(part.tips.begin() + static_cast<std::ptrdiff_t>(part.firstTip));
+    part.firstTip = static_cast<std::size_t>(first - part.tips.begin());
     // Without a tip neither cut would shrink the outline.
-    if (part.tips.empty())
+    if (first == part.tips.end())
         RaiseRuntimeError(rt::InvalidCall, "Track point coordinates are not finite numbers below 1e31");
-    const std::uint64_t least = *part.tips.begin();
+    const std::uint64_t least = *first;
     const auto coordinate = [&](std::size_t rank) {
         return points_[static_cast<std::size_t>(numbers_[static_cast<std::size_t>(byRank_[rank])] - 1)]
                       [static_cast<std::size_t>(u_)];
@@ -376,7 +410,8 @@ std::int32_t Triangulation::Tip(const Part& part) const {
                                     [static_cast<std::size_t>(u_)];
             return y < x || (!(x < y) && place < origin);
         });
-    const auto it = part.tips.lower_bound(static_cast<std::uint64_t>(from - byRank_.begin()) << 32);
+    const auto it = live(
+        std::lower_bound(first, part.tips.end(), static_cast<std::uint64_t>(from - byRank_.begin()) << 32));
     const std::uint64_t key = it != part.tips.end() && !(x < coordinate(static_cast<std::size_t>(*it >> 32))) ? *it
                                                                                                               : least;
     return static_cast<std::int32_t>(key & 0xffffffffu);
@@ -431,8 +466,11 @@ void Triangulation::Link(std::int32_t from, std::int32_t to) {
     Next(from) = to;
     Prev(to) = from;
     if (IsIndexedEdge(from)) {
+        if (!edgeBoxesMade_) return;
         index_.GrowEdgeBox(static_cast<std::int32_t>(Place(from)), EdgeBox(Plane(from), Plane(to)));
-        ++staleLinks_;
+        // Edge boxes keep the edges cut away: once as many edges were linked
+        // as the outline has points, they are made anew when next needed.
+        if (++staleLinks_ >= static_cast<std::int64_t>(numbers_.size())) edgeBoxesMade_ = false;
     } else if (!inLongEdges_[static_cast<std::size_t>(from)]) {
         inLongEdges_[static_cast<std::size_t>(from)] = 1;
         longEdges_.push_back(from);
@@ -449,10 +487,9 @@ void Triangulation::LeaveOutOfIndexIfGone(std::int32_t node) {
     index_.Remove(static_cast<std::int32_t>(place));
 }
 
-// Edge boxes keep the edges cut away: once as many edges were linked as the
-// outline has points, they are made anew from the edges there are.
-void Triangulation::RenewEdgeBoxes() {
-    if (staleLinks_ < static_cast<std::int64_t>(numbers_.size())) return;
+// The edge boxes from the edges there are.
+void Triangulation::MakeEdgeBoxes() {
+    edgeBoxesMade_ = true;
     staleLinks_ = 0;
     index_.ClearEdgeBoxes();
     for (std::size_t node = 0; node < placeOf_.size(); ++node) {
@@ -477,6 +514,7 @@ std::vector<std::int32_t> Triangulation::NodesNear(const Part& part, const Plane
 // The start nodes of the part's edges that may meet the box.
 std::vector<std::int32_t> Triangulation::EdgesNear(const Part& part, const PlaneBox& box) {
     if (!box.IsFinite()) return AllNodes(part);
+    if (!edgeBoxesMade_) MakeEdgeBoxes();
     found_.clear();
     index_.CollectEdges(box, found_);
     std::vector<std::int32_t> edges;
@@ -561,7 +599,8 @@ void Triangulation::FindPointsOnOtherEdges() {
 }
 
 // Every place whose point may lie on the segment: seen along the axis such a
-// point lies in the segment's closed box and has no side of its line. On the
+// point lies in the segment's closed box and has no side of its line. Where
+// few places lie across the box, those are all. On the
 // line our distance to it is a few units in the last place of the segment's
 // length, far within the strip's half width. The sides are exact unless both
 // products of the cross product underflow, below kProductUnderflow each: then
@@ -578,6 +617,11 @@ std::vector<std::int32_t> Triangulation::PlacesOnSegment(std::int32_t from, std:
     }
     const PlanePoint& p = Plane(from);
     const PlanePoint& q = Plane(to);
+    if (const auto [first, last] = Slab(EdgeBox(p, q)); last - first <= kSlabPlaces) {
+        places.assign(byRank_.begin() + static_cast<std::ptrdiff_t>(first),
+                      byRank_.begin() + static_cast<std::ptrdiff_t>(last));
+        return places;
+    }
     PlaneRegion strip{EdgeBox(p, q)};
     if (const double length = Length(p, q); length > 0.0) {
         const PlanePoint normal{-(q.y - p.y) / length, (q.x - p.x) / length};
@@ -747,7 +791,7 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
         least = std::min(least, inside_.back().high);
     };
     nearIsWhole_ = true;
-    if (filter.ReachSquared() == 0.0) {
+    if (filter.ReachSquared() == 0.0 || !spaceTrusted_) {
         for (const std::int32_t d : AllNodes(part)) judge(d);
     } else {
         for (const std::int32_t place : unindexed_) judge(NodeIn(place, part.id));
@@ -759,10 +803,45 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
             const double reach = least * (1 + 4 * kDistanceTolerance);
             return std::max(reach * reach, kSmallestDistanceSquare);
         };
-        nearIsWhole_ = index_.VisitNearest(TipTestRegion(filter, a), Plane(a), limit,
-                                           [&](std::int32_t place) { judge(NodeIn(place, part.id)); });
+        const PlaneRegion region = TipTestRegion(filter, a);
+        // The part holds no point before its tip along the search axis.
+        PlaneBox across = region.box;
+        double& from = axis_ != 1 ? across.minX : across.minY;
+        from = std::max(from, axis_ != 1 ? Plane(a).x : Plane(a).y);
+        const auto [first, last] = Slab(across);
+        if (last - first <= kSlabScan) {
+            // Few places lie across the region: all it holds are judged.
+            for (auto rank = first; rank < last; ++rank) {
+                const auto place = static_cast<std::size_t>(byRank_[rank]);
+                if (indexed_[place] && region.Holds(plane_[place]))
+                    judge(NodeIn(static_cast<std::int32_t>(place), part.id));
+            }
+        } else {
+            nearIsWhole_ = index_.VisitNearest(region, Plane(a), limit,
+                                               [&](std::int32_t place) { judge(NodeIn(place, part.id)); });
+        }
     }
     return NearestByHost(part, A);
+}
+
+// The ranks of the places whose coordinate on the search axis lies within
+// the box's extent along it: every place the box holds, while the box is
+// finite and below the start bound (the places beyond it have no rank);
+// otherwise none, as from a slab too wide to scan.
+std::pair<std::size_t, std::size_t> Triangulation::Slab(const PlaneBox& box) const {
+    const bool alongX = axis_ != 1;
+    const double low = alongX ? box.minX : box.minY;
+    const double high = alongX ? box.maxX : box.maxY;
+    if (!box.IsFinite() || !(high < kSearchStart)) return {0, byRank_.size() + kSlabScan + 1};
+    const auto coordinate = [&](std::int32_t place) {
+        return points_[static_cast<std::size_t>(numbers_[static_cast<std::size_t>(place)] - 1)]
+                      [static_cast<std::size_t>(u_)];
+    };
+    const auto first = std::partition_point(byRank_.begin(), byRank_.end(),
+                                            [&](std::int32_t place) { return coordinate(place) < low; });
+    const auto last = std::partition_point(first, byRank_.end(),
+                                           [&](std::int32_t place) { return coordinate(place) <= high; });
+    return {static_cast<std::size_t>(first - byRank_.begin()), static_cast<std::size_t>(last - byRank_.begin())};
 }
 
 // Our distance from the tip with the bounds that hold the host's, or the
@@ -981,7 +1060,6 @@ void Triangulation::CutEar(Part& part, std::int32_t a) {
     AddTerm(part, b, a, -1.0);
     AddTerm(part, a, c, -1.0);
     AddTerm(part, b, c, 1.0);
-    if (CanBeTip(a)) part.tips.erase(TipKey(a));
     PartOf(a) = kNone;
     LeaveOutOfIndexIfGone(a);
     Link(b, c);
@@ -1014,7 +1092,7 @@ Triangulation::SplitOff Triangulation::Split(Part& part, std::int32_t a, std::in
         offCount = part.count + 2 - keptCount;
 
     Part moved{nextPartId_++, kNone, offIsSmaller ? static_cast<std::int32_t>(Place(w)) : part.origin,
-               offIsSmaller ? offCount : keptCount, TipSet(&pool_)};
+               offIsSmaller ? offCount : keptCount};
     // The smaller part runs from `first` round to `last`: its inner nodes
     // move, its ends are copied and it closes from the copy of `last` to that
     // of `first`; the larger closes from `first` to `last`.
@@ -1022,15 +1100,13 @@ Triangulation::SplitOff Triangulation::Split(Part& part, std::int32_t a, std::in
     const std::int32_t last = offIsSmaller ? a : w;
     for (std::int32_t node = Next(first); node != last; node = Next(node)) {
         PartOf(node) = moved.id;
-        if (CanBeTip(node)) {
-            part.tips.erase(TipKey(node));
-            moved.tips.insert(TipKey(node));
-        }
+        if (CanBeTip(node)) moved.tips.push_back(TipKey(node));
     }
     const std::int32_t copyFirst = CopyOf(first, moved.id);
     const std::int32_t copyLast = CopyOf(last, moved.id);
     for (const std::int32_t copy : {copyFirst, copyLast})
-        if (CanBeTip(copy)) moved.tips.insert(TipKey(copy));
+        if (CanBeTip(copy)) moved.tips.push_back(TipKey(copy));
+    std::sort(moved.tips.begin(), moved.tips.end());
     const std::int32_t afterFirst = Next(first);
     const std::int32_t beforeLast = Prev(last);
     Link(copyFirst, afterFirst);
@@ -1057,18 +1133,26 @@ void Triangulation::AddLastTriangle(Part& part) {
 
 // Depth-first, as nested calls would go: an ear keeps the part, a split
 // works on the larger part first and sets the other aside.
+//
+// On a simple outline the checks of an ear with no point inside cannot fire:
+// flat, a point of the closed ear sees its corners under 360 degrees, so the
+// tip test finds it; an edge crossing the far side would have to leave the
+// ear across one of the tip's own edges or through the tip. Cutting such an
+// ear leaves the outline simple, so this holds until a tip test finds a point.
 void Triangulation::Run() {
     const auto n = static_cast<std::int32_t>(numbers_.size());
     std::vector<Part> waiting;
-    Part part{0, 0, 0, n, TipSet(&pool_)};
-    for (const std::int32_t place : byRank_) part.tips.insert(part.tips.end(), TipKey(place));
+    Part part{0, 0, 0, n};
+    part.tips.reserve(byRank_.size());
+    for (const std::int32_t place : byRank_) part.tips.push_back(TipKey(place));
     SumArea(part);
     for (;;) {
         while (part.count >= 4) {
-            RenewEdgeBoxes();
             const std::int32_t a = Tip(part);
             const TipFilter filter(Space(a), Space(Prev(a)), Space(Next(a)));
-            const std::int32_t w = CheckedSplitPoint(part, a, NearestInside(part, filter, a));
+            const std::int32_t inside = NearestInside(part, filter, a);
+            if (inside != kNone) simpleSoFar_ = false;
+            const std::int32_t w = simpleSoFar_ ? kNone : CheckedSplitPoint(part, a, inside);
             if (w == kNone) {
                 CutEar(part, a);
                 continue;
@@ -1093,7 +1177,7 @@ void Triangulation::Run() {
 }  // namespace
 
 void TriangulatePolygon(HostServices& host, std::span<const Vector3> points, BiLinkList& list, EntityHandle group,
-                        std::int32_t axis) {
+                        FacingAxis facing) {
     std::vector<std::int32_t> numbers;
     numbers.reserve(static_cast<std::size_t>(list.Count()));
     list.SetCurrToFirst();
@@ -1102,7 +1186,7 @@ void TriangulatePolygon(HostServices& host, std::span<const Vector3> points, BiL
         list.DeleteCurr();
     }
     // Fewer than 3 points make no triangle.
-    if (numbers.size() >= 3) Triangulation(host, points, numbers, group, axis).Run();
+    if (numbers.size() >= 3) Triangulation(host, points, numbers, group, facing.axis, facing.clean).Run();
 }
 
 }  // namespace zan

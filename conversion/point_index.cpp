@@ -88,11 +88,26 @@ PlaneBox PointIndex::BoxOfRange(const Range& range) const {
     return box;
 }
 
-// Walks down to the range whose root or leaf holds the point, then makes the
-// boxes on the way anew from the bottom up.
 void PointIndex::Remove(std::int32_t point) {
     const auto position = static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]);
     removed_[position] = 1;
+    // Past an eighth of the points all boxes are made anew: no need to know which.
+    if (unshrunk_.size() <= ids_.size() / 8) unshrunk_.push_back(position);
+}
+
+// Each box is made anew once when many points went, else along each path.
+void PointIndex::ShrinkBoxes() {
+    if (unshrunk_.empty()) return;
+    if (unshrunk_.size() > ids_.size() / 8)
+        BoxPoints(0, ids_.size() - 1, 0);
+    else
+        for (const std::size_t position : unshrunk_) ShrinkBoxesAbove(position);
+    unshrunk_.clear();
+}
+
+// Walks down to the range whose root or leaf holds the point, then makes the
+// boxes on the way anew from the bottom up.
+void PointIndex::ShrinkBoxesAbove(std::size_t position) {
     std::array<Range, 64> path;
     std::size_t depth = 0;
     for (Range range{0, ids_.size() - 1, 0}; range.right - range.left > kLeafSize;) {
@@ -209,8 +224,9 @@ bool PointIndex::Meets(const PlaneRegion& region, std::size_t range) const {
                            std::min(points.maxX, box.maxX), std::min(points.maxY, box.maxY)});
 }
 
-void PointIndex::Collect(const PlaneRegion& region, std::vector<std::int32_t>& found) const {
+void PointIndex::Collect(const PlaneRegion& region, std::vector<std::int32_t>& found) {
     if (ids_.empty()) return;
+    ShrinkBoxes();
     // The depth stays below 64 for any size.
     std::array<Range, 128> pending;
     std::size_t top = 0;

@@ -61,10 +61,10 @@ public:
     PointIndex(std::span<const PlanePoint> points, std::span<const std::uint8_t> placed);
 
     // Appends the index of every indexed point in the closed box.
-    void Collect(const PlaneBox& box, std::vector<std::int32_t>& found) const { Collect(PlaneRegion{box}, found); }
+    void Collect(const PlaneBox& box, std::vector<std::int32_t>& found) { Collect(PlaneRegion{box}, found); }
     // Appends the index of every indexed point the region holds, looking only
     // into the ranges whose cells it may meet.
-    void Collect(const PlaneRegion& region, std::vector<std::int32_t>& found) const;
+    void Collect(const PlaneRegion& region, std::vector<std::int32_t>& found);
 
     // Hands `visit` the index of each indexed point the region holds, nearest
     // to `from` first by the squared distance seen in the plane, as long as
@@ -77,7 +77,8 @@ public:
 
     // Leaves an indexed point out of every later Collect: the boxes of the
     // ranges that hold it shrink to their points left, so that queries where
-    // many points were taken away look into fewer ranges.
+    // many points were taken away look into fewer ranges. They shrink when
+    // the next query comes, all at once after many removals.
     void Remove(std::int32_t point);
 
     // Makes the edge boxes of the ranges that hold indexed point `point` hold `box`.
@@ -107,6 +108,8 @@ private:
     bool Meets(const PlaneRegion& region, std::size_t range) const;
 
     void Build(std::size_t left, std::size_t right, int axis);
+    void ShrinkBoxes();
+    void ShrinkBoxesAbove(std::size_t position);
     PlaneBox BoxPoints(std::size_t left, std::size_t right, std::size_t range);
     PlaneBox BoxOfRange(const Range& range) const;
     PlaneBox PointBox(std::size_t k) const;
@@ -118,6 +121,7 @@ private:
     std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
     std::vector<PlaneBox> pointBoxes_;     // per range split further, the box of its points
     std::vector<Pending> heap_;            // VisitNearest's, kept for the next
+    std::vector<std::size_t> unshrunk_;    // places in ids_ removed since the boxes last shrank
 };
 
 inline double SquaredDistanceToBox(const PlanePoint& p, const PlaneBox& box) {
@@ -129,6 +133,7 @@ inline double SquaredDistanceToBox(const PlanePoint& p, const PlaneBox& box) {
 template <class Limit, class Visit>
 bool PointIndex::VisitNearest(const PlaneRegion& region, const PlanePoint& from, Limit&& limit, Visit&& visit) {
     if (ids_.empty()) return true;
+    ShrinkBoxes();
     const auto push = [&](const Pending& pending) {
         heap_.push_back(pending);
         std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});

@@ -1,11 +1,16 @@
 #include "conversion/facing_axis.hpp"
 
+#include <cmath>
+#include <cstddef>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "conversion/crossing_sweep.hpp"
 #include "conversion/mdlMeshpatch.hpp"
+#include "conversion/split_check.hpp"
 #include "host/framework/reference_host.hpp"
 #include "tests/support/installed_host.hpp"
 #include "tests/support/surface_checks.hpp"
@@ -38,6 +43,62 @@ TEST(FirstProperCrossing, TouchingIsNoCrossing) {
     EXPECT_FALSE(FirstProperCrossing(std::vector<PlanePoint>{{0, 0}, {2, -1}, {2, 1}, {0, 0}, {-2, 1}, {-2, -1}}));
     EXPECT_FALSE(FirstProperCrossing(std::vector<PlanePoint>{{0, 0}, {4, 0}, {4, 4}, {3, 4}, {2, 0}, {1, 4}, {0, 4}}));
     EXPECT_TRUE(IsCleanRing(std::vector<PlanePoint>{{0, 0}, {4, 0}, {4, 4}, {3, 4}, {2, 0}, {1, 4}, {0, 4}}));
+}
+
+// Every pair of edges: neighbours may share only their common point, others nothing.
+bool MeetsNowhereByPairs(const std::vector<PlanePoint>& ring) {
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const PlanePoint& p = ring[i];
+        const PlanePoint& q = ring[(i + 1) % n];
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const PlanePoint& r = ring[j];
+            const PlanePoint& t = ring[(j + 1) % n];
+            if (j == i + 1 || (i == 0 && j == n - 1)) {
+                // Neighbours: the shared point, the far ends a and b.
+                const PlanePoint& shared = j == i + 1 ? q : p;
+                const PlanePoint& a = j == i + 1 ? p : q;
+                const PlanePoint& b = j == i + 1 ? t : r;
+                if (OnClosedSegment(shared, a, b) || OnClosedSegment(shared, b, a)) return false;
+                continue;
+            }
+            if (ProperlyCross(p, q, r, t) || OnClosedSegment(p, q, r) || OnClosedSegment(p, q, t) ||
+                OnClosedSegment(r, t, p) || OnClosedSegment(r, t, q))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Rings on a small grid touch, overlap and repeat points often; the sweep
+// must call simple exactly the rings that are.
+TEST(IsSimpleRing, AgreesWithEveryPairOnRingsFullOfTouches) {
+    std::mt19937 generator(7);
+    int simple = 0;
+    for (int k = 0; k < 20000; ++k) {
+        std::vector<PlanePoint> ring(3 + generator() % 7);
+        for (PlanePoint& p : ring) p = {static_cast<double>(generator() % 4), static_cast<double>(generator() % 4)};
+        const bool expected = MeetsNowhereByPairs(ring);
+        simple += expected;
+        ASSERT_EQ(IsSimpleRing(ring), expected) << "ring " << k;
+    }
+    EXPECT_GT(simple, 100);
+}
+
+TEST(IsSimpleRing, SpikyStarIsSimple) {
+    std::mt19937 generator(3);
+    std::vector<PlanePoint> star;
+    for (int i = 0; i < 2000; ++i) {
+        const double angle = 6.283185307179586 * i / 2000;
+        const double radius = i % 2 ? 1000.0 : 1.0 + generator() % 100;
+        star.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+    }
+    EXPECT_TRUE(IsSimpleRing(star));
+    EXPECT_FALSE(FirstProperCrossing(star));
+    // A spike to the far side crosses the others.
+    star[11] = {-star[11].x, -star[11].y};
+    EXPECT_FALSE(IsSimpleRing(star));
+    EXPECT_TRUE(FirstProperCrossing(star));
 }
 
 TEST(FirstProperCrossing, RingWithoutAreaIsNotClean) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "conversion/facing_axis.hpp"
 #include "conversion/mdlMeshpatch.hpp"
 #include "conversion/tip_filter.hpp"
 #include "errors/error_record.hpp"
@@ -208,7 +209,7 @@ Run Converted(const std::vector<Vector3>& points, std::int32_t axis, std::uint64
     world->Calls().ResetCounts();
     Run run;
     try {
-        TriangulatePolygon(*host, points, outline, group, axis);
+        TriangulatePolygon(*host, points, outline, group, {axis, IsCleanRing(ProjectedRing(points, axis))});
     } catch (const ZanError& error) {
         EXPECT_EQ(error.Record().Number, rt::InvalidCall) << error.Record().Description;
         run.failed = true;

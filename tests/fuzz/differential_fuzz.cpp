@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "conversion/facing_axis.hpp"
 #include "conversion/mdlMeshpatch.hpp"
 #include "errors/error_record.hpp"
 #include "host/framework/reference_host.hpp"
@@ -51,7 +52,8 @@ std::optional<std::vector<Triangle>> Converted(const std::vector<Vector3>& point
         const zan::EntityHandle group = host->CreateGroup("Outline_2_Pols");
         zan::BiLinkList outline(zan::ShowInformationBox);
         for (std::size_t k = 1; k <= points.size(); ++k) outline.Append(static_cast<std::int32_t>(k));
-        zan::TriangulatePolygon(*host, points, outline, group, axis);
+        zan::TriangulatePolygon(*host, points, outline, group,
+                                {axis, zan::IsCleanRing(zan::ProjectedRing(points, axis))});
         std::vector<Triangle> triangles;
         const auto& polygons = world->GetGroup(group).Polygons;
         for (std::size_t i = 0; i < polygons.size(); i += 2) {
