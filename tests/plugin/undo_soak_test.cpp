@@ -15,9 +15,9 @@
 #include "host/editor/host_application.hpp"
 #include "host/framework/reference_host.hpp"
 #include "plugin/framework.hpp"
+#include "tests/support/framework_faces.hpp"
 #include "tests/support/heap_in_use.hpp"
 #include "tests/support/outlines.hpp"
-#include "tests/support/plugin_framework.hpp"
 
 namespace zan {
 namespace {

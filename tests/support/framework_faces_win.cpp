@@ -16,6 +16,14 @@ namespace {
 constexpr std::pair<const char*, HubkitFace> kFaces[] = {{"through the vtable", HubkitFace::Dual},
                                                          {"by Invoke", HubkitFace::DispatchOnly}};
 
+// Hubkit.dll's hook, made in the calling thread's apartment; null without one.
+com::ComPtr<IHubkitWorld> HubkitHook() {
+    com::ComPtr<IHubkitWorld> hook;
+    CoCreateInstance(CLSID_HostServices, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IHubkitWorld),
+                     reinterpret_cast<void**>(hook.Put()));
+    return hook;
+}
+
 }  // namespace
 
 std::vector<std::string> FrameworkFaces() {
@@ -30,14 +38,17 @@ void ShowFramework(const std::string& face) {
     for (const auto& [name, shown] : kFaces) {
         if (face != name) continue;
         const host::ComApartment apartment;
-        com::ComPtr<IHubkitWorld> hook;
-        if (FAILED(CoCreateInstance(CLSID_HostServices, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IHubkitWorld),
-                                    reinterpret_cast<void**>(hook.Put()))) ||
-            FAILED(hook->ShowAs(shown)))
-            throw std::runtime_error("Hubkit.dll shows no face " + face);
+        const auto hook = HubkitHook();
+        if (!hook || FAILED(hook->ShowAs(shown))) throw std::runtime_error("Hubkit.dll shows no face " + face);
         return;
     }
     throw std::invalid_argument("no framework face " + face);
+}
+
+std::shared_ptr<host::ReferenceFramework> LoadedPluginFramework() {
+    std::shared_ptr<host::ReferenceFramework> framework;
+    if (const auto hook = HubkitHook()) hook->GetFramework(&framework);
+    return framework;
 }
 
 }  // namespace zan::testing
