@@ -16,8 +16,7 @@ using zan::testing::Outline;
 
 void Convert(benchmark::State& state, const Outline& outline) {
     zan::testing::InstalledHost host(outline.points);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
+    for (auto _ : state) benchmark::DoNotOptimize(host.Convert());
     state.counters["points"] = static_cast<double>(outline.points.size());
     state.counters["host_calls"] = benchmark::Counter(host.World().Calls().TotalCount(),
                                                       benchmark::Counter::kAvgIterations);
@@ -37,10 +36,8 @@ void CombCoverage(benchmark::State& state) {
     const Outline comb = zan::testing::Comb(2500);
     zan::testing::InstalledHost host(comb.points);
     std::vector<zan::testing::Corners> triangles;
-    for (auto _ : state)
-        triangles = zan::testing::GroupTriangles(
-            host.World(), zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
-    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    for (auto _ : state) triangles = zan::testing::GroupTriangles(host.World(), host.Convert());
+    zan::testing::ArithmeticHost arithmetic;
     const auto unmended = zan::testing::CornersOf(zan::testing::UnmendedTriangulation(comb.points, 2, arithmetic),
                                                   comb.points);
     const double area = zan::testing::OutlineArea(comb.points);
@@ -55,7 +52,7 @@ BENCHMARK(CombCoverage)->Iterations(1)->Unit(benchmark::kSecond);
 // in the middle of one.
 void HostCall(benchmark::State& state) {
     zan::testing::InstalledHost host(zan::testing::Square().points);
-    zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
+    host.Convert();
     host::ReferenceHostServices services(host.SharedWorld());
     const zan::Vector3 p{1, 2, 3}, q{4, 6, 8};
     zan::Vector3 between{};
@@ -73,11 +70,7 @@ void ConvexOnSmallStack(benchmark::State& state) {
     const Outline outline = zan::testing::ConvexOutline(static_cast<int>(state.range(0)));
     zan::testing::InstalledHost host(outline.points);
     const auto stack = static_cast<std::size_t>(state.range(1)) * 1024;
-    for (auto _ : state)
-        zan::testing::RunOnStackOf(stack, [&] {
-            benchmark::DoNotOptimize(
-                zan::ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
-        });
+    for (auto _ : state) zan::testing::RunOnStackOf(stack, [&] { benchmark::DoNotOptimize(host.Convert()); });
     state.counters["points"] = static_cast<double>(outline.points.size());
 }
 BENCHMARK(ConvexOnSmallStack)

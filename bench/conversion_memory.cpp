@@ -22,8 +22,8 @@
 
 #include "conversion/mdlMeshpatch.hpp"
 #include "plugin/plugin_state.hpp"
+#include "tests/support/outlines.hpp"
 #include "tests/support/polygons_dropped.hpp"
-#include "tests/support/sized_outlines.hpp"
 
 extern "C" {
 void* __libc_malloc(std::size_t size);

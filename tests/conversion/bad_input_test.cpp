@@ -40,7 +40,7 @@ const host::Group& TheGroup(host::World& world) {
 TEST(ConversionInput, TracksOfNoOrTwoPointsGiveAnEmptyGroup) {
     for (const std::vector<Vector3>& points : {std::vector<Vector3>{}, std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}}}) {
         testing::InstalledHost host(points);
-        const EntityHandle group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
+        const EntityHandle group = host.Convert();
         EXPECT_TRUE(host.World().GetGroup(group).Polygons.empty());
         EXPECT_EQ(host.World().Calls().Count("GetTrackPoint"), static_cast<std::int64_t>(points.size()));
     }
@@ -87,7 +87,7 @@ TEST(ConversionInput, DegenerateOutlinesEndInTrianglesOrAClearError) {
         SCOPED_TRACE(outline.name);
         testing::InstalledHost host(outline.points);
         try {
-            const EntityHandle group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
+            const EntityHandle group = host.Convert();
             EXPECT_EQ(testing::GroupTriangles(host.World(), group).size(), outline.points.size() - 2);
         } catch (...) {
             const ErrorRecord error = CaughtError();
@@ -163,7 +163,7 @@ std::vector<Vector3> OutlineCalling(const std::string& operation) {
 
 int CallsInAWholeConversion(const char* operation) {
     testing::InstalledHost host(OutlineCalling(operation));
-    ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
+    host.Convert();
     return host.World().Calls().Count(operation);
 }
 
@@ -205,7 +205,7 @@ TEST(ConversionInput, LongConvexOutlineConvertsOnASmallStack) {
     EntityHandle group = 0;
     testing::RunOnStackOf(64 * 1024, [&] {
         const ApartmentLease apartment;  // the thread's own
-        group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
+        group = host.Convert();
     });
     EXPECT_EQ(host.World().GetGroup(group).Polygons.size(), 2u * (1000 - 2));
 }

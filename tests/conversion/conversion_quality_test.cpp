@@ -15,7 +15,6 @@
 #include "conversion/facing_axis.hpp"
 #include "conversion/mdlMeshpatch.hpp"
 #include "host/framework/reference_host.hpp"
-#include "tests/support/generated_outlines.hpp"
 #include "tests/support/installed_host.hpp"
 #include "tests/support/outlines.hpp"
 #include "tests/support/surface_checks.hpp"
@@ -35,6 +34,8 @@ struct Judged {
     bool axisStays = false;
     bool projectionCrosses = false;
     bool sameTriangles = false;
+    std::vector<testing::Corners> reference;
+    std::vector<testing::Corners> converted;
     SurfaceQuality before;
     SurfaceQuality after;
 };
@@ -44,20 +45,18 @@ Judged Judge(std::string kind, Outline outline) {
     judged.kind = std::move(kind);
     judged.outline = std::move(outline);
     const auto& points = judged.outline.points;
-    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    testing::ArithmeticHost arithmetic;
     const auto summed = SumCornerNormals(points, arithmetic);
     const std::int32_t axis = ChooseFacingAxis(points, summed.unitNormalSum, summed.axis);
-    const auto reference = testing::CornersOf(
+    judged.reference = testing::CornersOf(
         testing::UnmendedTriangulation(points, summed.axis, arithmetic, testing::Checks::Splits), points);
-    testing::InstalledHost host(points);
-    const auto converted = testing::GroupTriangles(
-        host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
+    judged.converted = testing::ConvertedTriangles(points);
 
     judged.axisStays = axis == summed.axis;
     judged.projectionCrosses = FirstProperCrossing(ProjectedRing(points, axis)).has_value();
-    judged.sameTriangles = converted == reference;
-    judged.before = testing::MeasureSurface(reference, points, axis);
-    judged.after = testing::MeasureSurface(converted, points, axis);
+    judged.sameTriangles = judged.converted == judged.reference;
+    judged.before = testing::MeasureSurface(judged.reference, points, axis);
+    judged.after = testing::MeasureSurface(judged.converted, points, axis);
     return judged;
 }
 
@@ -201,19 +200,13 @@ TEST(ConversionQuality, EarcutFixturesMeetTheTargets) {
         if (outline.points.size() > kLargestFixture) continue;
         const std::string kind = RingKind(outline.points);
         const Judged j = Judge(kind, outline);
-        host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
-        const auto reference = testing::CornersOf(
-            testing::UnmendedTriangulation(outline.points, 2, arithmetic, testing::Checks::Splits), outline.points);
-        testing::InstalledHost host(outline.points);
-        const auto converted = testing::GroupTriangles(
-            host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
         std::printf("%-22s %6zu %-9s %8s -> %-6s %8s -> %-6s %8s -> %-6s %8s -> %-6s\n", name.c_str(),
                     outline.points.size(), kind.c_str(), Percent(j.before.overlap, j.before.outline).c_str(),
                     Percent(j.after.overlap, j.after.outline).c_str(),
                     Percent(j.before.spill, j.before.outline).c_str(), Percent(j.after.spill, j.after.outline).c_str(),
                     Percent(j.before.gap, j.before.outline).c_str(), Percent(j.after.gap, j.after.outline).c_str(),
-                    Percent(Deviation(reference, outline.points), 1).c_str(),
-                    Percent(Deviation(converted, outline.points), 1).c_str());
+                    Percent(Deviation(j.reference, outline.points), 1).c_str(),
+                    Percent(Deviation(j.converted, outline.points), 1).c_str());
         if (kind == "simple") {
             EXPECT_TRUE(j.after.IsSound()) << name;
         }

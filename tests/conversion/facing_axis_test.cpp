@@ -146,11 +146,11 @@ TEST(FacingAxis, NoCleanViewKeepsTheSummedAxis) {
 // are those the driver made before.
 TEST(FacingAxis, BalancedOutlineInPlaneXIsFilledSeenAlongX) {
     testing::InstalledHost host(kNotchInPlaneX);
-    const EntityHandle group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
+    const EntityHandle group = host.Convert();
     const auto triangles = testing::GroupTriangles(host.World(), group);
     EXPECT_TRUE(testing::MeasureSurface(triangles, kNotchInPlaneX, 0).IsSound());
 
-    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    testing::ArithmeticHost arithmetic;
     const auto before = SumCornerNormals(kNotchInPlaneX, arithmetic);
     EXPECT_EQ(before.axis, 2) << "the cancelled sum looked along Z";
     const auto unmended = testing::CornersOf(

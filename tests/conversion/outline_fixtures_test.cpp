@@ -11,6 +11,7 @@
 #include "tests/support/installed_host.hpp"
 #include "tests/support/outlines.hpp"
 #include "tests/support/surface_checks.hpp"
+#include "tests/support/test_names.hpp"
 #include "tests/support/unmended_triangulation.hpp"
 
 namespace zan {
@@ -30,11 +31,11 @@ Surfaces ConvertAndModel(const Outline& outline) {
     Surfaces surfaces;
     {
         testing::InstalledHost host(outline.points);
-        const EntityHandle group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
+        const EntityHandle group = host.Convert();
         surfaces.converted = testing::GroupTriangles(host.World(), group);
         surfaces.polygons = host.World().GetGroup(group).Polygons.size();
     }
-    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    testing::ArithmeticHost arithmetic;
     surfaces.unmended = testing::CornersOf(testing::UnmendedTriangulation(outline.points, 2, arithmetic),
                                            outline.points);
     return surfaces;
@@ -44,11 +45,6 @@ bool CoversExactlyTheOutline(const std::vector<Corners>& triangles, const Outlin
     const double area = testing::OutlineArea(outline.points);
     return testing::CountOverlappingPairs(triangles) == 0 &&
            std::fabs(testing::CoveredArea(triangles) - area) <= 1e-9 * area;
-}
-
-std::string TestName(std::string name) {
-    std::replace(name.begin(), name.end(), '-', '_');
-    return name;
 }
 
 class EarcutFixtures : public ::testing::TestWithParam<std::string> {};
@@ -78,10 +74,10 @@ constexpr std::size_t kLargeOutline = 2000;
 
 INSTANTIATE_TEST_SUITE_P(Conversion, EarcutFixtures,
                          ::testing::ValuesIn(testing::EarcutFixtureNamesBySize(kLargeOutline, false)),
-                         [](const auto& info) { return TestName(info.param); });
+                         [](const auto& info) { return testing::TestName(info.param); });
 INSTANTIATE_TEST_SUITE_P(Large, EarcutFixtures,
                          ::testing::ValuesIn(testing::EarcutFixtureNamesBySize(kLargeOutline, true)),
-                         [](const auto& info) { return TestName(info.param); });
+                         [](const auto& info) { return testing::TestName(info.param); });
 
 // Outlines on which the unchecked triangulation splits across the outline.
 std::vector<Outline> CrossedByUncheckedSplits() {
@@ -105,7 +101,7 @@ TEST_P(MendedSplits, LeaveNoTwoTrianglesOverlapping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversion, MendedSplits, ::testing::ValuesIn(CrossedByUncheckedSplits()),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& info) { return testing::TestName(info.param.name); });
 
 TEST(Conversion, PointOutsideTheTipTriangleWithASoundDiagonalIsKept) {
     const Outline outline = testing::PointBeyondFarEdge();
@@ -126,10 +122,8 @@ TEST(Conversion, PointOutsideTheTipTriangleWithASoundDiagonalIsKept) {
 TEST(Conversion, EarOverAPointOffThePlaneIsSplitInstead) {
     const std::vector<Vector3> bent{{1.4, 5, 0.3},  {1.4, 1.8, 0.6},   {3.1, -5, 0.7},
                                     {0.4, -5, 0.1}, {-3.1, 1.8, -1.1}, {-3.1, 5, -0.7}};
-    testing::InstalledHost host(bent);
-    const auto converted = testing::GroupTriangles(
-        host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
-    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    const auto converted = testing::ConvertedTriangles(bent);
+    testing::ArithmeticHost arithmetic;
     const auto unmended = testing::CornersOf(
         testing::UnmendedTriangulation(bent, 2, arithmetic, testing::Checks::Splits), bent);
 
@@ -157,9 +151,7 @@ TEST(Conversion, BentCombCutAlongItsGapsDoesNotFold) {
                                     {-0.40000000000000002, -0.7142857142857143, -0.025597321656165916},
                                     {-0.40000000000000002, -0.4285714285714286, -0.030814584400281588},
                                     {0.81736624847047867, -0.4285714285714286, 0.051362563904692959}};
-    testing::InstalledHost host(bent);
-    const auto converted = testing::GroupTriangles(
-        host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
+    const auto converted = testing::ConvertedTriangles(bent);
     EXPECT_TRUE(testing::MeasureSurface(converted, bent, 2).IsSound());
 }
 
@@ -170,12 +162,10 @@ class MendedTouching : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(MendedTouching, FillsTheOutlineAndNothingElse) {
     const Outline outline = testing::EarcutFixture(GetParam());
-    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    testing::ArithmeticHost arithmetic;
     const auto before = testing::CornersOf(
         testing::UnmendedTriangulation(outline.points, 2, arithmetic, testing::Checks::Splits), outline.points);
-    testing::InstalledHost host(outline.points);
-    const auto converted = testing::GroupTriangles(
-        host.World(), ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox));
+    const auto converted = testing::ConvertedTriangles(outline.points);
 
     EXPECT_FALSE(testing::MeasureSurface(before, outline.points, 2).IsSound()) << "the outline shows the fault";
     EXPECT_TRUE(testing::MeasureSurface(converted, outline.points, 2).IsSound());
@@ -183,7 +173,7 @@ TEST_P(MendedTouching, FillsTheOutlineAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Conversion, MendedTouching,
                          ::testing::Values("hourglass", "issue149", "shared-points", "collinear-diagonal", "water2"),
-                         [](const auto& info) { return TestName(info.param); });
+                         [](const auto& info) { return testing::TestName(info.param); });
 
 }  // namespace
 }  // namespace zan

@@ -22,12 +22,11 @@
 #include "errors/error_record.hpp"
 #include "host/framework/reference_host.hpp"
 #include "plugin/plugin_state.hpp"
-#include "tests/support/generated_outlines.hpp"
 #include "tests/support/installed_host.hpp"
 #include "tests/support/outlines.hpp"
 #include "tests/support/perturbed_host.hpp"
-#include "tests/support/sized_outlines.hpp"
 #include "tests/support/surface_checks.hpp"
+#include "tests/support/test_names.hpp"
 #include "tests/support/unmended_triangulation.hpp"
 
 namespace zan {
@@ -280,11 +279,6 @@ std::vector<Outline> GeneratedOutlines() {
     return outlines;
 }
 
-std::string TestName(std::string name) {
-    std::replace(name.begin(), name.end(), '-', '_');
-    return name;
-}
-
 // The model asks the host about every pair of points: outlines above these
 // sizes take tens of seconds in a debug build and under the sanitizers, and
 // run as "Large/" tests, apart, so that a run can leave them out
@@ -317,7 +311,7 @@ TEST_P(GeneratedOutline, TriangulatesAsTheModelAskingEveryPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SameTriangles, GeneratedOutline, ::testing::ValuesIn(GeneratedOutlines()),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& info) { return testing::TestName(info.param.name); });
 
 class PerturbedHostOutline : public ::testing::TestWithParam<Outline> {};
 
@@ -327,7 +321,7 @@ TEST_P(PerturbedHostOutline, TriangulatesAsTheModelOnTheSameHost) {
 
 INSTANTIATE_TEST_SUITE_P(Large, PerturbedHostOutline,
                          ::testing::ValuesIn(GeneratedOutlinesBySize(kLargeOnPerturbedHost, true)),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& info) { return testing::TestName(info.param.name); });
 
 class EarcutOutline : public ::testing::TestWithParam<std::string> {};
 
@@ -338,10 +332,10 @@ TEST_P(EarcutOutline, TriangulatesAsTheModelAskingEveryPoint) {
 
 INSTANTIATE_TEST_SUITE_P(SameTriangles, EarcutOutline,
                          ::testing::ValuesIn(testing::EarcutFixtureNamesBySize(kLargeOutline, false)),
-                         [](const auto& info) { return TestName(info.param); });
+                         [](const auto& info) { return testing::TestName(info.param); });
 INSTANTIATE_TEST_SUITE_P(Large, EarcutOutline,
                          ::testing::ValuesIn(testing::EarcutFixtureNamesBySize(kLargeOutline, true)),
-                         [](const auto& info) { return TestName(info.param); });
+                         [](const auto& info) { return testing::TestName(info.param); });
 
 class PerturbedHostFixture : public ::testing::TestWithParam<std::string> {};
 
@@ -359,13 +353,13 @@ std::vector<std::string> MidsizeFixtures() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Large, PerturbedHostFixture, ::testing::ValuesIn(MidsizeFixtures()),
-                         [](const auto& info) { return TestName(info.param); });
+                         [](const auto& info) { return testing::TestName(info.param); });
 
 // Points the filter finds outside, near the triangle and far, see the corners
 // under less than 359 degrees through the host's own arithmetic, those it
 // finds inside under more, beyond the margin either way.
 TEST(TipFilter, DecidesOnlyWhereTheHostsAngleSumIsBeyondTheMarginOf359Degrees) {
-    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    testing::ArithmeticHost arithmetic;
     Noise noise(7);
     int leftOut = 0;
     int inside = 0;
@@ -432,7 +426,7 @@ TEST(TipFilter, LeavesToTheHostThePointsItCannotMeasure) {
 // cross product's is not.
 TEST(TipFilter, KeepsAPointBesideAnEdgeReachingFarOut) {
     const Vector3 a{2.5, -11, 0}, b{1e154, 0, 0}, c{2, 15.75, 15.75}, p{15.75, 15.75, 15.75};
-    host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
+    testing::ArithmeticHost arithmetic;
     Vector3 to[3];
     for (int i = 0; i < 3; ++i) arithmetic.GetVectorBetweenPoints(p, std::array{a, b, c}[i], to[i]);
     const double sum = arithmetic.GetAngleBetweenVectors(to[0], to[1]) +

@@ -11,6 +11,7 @@
 #include "tests/support/installed_host.hpp"
 #include "tests/support/outlines.hpp"
 #include "tests/support/surface_checks.hpp"
+#include "tests/support/test_names.hpp"
 
 namespace zan {
 namespace {
@@ -27,7 +28,7 @@ class WorkedExamples : public ::testing::TestWithParam<WorkedExample> {};
 TEST_P(WorkedExamples, GiveTheirTrianglesInOrder) {
     const auto& example = GetParam();
     testing::InstalledHost host(example.outline.points);
-    const EntityHandle group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
+    const EntityHandle group = host.Convert();
 
     EXPECT_EQ(host.World().GetGroup(group).Name, "Loop_2_Pols");
     EXPECT_FALSE(host.World().GetGroup(group).InWorld) << "adding it is the command's work";
@@ -44,19 +45,12 @@ INSTANTIATE_TEST_SUITE_P(Conversion, WorkedExamples,
                                            WorkedExample{testing::Dart(), {{3, 4, 1}, {1, 2, 3}}},
                                            WorkedExample{testing::SixPointOutline(),
                                                          {{5, 1, 3}, {3, 4, 5}, {5, 6, 1}, {1, 2, 3}}}),
-                         [](const auto& info) {
-                             std::string name = info.param.outline.name;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+                         [](const auto& info) { return testing::TestName(info.param.outline.name); });
 
 TEST(Conversion, GroupIsNamedAfterTheTrack) {
     for (const std::string name : {"Loop", ""}) {
         testing::InstalledHost host(testing::Square().points, name);
-        EXPECT_EQ(
-            host.World().GetGroup(ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox)).Name,
-            name + "_2_Pols");
+        EXPECT_EQ(host.World().GetGroup(host.Convert()).Name, name + "_2_Pols");
     }
 }
 
@@ -103,7 +97,7 @@ TEST(Conversion, CallsTheHostInOrderWithTheirArguments) {
     const auto square = testing::Square().points;
     testing::InstalledHost host(square);
     host.World().Calls().SetTracing(true);
-    const EntityHandle group = ConvertTrackToPolygons(zan::Services(), host.Track(), zan::ShowInformationBox);
+    const EntityHandle group = host.Convert();
 
     const std::string t = std::to_string(host.Track());
     const auto& p = square;

@@ -4,7 +4,6 @@
 // triangulation's own arrays).
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <iostream>
 
 #include "errors/error_record.hpp"
@@ -17,6 +16,7 @@
 #include "tests/support/list_view.hpp"
 #include "tests/support/message_box_capture.hpp"
 #include "tests/support/outlines.hpp"
+#include "tests/support/test_names.hpp"
 
 namespace zan {
 namespace {
@@ -119,12 +119,7 @@ TEST_P(ConversionHeapFaults, EveryRefusedAllocationFailsTheClickAndLeavesTheWorl
 
 INSTANTIATE_TEST_SUITE_P(Outlines, ConversionHeapFaults,
                          ::testing::Values(testing::Dart(), testing::SixPointOutline(), testing::Comb(3)),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char c : info.param.name)
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+                         [](const auto& info) { return testing::TestName(info.param.name); });
 
 }  // namespace
 }  // namespace zan

@@ -3,13 +3,13 @@
 // Prints one line a flow and way: its host calls swept and the runs that survived.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <iostream>
 #include <tuple>
 
 #include "plugin/framework.hpp"
 #include "tests/support/fault_sweep.hpp"
 #include "tests/support/framework_faces.hpp"
+#include "tests/support/test_names.hpp"
 
 namespace zan {
 namespace {
@@ -40,10 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Flows, FaultSweep,
                          ::testing::Combine(::testing::ValuesIn(testing::FrameworkFaces()),
                                             ::testing::ValuesIn(testing::SweepFlowNames())),
                          [](const auto& info) {
-                             std::string name;
-                             for (const char c : std::get<1>(info.param) + " " + std::get<0>(info.param))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
+                             return testing::TestName(std::get<1>(info.param) + " " + std::get<0>(info.param));
                          });
 
 class FaultSweepFaces : public SweepFixture, public ::testing::Test {};

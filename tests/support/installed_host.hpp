@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "conversion/mdlMeshpatch.hpp"
 #include "plugin/framework.hpp"
 #include "plugin/plugin_state.hpp"
 #include "tests/support/reference_worlds.hpp"
+#include "tests/support/surface_checks.hpp"
 
 namespace zan::testing {
 
@@ -35,10 +37,19 @@ public:
     const std::shared_ptr<host::World>& SharedWorld() { return host_.world; }
     EntityHandle Track() const { return host_.track; }
 
+    // The track converted through the plug-in's services: the group it made.
+    EntityHandle Convert() { return ConvertTrackToPolygons(Services(), Track(), ShowInformationBox); }
+
 private:
     ApartmentLease apartment_;
     WorldWithTrack host_;
     std::shared_ptr<Framework> previous_;
 };
+
+// The triangles the conversion makes of `points` on a host installed for it.
+inline std::vector<Corners> ConvertedTriangles(const std::vector<Vector3>& points) {
+    InstalledHost host(points);
+    return GroupTriangles(host.World(), host.Convert());
+}
 
 }  // namespace zan::testing

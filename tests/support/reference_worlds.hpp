@@ -12,6 +12,12 @@ namespace zan::testing {
 // The unit square in the plane Z = 0, counter-clockwise seen from +Z.
 inline std::vector<Vector3> UnitSquare() { return {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}; }
 
+// The reference host's arithmetic over an empty world, for the models that ask
+// a host about angles and distances without converting a track.
+struct ArithmeticHost : host::ReferenceHostServices {
+    ArithmeticHost() : ReferenceHostServices(std::make_shared<host::World>()) {}
+};
+
 // A world holding one track, selected, with the reference framework over it.
 struct WorldWithTrack {
     std::shared_ptr<host::World> world = std::make_shared<host::World>();
