@@ -1,16 +1,12 @@
-// BiLinkList under any sequence of its members, against a model: a std::list
-// with a cursor (end() for none) and a count stored apart, as the list keeps
-// it. Its heap may refuse items too. After every step the count, the cursor
-// and the three cursor tests agree; every few steps the whole list, walked
-// both ways, equals the model.
+// BiLinkList under any sequence of its members, against the model of the list
+// (tests/support/list_model.hpp). Its heap may refuse items too. After every
+// step the count, the cursor and the three cursor tests agree; every few
+// steps the whole list, walked both ways, equals the model.
 //
 // Bytes: one byte a step, its low 4 bits the member; Append, FindAndDelete,
 // SetCurrToFirstOccurenceOfData and writing Count take the next byte as a
 // small value (writing Count jumps near the 32-bit limits for some values).
-#include <algorithm>
-#include <iterator>
 #include <limits>
-#include <list>
 #include <string>
 
 #include "list/BiLinkList.hpp"
@@ -18,6 +14,7 @@
 #include "platform/heap.hpp"
 #include "platform/message_box.hpp"
 #include "tests/fuzz/fuzz_target.hpp"
+#include "tests/support/list_model.hpp"
 
 namespace {
 
@@ -28,13 +25,6 @@ void ShowListMessage(const std::string& text) { zan::platform::ShowMessageBox({t
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-
-struct Model {
-    std::list<std::int32_t> items;
-    std::list<std::int32_t>::iterator cursor = items.end();
-    std::int32_t count = 0;
-    int messages = 0;
-};
 
 // Runs `member` on the list; a ZanError must be the overflow the model expects.
 template <class Member>
@@ -48,122 +38,111 @@ bool Overflowed(Member&& member) {
     return false;
 }
 
-void Delete(Model& model) {
-    model.cursor = model.items.erase(model.cursor);
-    // The item is gone; the count follows unless it cannot.
-    if (model.count != kMin) --model.count;
-}
+// The list's messages the model does not know of: one for each refused item
+// and each read without a current item.
+struct Run {
+    zan::testing::ListModel model;
+    int messages = 0;
+    bool refuseNext = false;
+};
 
-void Step(BiLinkList& list, Model& model, std::uint8_t op, std::uint8_t value, bool& refuseNext) {
+void Step(BiLinkList& list, Run& run, std::uint8_t op, std::uint8_t value) {
+    auto& model = run.model;
     const std::int32_t small = value % 16;
     switch (op % 14) {
         case 0:
         case 1: {  // Append, the most common step
-            const bool refused = refuseNext;
+            const bool refused = run.refuseNext;
             if (refused) zan::platform::SetHeapFaults({.allocationsBeforeFailure = 0});
-            refuseNext = false;
+            run.refuseNext = false;
             const bool overflow = Overflowed([&] { list.Append(small); });
             zan::platform::SetHeapFaults({});
-            fuzz::Require(overflow == (model.count == kMax), "Append overflows exactly at the maximum count");
-            if (overflow) return;
-            if (refused) {
-                ++model.messages;
-                return;
-            }
-            model.cursor = model.items.insert(
-                model.cursor == model.items.end() ? model.items.end() : std::next(model.cursor), small);
-            ++model.count;
+            const bool expected = refused ? model.RefusedAppend() : model.Append(small);
+            fuzz::Require(overflow == expected, "Append overflows exactly at the maximum count");
+            if (refused && !overflow) ++run.messages;
             return;
         }
         case 2: {
-            if (model.cursor == model.items.end()) {
-                list.DeleteCurr();
-                return;
-            }
-            const bool overflow = Overflowed([&] { list.DeleteCurr(); });
-            fuzz::Require(overflow == (model.count == kMin), "DeleteCurr overflows exactly at the minimum count");
-            Delete(model);
+            const bool expected = model.DeleteCurr();
+            fuzz::Require(Overflowed([&] { list.DeleteCurr(); }) == expected,
+                          "DeleteCurr overflows exactly at the minimum count, after the deletion");
             return;
         }
         case 3: {
-            model.cursor = std::find(model.items.begin(), model.items.end(), small);
-            const bool found = model.cursor != model.items.end();
-            const bool overflow = Overflowed([&] { list.FindAndDelete(small); });
-            fuzz::Require(overflow == (found && model.count == kMin), "FindAndDelete overflows only in its deletion");
-            if (found) Delete(model);
+            const bool expected = model.FindAndDelete(small);
+            fuzz::Require(Overflowed([&] { list.FindAndDelete(small); }) == expected,
+                          "FindAndDelete overflows only in its deletion");
             return;
         }
         case 4: {
             const std::int32_t data = list.CurrItemData();
-            if (model.cursor == model.items.end()) {
-                ++model.messages;
-                fuzz::Require(data == 0, "CurrItemData without a current item is 0");
+            if (const auto current = model.Current()) {
+                fuzz::Require(data == *current, "CurrItemData is the current item's");
             } else {
-                fuzz::Require(data == *model.cursor, "CurrItemData is the current item's");
+                ++run.messages;
+                fuzz::Require(data == 0, "CurrItemData without a current item is 0");
             }
             return;
         }
         case 5:
             list.SetCurrToNext();
-            if (model.cursor != model.items.end()) ++model.cursor;
+            model.Next();
             return;
         case 6:
             list.SetCurrToPrev();
-            if (model.cursor != model.items.end())
-                model.cursor = model.cursor == model.items.begin() ? model.items.end() : std::prev(model.cursor);
+            model.Prev();
             return;
         case 7:
             list.SetCurrToFirst();
-            model.cursor = model.items.begin();
+            model.First();
             return;
         case 8:
             list.SetCurrToLast();
-            model.cursor = model.items.empty() ? model.items.end() : std::prev(model.items.end());
+            model.Last();
             return;
         case 9:
             list.SetCurrToFirstOccurenceOfData(small);
-            model.cursor = std::find(model.items.begin(), model.items.end(), small);
+            model.FirstOccurrence(small);
             return;
         case 10: {  // write Count: near the limits or a small value
             const std::int32_t count = value == 0xFF ? kMax : value == 0xFE ? kMin : value == 0xFD ? kMin + 1 : small;
             list.Count(count);
-            model.count = count;
+            model.WriteCount(count);
             return;
         }
-        case 11: refuseNext = true; return;
+        case 11: run.refuseNext = true; return;
         default:  // the cursor tests, read below after every step
             return;
     }
 }
 
-void CheckCursor(BiLinkList& list, const Model& model) {
-    const bool none = model.cursor == model.items.end();
-    const bool first = model.items.empty() ? true : model.cursor == model.items.begin();
-    const bool last = model.items.empty() ? true : !none && std::next(model.cursor) == model.items.end();
-    fuzz::Require(list.Count() == model.count, "Count is the stored count");
-    fuzz::Require(list.IsCurrentZero() == none, "IsCurrentZero");
-    fuzz::Require(list.IsCurrentFirst() == first, "IsCurrentFirst");
-    fuzz::Require(list.IsCurrentLast() == last, "IsCurrentLast");
+void CheckCursor(BiLinkList& list, const zan::testing::ListModel& model) {
+    fuzz::Require(list.Count() == model.Count(), "Count is the stored count");
+    fuzz::Require(list.IsCurrentZero() == model.CurrentIsZero(), "IsCurrentZero");
+    fuzz::Require(list.IsCurrentFirst() == model.CurrentIsFirst(), "IsCurrentFirst");
+    fuzz::Require(list.IsCurrentLast() == model.CurrentIsLast(), "IsCurrentLast");
 }
 
 // Walks the list both ways through its members and puts the cursor back.
-void CheckItems(BiLinkList& list, Model& model) {
-    const auto cursorAt = std::distance(model.items.begin(), model.cursor);
+void CheckItems(BiLinkList& list, const zan::testing::ListModel& model) {
+    const auto& items = model.Items();
+    const int cursorAt = model.Snapshot().cursor;
     list.SetCurrToFirst();
-    for (const std::int32_t item : model.items) {
+    for (const std::int32_t item : items) {
         fuzz::Require(!list.IsCurrentZero() && list.CurrItemData() == item, "the items front to back");
         list.SetCurrToNext();
     }
     fuzz::Require(list.IsCurrentZero(), "no item after the last");
     list.SetCurrToLast();
-    for (auto item = model.items.rbegin(); item != model.items.rend(); ++item) {
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
         fuzz::Require(!list.IsCurrentZero() && list.CurrItemData() == *item, "the items back to front");
         list.SetCurrToPrev();
     }
     fuzz::Require(list.IsCurrentZero(), "no item before the first");
     list.SetCurrToFirst();
     // With no current item the walk runs off the end, as it should.
-    for (auto i = 0; i < cursorAt; ++i) list.SetCurrToNext();
+    const int steps = cursorAt < 0 ? static_cast<int>(items.size()) : cursorAt;
+    for (int i = 0; i < steps; ++i) list.SetCurrToNext();
 }
 
 }  // namespace
@@ -174,18 +153,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto previous = zan::platform::SetMessageBoxSink(&counting);
     {
         BiLinkList list(ShowListMessage);
-        Model model;
-        bool refuseNext = false;
+        Run run;
         for (std::size_t at = 0; at < size; ++at) {
             const std::uint8_t op = data[at];
             const bool takesValue = op % 14 <= 1 || op % 14 == 3 || op % 14 == 9 || op % 14 == 10;
             const std::uint8_t value = takesValue && at + 1 < size ? data[++at] : 0;
-            Step(list, model, op, value, refuseNext);
-            CheckCursor(list, model);
-            if (at % 16 == 0) CheckItems(list, model);
+            Step(list, run, op, value);
+            CheckCursor(list, run.model);
+            if (at % 16 == 0) CheckItems(list, run.model);
         }
-        CheckItems(list, model);
-        fuzz::Require(shown == model.messages, "a message for each refused item and each read without a current item");
+        CheckItems(list, run.model);
+        fuzz::Require(shown == run.messages, "a message for each refused item and each read without a current item");
     }
     zan::platform::SetMessageBoxSink(previous);
     return 0;

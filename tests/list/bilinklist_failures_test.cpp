@@ -1,12 +1,14 @@
 // Overflow of the count, and a private heap that cannot be had.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <limits>
 
 #include "errors/error_record.hpp"
 #include "list/BiLinkList.hpp"
 #include "platform/test_hooks.hpp"
 #include "plugin/plugin_state.hpp"
+#include "tests/support/heap_in_use.hpp"
 #include "tests/support/list_script.hpp"
 #include "tests/support/list_view.hpp"
 #include "tests/support/message_box_capture.hpp"
@@ -85,21 +87,32 @@ TEST_F(ListHeapFaults, FailedAllocationLeavesListAndCursorAsTheyWere) {
               (std::vector<platform::MessageBoxRequest>{{"Failed allocating memory.", "Meshpatch", 64}}));
 }
 
+// The bytes in use are told by the native allocator; elsewhere they read 0
+// and the sanitizer build's leak check stands in for the first test.
 TEST(ListHeap, ReleasingAFullListFreesItsItems) {
-    // Many lists with many items each: a leak shows under the sanitizer build.
-    for (int i = 0; i < 50; ++i) {
+    const auto fillAndRelease = [] {
         BiLinkList list(ShowInformationBox);
         for (std::int32_t v = 0; v < 1000; ++v) list.Append(v);
         RunListScript(list, "F D D X500");
-    }
+    };
+    fillAndRelease();  // what the process sets up once, on the first list, stays
+    const std::size_t before = testing::HeapBytesInUse();
+    for (int i = 0; i < 50; ++i) fillAndRelease();
+    EXPECT_EQ(testing::HeapBytesInUse(), before);
 }
 
 TEST(ListHeap, FreedItemsAreReused) {
     BiLinkList list(ShowInformationBox);
+    RunListScript(list, "A1 A2 A3 F D D D");
+    const std::size_t settled = testing::HeapBytesInUse();
     for (int round = 0; round < 1000; ++round) {
         RunListScript(list, "A1 A2 A3 F D D D");
     }
+    EXPECT_EQ(testing::HeapBytesInUse(), settled) << "the deleted items' blocks held the next ones";
     EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(Snapshot(list), testing::ListSnapshot{});
+    RunListScript(list, "A4 A5");
+    EXPECT_EQ(Snapshot(list), (testing::ListSnapshot{{4, 5}, 1}));
 }
 
 }  // namespace
