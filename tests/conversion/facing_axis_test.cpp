@@ -145,9 +145,7 @@ TEST(FacingAxis, NoCleanViewKeepsTheSummedAxis) {
 // The notch seen along X gets no triangle across its mouth; the host's calls
 // are those the driver made before.
 TEST(FacingAxis, BalancedOutlineInPlaneXIsFilledSeenAlongX) {
-    testing::InstalledHost host(kNotchInPlaneX);
-    const EntityHandle group = host.Convert();
-    const auto triangles = testing::GroupTriangles(host.World(), group);
+    const auto triangles = testing::ConvertedTriangles(kNotchInPlaneX);
     EXPECT_TRUE(testing::MeasureSurface(triangles, kNotchInPlaneX, 0).IsSound());
 
     testing::ArithmeticHost arithmetic;
