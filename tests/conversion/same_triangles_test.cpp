@@ -192,16 +192,10 @@ int TipTestCalls(const host::CallMonitor& calls) {
            calls.Count("GetDistanceBetweenPoints");
 }
 
-// The reference host, or with a seed one perturbed by it.
-std::unique_ptr<host::ReferenceHostServices> Host(const std::shared_ptr<host::World>& world, std::uint64_t seed) {
-    if (seed == 0) return std::make_unique<host::ReferenceHostServices>(world);
-    return std::make_unique<testing::PerturbedHost>(world, seed);
-}
-
 // The plug-in's triangulation of points 1..n against `axis`.
 Run Converted(const std::vector<Vector3>& points, std::int32_t axis, std::uint64_t seed) {
     auto world = std::make_shared<host::World>();
-    const auto host = Host(world, seed);
+    const auto host = testing::ReferenceOrPerturbedHost(world, seed);
     const EntityHandle group = host->CreateGroup("Outline_2_Pols");
     BiLinkList outline(ShowInformationBox);
     for (std::size_t k = 1; k <= points.size(); ++k) outline.Append(static_cast<std::int32_t>(k));
@@ -220,7 +214,7 @@ Run Converted(const std::vector<Vector3>& points, std::int32_t axis, std::uint64
 
 Run Modelled(const std::vector<Vector3>& points, std::int32_t axis, std::uint64_t seed) {
     auto world = std::make_shared<host::World>();
-    const auto host = Host(world, seed);
+    const auto host = testing::ReferenceOrPerturbedHost(world, seed);
     Run run;
     try {
         run.triangles = testing::CornersOf(testing::UnmendedTriangulation(points, axis, *host, testing::Checks::All),

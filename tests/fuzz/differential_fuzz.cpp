@@ -38,16 +38,11 @@ using Triangle = std::array<Vector3, 3>;
 
 bool SameTriangle(const Triangle& t, const Triangle& u) { return std::memcmp(t.data(), u.data(), sizeof t) == 0; }
 
-std::unique_ptr<host::ReferenceHostServices> Host(const std::shared_ptr<host::World>& world, std::uint64_t seed) {
-    if (seed == 0) return std::make_unique<host::ReferenceHostServices>(world);
-    return std::make_unique<zan::testing::PerturbedHost>(world, seed);
-}
-
 // The conversion's triangles, each the first polygon of its pair; empty when it failed.
 std::optional<std::vector<Triangle>> Converted(const std::vector<Vector3>& points, std::int32_t axis,
                                                std::uint64_t seed) {
     auto world = std::make_shared<host::World>();
-    const auto host = Host(world, seed);
+    const auto host = zan::testing::ReferenceOrPerturbedHost(world, seed);
     try {
         const zan::EntityHandle group = host->CreateGroup("Outline_2_Pols");
         zan::BiLinkList outline(zan::ShowInformationBox);
@@ -73,7 +68,7 @@ std::optional<std::vector<Triangle>> Converted(const std::vector<Vector3>& point
 std::optional<std::vector<Triangle>> Modelled(const std::vector<Vector3>& points, std::int32_t axis,
                                               std::uint64_t seed) {
     auto world = std::make_shared<host::World>();
-    const auto host = Host(world, seed);
+    const auto host = zan::testing::ReferenceOrPerturbedHost(world, seed);
     try {
         std::vector<Triangle> triangles;
         for (const auto& t : zan::testing::UnmendedTriangulation(points, axis, *host, zan::testing::Checks::All))

@@ -43,4 +43,10 @@ double PerturbedHost::GetDistanceBetweenPoints(const Vector3& p, const Vector3& 
     return distance;
 }
 
+std::unique_ptr<host::ReferenceHostServices> ReferenceOrPerturbedHost(const std::shared_ptr<host::World>& world,
+                                                                      std::uint64_t seed) {
+    if (seed == 0) return std::make_unique<host::ReferenceHostServices>(world);
+    return std::make_unique<PerturbedHost>(world, seed);
+}
+
 }  // namespace zan::testing

@@ -25,4 +25,8 @@ private:
     std::uint64_t seed_;
 };
 
+// The reference host over `world`, or with a seed other than 0 one perturbed by it.
+std::unique_ptr<host::ReferenceHostServices> ReferenceOrPerturbedHost(const std::shared_ptr<host::World>& world,
+                                                                      std::uint64_t seed);
+
 }  // namespace zan::testing
