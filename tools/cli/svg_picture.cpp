@@ -237,15 +237,15 @@ std::string PointLabels(const Frame& frame, const std::vector<zan::PlanePoint>& 
 
 }  // namespace
 
-std::int32_t FacingAxis(const std::vector<zan::Vector3>& outline) {
+zan::FacingAxis FacingAxis(const std::vector<zan::Vector3>& outline) {
     host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
     const auto summed = zan::SumCornerNormals(outline, arithmetic);
-    return zan::ChooseFacingAxis(outline, summed.unitNormalSum, summed.axis);
+    return zan::ChooseFacing(outline, summed.unitNormalSum, summed.axis);
 }
 
 std::string SvgPicture(const Picture& picture) {
     // Not value_or: that would choose the axis again, a sweep of the outline, when it is given.
-    const std::int32_t axis = picture.Axis ? *picture.Axis : FacingAxis(picture.Outline);
+    const std::int32_t axis = picture.Axis ? *picture.Axis : FacingAxis(picture.Outline).axis;
     const auto project = [axis](const zan::Vector3& p) { return zan::DropAxis(p, axis); };
     std::vector<zan::PlanePoint> outline;
     std::transform(picture.Outline.begin(), picture.Outline.end(), std::back_inserter(outline), project);
