@@ -12,10 +12,11 @@ python3-mapbox-earcut, its triangulate call alone), earcut's in JavaScript
 (the npm package, installed into OUT/node, when node and npm are on PATH),
 the ratio, our host calls a point, how many points our tip tests asked the
 host about (our own arithmetic decided the others) and our process's peak
-memory. A shape goes up in n until our time would pass --limit seconds, as
-foretold from the two sizes before. Then, for each shape at the largest n
-measured, the whole run of `meshpatch convert` (reading the points, the
-conversion, the crossing check, writing the OBJ) against earcut.hpp's time.
+memory. A shape goes up in n until our time or earcut.hpp's would pass
+--limit seconds, as foretold from the two sizes before. Then, for each shape
+at the largest n measured, the whole run of `meshpatch convert` (reading the
+points, the conversion, the crossing check, writing the OBJ) against
+earcut.hpp's time.
 Writes the tables to OUT/compare.md and time against n, log-log, to
 OUT/compare.svg.
 
@@ -112,26 +113,34 @@ def foretold_s(measured, n):
     return t_last * (n / n_last) ** slope
 
 
+def hpp_of(points_file):
+    return earcut_hpp_ms(read_points(points_file)) if points_file.exists() else None
+
+
 def cases(limit_s, timing, scratch):
-    """Every measured row: the shapes up to the limit, then the fixtures."""
+    """Every measured row: the shapes up to the limit, then the fixtures. earcut.hpp is timed as each
+    row is made, and a shape stops growing where either side's time would pass the limit: earcut is
+    quadratic or worse on some of them."""
     rows = []
     for shape, label in SHAPES.items():
-        measured = []
+        ours_measured, hpp_measured = [], []
         for n in SIZES:
-            if measured and foretold_s(measured, n) > limit_s:
+            if ours_measured and max(foretold_s(ours_measured, n), foretold_s(hpp_measured, n)) > limit_s:
                 break
             points_file = scratch / f"{shape}-{n}.xyz"
             ours = run_ours(timing, [shape, str(n)], points_file)
-            rows.append({"shape": label, "n": n, "ours": ours, "points_file": points_file})
-            if not ours:
+            hpp_ms = hpp_of(points_file)
+            rows.append({"shape": label, "n": n, "ours": ours, "points_file": points_file, "hpp_ms": hpp_ms})
+            if not ours or hpp_ms is None:
                 break
-            measured.append((n, ours["ms"] / 1e3))
-            print(f"compare: {label} {n}: {ours['ms']:.1f} ms", file=sys.stderr)
+            ours_measured.append((n, ours["ms"] / 1e3))
+            hpp_measured.append((n, hpp_ms / 1e3))
+            print(f"compare: {label} {n}: {ours['ms']:.1f} ms, earcut.hpp {hpp_ms:.3f} ms", file=sys.stderr)
     for fixture in sorted(FIXTURES.glob("*.json")):
         points_file = scratch / f"fixture-{fixture.stem}.xyz"
         ours = run_ours(timing, ["fixture", fixture.stem], points_file)
         rows.append({"shape": f"fixture {fixture.stem}", "n": ours["points"] if ours else 0, "ours": ours,
-                     "points_file": points_file, "fixture": True})
+                     "points_file": points_file, "hpp_ms": hpp_of(points_file), "fixture": True})
     return rows
 
 
@@ -267,7 +276,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", type=Path, default=ROOT / "build" / "native-release")
     parser.add_argument("--out", type=Path, default=ROOT / "build" / "compare")
-    parser.add_argument("--limit", type=float, default=20.0, help="seconds our conversion may take at one size")
+    parser.add_argument("--limit", type=float, default=20.0,
+                        help="seconds our conversion or earcut.hpp may take at one size")
     options = parser.parse_args()
     timing = options.build / "bench" / "conversion_timing"
     tool = options.build / "tools" / "meshpatch"
@@ -279,7 +289,6 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         rows = cases(options.limit, timing, Path(scratch))
         for row, js_ms in zip(rows, earcut_js.times_ms([row["points_file"] for row in rows])):
-            row["hpp_ms"] = earcut_hpp_ms(read_points(row["points_file"])) if row["points_file"].exists() else None
             row["js_ms"] = js_ms
         whole_runs = end_to_end_rows(rows, tool, Path(scratch))
     text = table(rows) + "\nEnd to end:\n\n" + end_to_end_table(whole_runs)
