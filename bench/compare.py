@@ -12,9 +12,13 @@ python3-mapbox-earcut, its triangulate call alone), earcut's in JavaScript
 (the npm package, installed into OUT/node, when node and npm are on PATH),
 the ratio, our host calls a point, how many points our tip tests asked the
 host about (our own arithmetic decided the others) and our process's peak
-memory. A shape goes up in n until our time would pass --limit seconds, as
-foretold from the two sizes before. Writes the table to OUT/compare.md and
-time against n, log-log, to OUT/compare.svg.
+memory. A shape goes up in n until our time or earcut.hpp's would pass
+--limit seconds, as foretold from the two sizes before. Then, for each shape
+at the largest n measured, the whole run of `meshpatch convert` (reading the
+points, the conversion, the crossing check, writing the OBJ) against
+earcut.hpp's time.
+Writes the tables to OUT/compare.md and time against n, log-log, to
+OUT/compare.svg.
 
 Debian's python3 on purpose: python3-mapbox-earcut is installed for it.
 """
@@ -109,27 +113,63 @@ def foretold_s(measured, n):
     return t_last * (n / n_last) ** slope
 
 
+def hpp_of(points_file):
+    return earcut_hpp_ms(read_points(points_file)) if points_file.exists() else None
+
+
 def cases(limit_s, timing, scratch):
-    """Every measured row: the shapes up to the limit, then the fixtures."""
+    """Every measured row: the shapes up to the limit, then the fixtures. earcut.hpp is timed as each
+    row is made, and a shape stops growing where either side's time would pass the limit: earcut is
+    quadratic or worse on some of them."""
     rows = []
     for shape, label in SHAPES.items():
-        measured = []
+        ours_measured, hpp_measured = [], []
         for n in SIZES:
-            if measured and foretold_s(measured, n) > limit_s:
+            if ours_measured and max(foretold_s(ours_measured, n), foretold_s(hpp_measured, n)) > limit_s:
                 break
             points_file = scratch / f"{shape}-{n}.xyz"
             ours = run_ours(timing, [shape, str(n)], points_file)
-            rows.append({"shape": label, "n": n, "ours": ours, "points_file": points_file})
-            if not ours:
+            hpp_ms = hpp_of(points_file)
+            rows.append({"shape": label, "n": n, "ours": ours, "points_file": points_file, "hpp_ms": hpp_ms})
+            if not ours or hpp_ms is None:
                 break
-            measured.append((n, ours["ms"] / 1e3))
-            print(f"compare: {label} {n}: {ours['ms']:.1f} ms", file=sys.stderr)
+            ours_measured.append((n, ours["ms"] / 1e3))
+            hpp_measured.append((n, hpp_ms / 1e3))
+            print(f"compare: {label} {n}: {ours['ms']:.1f} ms, earcut.hpp {hpp_ms:.3f} ms", file=sys.stderr)
     for fixture in sorted(FIXTURES.glob("*.json")):
         points_file = scratch / f"fixture-{fixture.stem}.xyz"
         ours = run_ours(timing, ["fixture", fixture.stem], points_file)
         rows.append({"shape": f"fixture {fixture.stem}", "n": ours["points"] if ours else 0, "ours": ours,
-                     "points_file": points_file, "fixture": True})
+                     "points_file": points_file, "hpp_ms": hpp_of(points_file), "fixture": True})
     return rows
+
+
+def run_tool(tool, points_file, scratch):
+    """`meshpatch convert` of the points: its whole time and the conversion's own, in ms, or None."""
+    start = time.perf_counter()
+    result = subprocess.run([str(tool), "convert", str(points_file), "-o", str(scratch / "end-to-end.obj"),
+                             "--stats"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    whole_ms = (time.perf_counter() - start) * 1e3
+    if result.returncode != 0:
+        return None
+    conversion = [line for line in result.stdout.splitlines() if line.startswith("conversion ms: ")]
+    return {"whole_ms": whole_ms, "conversion_ms": float(conversion[0].split(": ")[1])}
+
+
+def end_to_end_rows(rows, tool, scratch):
+    """Each shape's largest measured outline through the tool."""
+    largest = {}
+    for row in rows:
+        if not row.get("fixture") and row["ours"]:
+            largest[row["shape"]] = row
+    chosen = []
+    for row in largest.values():
+        tool_ms = run_tool(tool, row["points_file"], scratch)
+        chosen.append({"shape": row["shape"], "n": row["n"], "tool": tool_ms, "hpp_ms": row["hpp_ms"]})
+        if tool_ms:
+            print(f"compare: meshpatch convert {row['shape']} {row['n']}: {tool_ms['whole_ms']:.1f} ms",
+                  file=sys.stderr)
+    return chosen
 
 
 def figure(value, digits=2):
@@ -161,6 +201,21 @@ def table(rows):
              sum(row["ours"]["host_calls"] for row in fixtures) / points,
              sum(row["ours"]["asked_points"] for row in fixtures),
              max((row["ours"]["peak_mib"] for row in fixtures if row["ours"]["peak_mib"]), default=None))
+    return "\n".join(lines) + "\n"
+
+
+def end_to_end_table(rows):
+    lines = ["| shape | n | meshpatch convert ms | conversion ms | the rest ms | earcut.hpp ms | "
+             "meshpatch convert/earcut.hpp |",
+             "|---|---:|---:|---:|---:|---:|---:|"]
+    for row in rows:
+        tool = row["tool"]
+        whole = tool and tool["whole_ms"]
+        conversion = tool and tool["conversion_ms"]
+        rest = whole - conversion if tool else None
+        ratio = whole / row["hpp_ms"] if tool and row["hpp_ms"] else None
+        lines.append(f"| {row['shape']} | {row['n']:,} | {figure(whole, 1)} | {figure(conversion, 1)} | "
+                     f"{figure(rest, 1)} | {figure(row['hpp_ms'], 3)} | {figure(ratio, 1)} |")
     return "\n".join(lines) + "\n"
 
 
@@ -221,19 +276,22 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", type=Path, default=ROOT / "build" / "native-release")
     parser.add_argument("--out", type=Path, default=ROOT / "build" / "compare")
-    parser.add_argument("--limit", type=float, default=20.0, help="seconds our conversion may take at one size")
+    parser.add_argument("--limit", type=float, default=20.0,
+                        help="seconds our conversion or earcut.hpp may take at one size")
     options = parser.parse_args()
     timing = options.build / "bench" / "conversion_timing"
-    if not timing.exists():
-        sys.exit(f"compare: no {timing}; build it: cmake --build --preset native-release")
+    tool = options.build / "tools" / "meshpatch"
+    for program in (timing, tool):
+        if not program.exists():
+            sys.exit(f"compare: no {program}; build it: cmake --build --preset native-release")
     options.out.mkdir(parents=True, exist_ok=True)
     earcut_js = EarcutJs(options.out / "node")
     with tempfile.TemporaryDirectory() as scratch:
         rows = cases(options.limit, timing, Path(scratch))
         for row, js_ms in zip(rows, earcut_js.times_ms([row["points_file"] for row in rows])):
-            row["hpp_ms"] = earcut_hpp_ms(read_points(row["points_file"])) if row["points_file"].exists() else None
             row["js_ms"] = js_ms
-    text = table(rows)
+        whole_runs = end_to_end_rows(rows, tool, Path(scratch))
+    text = table(rows) + "\nEnd to end:\n\n" + end_to_end_table(whole_runs)
     print(text, end="")
     (options.out / "compare.md").write_text(text)
     (options.out / "compare.svg").write_text(svg_plot(rows))

@@ -179,8 +179,10 @@ Conversion ConvertWithPlugin(const std::shared_ptr<host::World>& world, host::En
     // The axis check and the crossing check sweep the edges: no count to show, only their time.
     const host::ShownStep checking(progress, "checking " + host::Escaped(name) + " for crossing edges");
     const auto& points = world->GetTrack(track).Points;
-    conversion.Axis = FacingAxis(points);
-    conversion.Crossing = zan::FirstProperCrossing(zan::ProjectedRing(points, conversion.Axis));
+    const zan::FacingAxis facing = FacingAxis(points);
+    conversion.Axis = facing.axis;
+    // A clean ring has been swept already, and crosses nowhere.
+    if (!facing.clean) conversion.Crossing = zan::FirstProperCrossing(zan::ProjectedRing(points, conversion.Axis));
     return conversion;
 }
 

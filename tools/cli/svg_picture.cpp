@@ -1,11 +1,13 @@
 #include "tools/cli/svg_picture.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -103,9 +105,16 @@ std::string XmlText(std::string_view raw) {
     return out;
 }
 
+// Two decimals, as printf's "%.2f" writes them, without its cost a number:
+// a picture of 10^6 triangles has some 10^7 of them.
+void AppendNumber(std::string& out, double value) {
+    char text[320];  // room for the largest double's digits
+    out.append(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr);
+}
+
 std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string text;
+    AppendNumber(text, value);
     return text;
 }
 
@@ -128,7 +137,16 @@ public:
     }
     double Width() const { return width_; }
     double Height() const { return height_; }
-    std::string At(const zan::PlanePoint& p) const { return Number(X(p)) + "," + Number(Y(p)); }
+    void AppendAt(std::string& out, const zan::PlanePoint& p) const {
+        AppendNumber(out, X(p));
+        out += ',';
+        AppendNumber(out, Y(p));
+    }
+    std::string At(const zan::PlanePoint& p) const {
+        std::string text;
+        AppendAt(text, p);
+        return text;
+    }
     double X(const zan::PlanePoint& p) const { return left_ + (p.x - minX_) * scale_; }
     double Y(const zan::PlanePoint& p) const { return kHeaderHeight + kMargin + (maxY_ - p.y) * scale_; }
 
@@ -138,10 +156,11 @@ private:
     double scale_ = 1.0, width_ = 0.0, height_ = 0.0, left_ = 0.0;
 };
 
-std::string PointList(const Frame& frame, const std::vector<zan::PlanePoint>& points) {
-    std::string list;
-    for (const auto& p : points) list += (list.empty() ? "" : " ") + frame.At(p);
-    return list;
+void AppendPointList(std::string& out, const Frame& frame, std::span<const zan::PlanePoint> points) {
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (k > 0) out += ' ';
+        frame.AppendAt(out, points[k]);
+    }
 }
 
 // Twice the area over the perimeter, in the drawing's pixels: about how wide
@@ -218,14 +237,15 @@ std::string PointLabels(const Frame& frame, const std::vector<zan::PlanePoint>& 
 
 }  // namespace
 
-std::int32_t FacingAxis(const std::vector<zan::Vector3>& outline) {
+zan::FacingAxis FacingAxis(const std::vector<zan::Vector3>& outline) {
     host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
     const auto summed = zan::SumCornerNormals(outline, arithmetic);
-    return zan::ChooseFacingAxis(outline, summed.unitNormalSum, summed.axis);
+    return zan::ChooseFacing(outline, summed.unitNormalSum, summed.axis);
 }
 
 std::string SvgPicture(const Picture& picture) {
-    const std::int32_t axis = picture.Axis.value_or(FacingAxis(picture.Outline));
+    // Not value_or: that would choose the axis again, a sweep of the outline, when it is given.
+    const std::int32_t axis = picture.Axis ? *picture.Axis : FacingAxis(picture.Outline).axis;
     const auto project = [axis](const zan::Vector3& p) { return zan::DropAxis(p, axis); };
     std::vector<zan::PlanePoint> outline;
     std::transform(picture.Outline.begin(), picture.Outline.end(), std::back_inserter(outline), project);
@@ -246,6 +266,8 @@ std::string SvgPicture(const Picture& picture) {
     const double outlineWidth = std::clamp(parts / 3, 0.25, 2.5), edgeWidth = std::clamp(parts / 6, 0.1, 0.8);
 
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    // Room for the polygons, some 110 bytes a triangle and 20 a point, written once.
+    svg.reserve(2048 + 110 * triangles.size() + 20 * outline.size());
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(frame.Width()) + "\" height=\"" +
            Number(frame.Height()) + "\" viewBox=\"0 0 " + Number(frame.Width()) + " " + Number(frame.Height()) +
            "\" font-family=\"sans-serif\">\n";
@@ -258,13 +280,17 @@ std::string SvgPicture(const Picture& picture) {
 
     svg += "<g fill=\"#4a90d9\" fill-opacity=\"0.3\" stroke=\"#1f4e79\" stroke-width=\"" + Number(edgeWidth) +
            "\" stroke-linejoin=\"round\" vector-effect=\"non-scaling-stroke\">\n";
-    for (const auto& triangle : triangles)
-        svg += "<polygon points=\"" + PointList(frame, {triangle.begin(), triangle.end()}) +
-               "\" vector-effect=\"non-scaling-stroke\"/>\n";
+    for (const auto& triangle : triangles) {
+        svg += "<polygon points=\"";
+        AppendPointList(svg, frame, triangle);
+        svg += "\" vector-effect=\"non-scaling-stroke\"/>\n";
+    }
     svg += "</g>\n";
 
-    svg += "<polygon points=\"" + PointList(frame, outline) + "\" fill=\"none\" stroke=\"#c0392b\" stroke-width=\"" +
-           Number(outlineWidth) + "\" stroke-linejoin=\"round\" vector-effect=\"non-scaling-stroke\"/>\n";
+    svg += "<polygon points=\"";
+    AppendPointList(svg, frame, outline);
+    svg += "\" fill=\"none\" stroke=\"#c0392b\" stroke-width=\"" + Number(outlineWidth) +
+           "\" stroke-linejoin=\"round\" vector-effect=\"non-scaling-stroke\"/>\n";
 
     if (outline.size() <= kMostNumberedPoints) svg += PointLabels(frame, outline);
     if (picture.Crossing) svg += CrossingMark(frame, outline, *picture.Crossing);

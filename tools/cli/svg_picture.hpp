@@ -22,8 +22,9 @@ struct Picture {
 };
 
 // The axis the conversion drops, chosen as the conversion chooses it, with the
-// reference host's arithmetic.
-std::int32_t FacingAxis(const std::vector<zan::Vector3>& outline);
+// reference host's arithmetic, and whether the outline seen along it is a
+// clean ring (then no edges cross).
+zan::FacingAxis FacingAxis(const std::vector<zan::Vector3>& outline);
 
 // A standalone SVG document, valid XML whatever the title holds: the title
 // above, wide enough for it, and below it the view, with "tilted" for a flat

@@ -1,0 +1,37 @@
+// The distinct positions of a mesh numbered in the order first met.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "contract/host_services.hpp"
+
+namespace host {
+
+// Each distinct position's number from 1, in the order first met, where
+// positions whose `v` lines read alike are one. Keyed on the coordinates'
+// bits, which differ exactly when their shortest texts do, but for NaN, whose
+// text keeps the sign alone. Open addressing over the numbers, the keys in
+// the order of their numbers: no allocation a position, and a table small
+// enough for 10^6 positions met six times each.
+class PositionNumbers {
+public:
+    // The position's number, and whether it is met for the first time.
+    std::pair<std::size_t, bool> Number(const zan::VertexRecord& record);
+    std::size_t Count() const { return keys_.size(); }
+
+private:
+    using Key = std::array<std::uint64_t, 3>;
+
+    // The slot holding the number of `key`, or the free slot where it goes.
+    std::uint32_t& SlotFor(const Key& key);
+    void Grow();
+
+    std::vector<std::uint32_t> slots_;  // numbers; 0: free
+    std::vector<Key> keys_;             // key of number k at k - 1
+};
+
+}  // namespace host
