@@ -13,10 +13,10 @@
 #include <list>
 #include <string>
 
-#include "list/BiLinkList.hpp"
 #include "errors/error_record.hpp"
-#include "platform/heap.hpp"
-#include "platform/message_box.hpp"
+#include "list/BiLinkList.hpp"
+#include "platform/os.hpp"
+#include "platform/test_hooks.hpp"
 #include "tests/fuzz/fuzz_target.hpp"
 
 namespace {
