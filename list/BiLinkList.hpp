@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "contract/host_services.hpp"
-#include "platform/heap.hpp"
+#include "platform/os.hpp"
 
 namespace zan {
 

@@ -1,13 +1,13 @@
 #include "locale/Globals.hpp"
 
-#include "platform/string_resources.hpp"
+#include "platform/os.hpp"
 
 namespace zan {
 
 std::int32_t LangBaseIndxForLCID(std::int32_t lcid) noexcept { return lcid == kGermanLcidAsWritten ? 200 : 100; }
 
 void SetAllLocaleStrings(LocaleTexts& texts, ReportMessageToHost report) {
-    TrapExtendAndRaise("SetAllLocaleStrings", [&texts, report] {
+    TrapAndReRaise(kGlobalsModule, "SetAllLocaleStrings", [&texts, report] {
         texts.Caption = LoadLocaleString(texts.LangBaseIndx + kCaptionOffset, texts, report);
         texts.ViewMenuEntry = LoadLocaleString(texts.LangBaseIndx + kViewMenuEntryOffset, texts, report);
         texts.ApplicationTitle = texts.Caption;

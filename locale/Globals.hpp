@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "errors/mdlErrHandler.hpp"
 
@@ -40,21 +39,8 @@ void SetAllLocaleStrings(LocaleTexts& texts, ReportMessageToHost report);
 // (the message opens with the menu entry in `texts`).
 std::string LoadLocaleString(std::int32_t id, const LocaleTexts& texts, ReportMessageToHost report);
 
-// The trap of the module's routines, wherever they live: trap, extend the
-// trail with "Globals.<routine>", and raise again after the trap.
+// The module of the routines that choose and apply the texts, wherever they
+// live: their traps extend the trail with "Globals.<routine>" and raise again.
 inline constexpr std::string_view kGlobalsModule = "Globals";
-
-template <class Body>
-void TrapExtendAndRaise(std::string_view routine, Body&& body) {
-    ErrorRecord kept;
-    try {
-        std::forward<Body>(body)();
-        return;
-    } catch (...) {
-        kept = CaughtError();
-        kept.Source = BuildErrorSource(kept.Source, kGlobalsModule, routine);
-    }
-    throw ZanError(std::move(kept));
-}
 
 }  // namespace zan

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/os_heap.hpp"
+#include "platform/os.hpp"
 
 namespace zan::platform::os {
 

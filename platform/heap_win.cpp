@@ -1,7 +1,7 @@
 // The Win32 private heap: serialized, 48 bytes to start, growable without limit.
 #include <windows.h>
 
-#include "platform/os_heap.hpp"
+#include "platform/os.hpp"
 
 namespace zan::platform::os {
 

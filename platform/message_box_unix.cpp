@@ -1,7 +1,7 @@
 // Without a window system the box becomes one line on stderr.
 #include <cstdio>
 
-#include "platform/os_message_box.hpp"
+#include "platform/os.hpp"
 
 namespace zan::platform::os {
 

@@ -2,8 +2,8 @@
 // that the host stays blocked while it is up.
 #include <windows.h>
 
-#include "platform/os_message_box.hpp"
-#include "platform/text_win.hpp"
+#include "platform/os.hpp"
+#include "platform/os_win.hpp"
 
 namespace zan::platform::os {
 

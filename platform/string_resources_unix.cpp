@@ -1,6 +1,6 @@
 #include <map>
 
-#include "platform/os_string_resources.hpp"
+#include "platform/os.hpp"
 
 namespace zan::platform::os {
 

@@ -2,9 +2,8 @@
 // host, the test program itself in the tests.
 #include <windows.h>
 
-#include "platform/os_string_resources.hpp"
-#include "platform/text_win.hpp"
-#include "platform/this_module_win.hpp"
+#include "platform/os.hpp"
+#include "platform/os_win.hpp"
 
 namespace zan::platform::os {
 

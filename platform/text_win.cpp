@@ -1,4 +1,4 @@
-#include "platform/text_win.hpp"
+#include "platform/os_win.hpp"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/this_module_win.hpp"
+#include "platform/os_win.hpp"
 
 // The linker's symbol at the start of the module's image.
 extern "C" IMAGE_DOS_HEADER __ImageBase;

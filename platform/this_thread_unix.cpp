@@ -1,6 +1,6 @@
 #include <pthread.h>
 
-#include "platform/this_thread.hpp"
+#include "platform/os.hpp"
 
 namespace zan::platform {
 

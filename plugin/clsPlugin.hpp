@@ -1,6 +1,6 @@
 // The plug-in object: the host's entry point, implementing the framework's
 // plug-in interface. The notifications that need nothing from this plug-in
-// are answered by its COM object alone (plugin/com/clsplugin_object.cpp).
+// are answered by its COM object alone (plugin/com/plugin_object.cpp).
 #pragma once
 
 #include <cstdint>
@@ -53,11 +53,14 @@ public:
     std::int32_t IPlug_ToolbarPluginRank() const noexcept { return StoredToolbarPluginRank; }
     void IPlug_ToolbarPluginRank(std::int32_t RHS) noexcept { StoredToolbarPluginRank = RHS; }
 
-private:
-    ApartmentLease apartment_;
+    // The toolbar's place as the host keeps it: stored and handed back, read
+    // by nothing else in the plug-in.
     std::int32_t StoredToolbarPluginRank = 0;
     std::int32_t StoredCoolbarIndex = 0;
     std::int32_t StoredCoolbarBandIndex = 0;
+
+private:
+    ApartmentLease apartment_;
 };
 
 }  // namespace zan

@@ -33,18 +33,16 @@ void formTlbrMain::CreateControls() {
 }
 
 void formTlbrMain::Load() {
-    if (loaded_) return;
+    if (IsLoaded) return;
     // The controls outlive an unload, so that a host keeps a working toolbar.
     if (!toolbar_) CreateControls();
-    loaded_ = true;
     Form_Load();
 }
 
 void formTlbrMain::Unload() {
-    if (!loaded_) return;
+    if (!IsLoaded) return;
     std::int16_t cancel = 0;
     Form_Unload(cancel);
-    loaded_ = false;
 }
 
 Toolbar& formTlbrMain::Toolbar1() { return *Toolbar1Object(); }

@@ -12,6 +12,7 @@ inline constexpr const char* kButtonKey = "Meshpatch";
 
 class formTlbrMain {
 public:
+    // Whether the form is loaded: Form_Load sets it, Form_Unload clears it.
     bool IsLoaded = false;
 
     // Loading creates the controls and runs Form_Load; a loaded form stays as it is.
@@ -33,7 +34,6 @@ private:
 
     ImageList imageList_;
     std::shared_ptr<Toolbar> toolbar_;
-    bool loaded_ = false;  // the window exists
 };
 
 // The default instance, created on first use.

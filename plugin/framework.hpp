@@ -1,20 +1,13 @@
-// Where the framework's classes come from. The process installs one framework
-// (the COM bridge on Windows, the reference host natively) before it creates a
-// plug-in, as a real process has the framework registered before it loads us.
+// The framework the plug-in's objects are made by. The process installs one
+// before it creates a plug-in, as a real process has the framework registered
+// before it loads us.
 #pragma once
 
 #include <memory>
 
-#include "contract/host_services.hpp"
+#include "contract/framework.hpp"
 
 namespace zan {
-
-class Framework {
-public:
-    virtual ~Framework() = default;
-    virtual std::shared_ptr<HostServices> CreateHostServices() = 0;
-    virtual std::shared_ptr<UndoStack> CreateUndoStack() = 0;
-};
 
 // Installs the process's framework and returns the one it replaces.
 std::shared_ptr<Framework> InstallFramework(std::shared_ptr<Framework> framework);

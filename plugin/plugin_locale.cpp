@@ -7,7 +7,7 @@
 namespace zan {
 
 void SetLangBaseIndxBasedOnLCID(std::int32_t lcid) {
-    TrapExtendAndRaise("SetLangBaseIndxBasedOnLCID", [lcid] {
+    TrapAndReRaise(kGlobalsModule, "SetLangBaseIndxBasedOnLCID", [lcid] {
         State().LangBaseIndx = LangBaseIndxForLCID(lcid);
         SetAllLocaleStrings(State(), ReportLocaleMessage);
         SetInterfaceAccordingToLocale();
@@ -15,7 +15,7 @@ void SetLangBaseIndxBasedOnLCID(std::int32_t lcid) {
 }
 
 void SetInterfaceAccordingToLocale() {
-    TrapExtendAndRaise("SetInterfaceAccordingToLocale", [] {
+    TrapAndReRaise(kGlobalsModule, "SetInterfaceAccordingToLocale", [] {
         if (FormDefaultInstance().IsLoaded) SetInterfaceAccordingToLocale_formTlbrMain();
     });
 }

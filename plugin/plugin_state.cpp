@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "errors/error_record.hpp"
-#include "platform/message_box.hpp"
+#include "platform/os.hpp"
 #include "plugin/formTlbrMain.hpp"
 #include "plugin/framework.hpp"
 

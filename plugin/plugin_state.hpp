@@ -10,7 +10,7 @@
 
 #include "contract/host_services.hpp"
 #include "locale/Globals.hpp"
-#include "platform/this_thread.hpp"
+#include "platform/os.hpp"
 
 namespace zan {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/text_win.hpp"
+#include "platform/os_win.hpp"
 
 namespace host {
 

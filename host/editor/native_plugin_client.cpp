@@ -1,5 +1,5 @@
 #include "host/editor/plugin_client.hpp"
-#include "platform/message_box.hpp"
+#include "platform/os.hpp"
 #include "plugin/clsPlugin.hpp"
 
 namespace host {

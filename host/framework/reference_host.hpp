@@ -20,9 +20,9 @@
 #include <span>
 #include <vector>
 
+#include "contract/framework.hpp"
 #include "contract/host_services.hpp"
 #include "host/framework/world.hpp"
-#include "plugin/framework.hpp"
 
 namespace host {
 

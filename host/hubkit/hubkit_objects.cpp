@@ -3,11 +3,11 @@
 #include <mutex>
 
 #include "Hubkit.h"
+#include "contract/com/framework_bridge_win.hpp"
 #include "host/hubkit/hubkit_world.hpp"
 #include "platform/com/com_object.hpp"
 #include "platform/com/members.hpp"
 #include "platform/com/object_ref.hpp"
-#include "plugin/com/framework_bridge_win.hpp"
 
 namespace hubkit {
 

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "platform/text_win.hpp"
+#include "platform/os_win.hpp"
 
 namespace zan::com {
 

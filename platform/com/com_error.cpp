@@ -6,7 +6,7 @@
 
 #include "platform/com/bstr.hpp"
 #include "platform/com/com_ptr.hpp"
-#include "platform/text_win.hpp"
+#include "platform/os_win.hpp"
 
 namespace zan::com {
 
@@ -89,8 +89,10 @@ ErrorRecord CallError(HRESULT hr, IUnknown* callee, REFIID iid, std::string_view
     return Record(hr, nullptr, nullptr, fallbackSource);
 }
 
-void Check(HRESULT hr, std::string_view fallbackSource) {
-    if (FAILED(hr)) throw ZanError(CallError(hr, nullptr, IID_NULL, fallbackSource));
+void Check(HRESULT hr, IUnknown* callee, REFIID iid, std::string_view fallbackSource) {
+    if (FAILED(hr)) throw ZanError(CallError(hr, callee, iid, fallbackSource));
 }
+
+void Check(HRESULT hr, std::string_view fallbackSource) { Check(hr, nullptr, IID_NULL, fallbackSource); }
 
 }  // namespace zan::com

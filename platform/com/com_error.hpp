@@ -41,8 +41,10 @@ ErrorRecord InvokeError(HRESULT hr, EXCEPINFO& exception, IDispatch* callee, std
 // source. Either way no error object is left on the thread.
 ErrorRecord CallError(HRESULT hr, IUnknown* callee, REFIID iid, std::string_view fallbackSource);
 
-// Throws ZanError for a failed HRESULT of a call without a callee to ask:
-// our own text only.
+// Throws ZanError for a failed HRESULT: of a call of interface `iid` on
+// `callee` as CallError has it, or, without a callee to ask, with our own text
+// only.
+void Check(HRESULT hr, IUnknown* callee, REFIID iid, std::string_view fallbackSource);
 void Check(HRESULT hr, std::string_view fallbackSource);
 
 }  // namespace zan::com

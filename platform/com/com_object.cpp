@@ -1,12 +1,10 @@
 #include "platform/com/com_object.hpp"
 
 #include "platform/com/com_server.hpp"
-#include "platform/this_module_win.hpp"
+#include "platform/os_win.hpp"
 
 #include <windows.h>
 
-#include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
 
@@ -15,10 +13,6 @@ namespace zan::com {
 namespace {
 
 std::atomic<long> moduleLocks{0};
-
-struct GuidLess {
-    bool operator()(const GUID& a, const GUID& b) const noexcept { return std::memcmp(&a, &b, sizeof a) < 0; }
-};
 
 // The library that HKCR\Interface\{iid}\TypeLib names.
 ComPtr<ITypeLib> RegisteredLibraryOf(REFIID iid) {
@@ -56,27 +50,25 @@ void LockModule() noexcept { ++moduleLocks; }
 void UnlockModule() noexcept { --moduleLocks; }
 long ModuleLocks() noexcept { return moduleLocks; }
 
-HRESULT TypeInfoOf(REFIID iid, ITypeInfo** typeInfo) noexcept {
+HRESULT LookUpTypeInfo(REFIID iid, ITypeInfo** typeInfo) noexcept {
     if (!typeInfo) return E_POINTER;
     *typeInfo = nullptr;
     // Kept for the life of the process: releasing them at unload could come
     // after the process's COM has gone.
-    static std::mutex mutex;
-    static auto& known = *new std::map<GUID, ComPtr<ITypeInfo>, GuidLess>;
     static auto& own = *new ComPtr<ITypeLib>(ThisModuleTypeLibrary());
     // Resource TYPELIB 2: a library private to the module, never registered.
     static auto& internal = *new ComPtr<ITypeLib>(PrivateTypeLibrary());
+    // One lookup at a time: an interface is looked up once, until it is found.
+    static std::mutex mutex;
     const std::lock_guard lock(mutex);
-    auto& info = known[iid];
+    ComPtr<ITypeInfo> info;
+    if (own) own->GetTypeInfoOfGuid(iid, info.Put());
+    if (!info && internal) internal->GetTypeInfoOfGuid(iid, info.Put());
     if (!info) {
-        if (own) own->GetTypeInfoOfGuid(iid, info.Put());
-        if (!info && internal) internal->GetTypeInfoOfGuid(iid, info.Put());
-        if (!info) {
-            if (const auto registered = RegisteredLibraryOf(iid)) registered->GetTypeInfoOfGuid(iid, info.Put());
-        }
-        if (!info) return TYPE_E_ELEMENTNOTFOUND;
+        if (const auto registered = RegisteredLibraryOf(iid)) registered->GetTypeInfoOfGuid(iid, info.Put());
     }
-    *typeInfo = ComPtr<ITypeInfo>(info).Detach();
+    if (!info) return TYPE_E_ELEMENTNOTFOUND;
+    *typeInfo = info.Detach();
     return S_OK;
 }
 

@@ -26,8 +26,9 @@ void UnlockModule() noexcept;
 long ModuleLocks() noexcept;
 
 // The type description of an interface: from this module's own type library
-// (resource TYPELIB 1) or else from the library the registry names for it.
-HRESULT TypeInfoOf(REFIID iid, ITypeInfo** typeInfo) noexcept;
+// (resource TYPELIB 1), its private one (TYPELIB 2), or else from the library
+// the registry names for it. Each call looks it up; DispatchImpl keeps it.
+HRESULT LookUpTypeInfo(REFIID iid, ITypeInfo** typeInfo) noexcept;
 
 // IDispatch of one dual interface through its type description. Each such base
 // has its own vtable, so an object may carry several dual interfaces. Its own
@@ -48,22 +49,41 @@ public:
         if (!typeInfo) return WithoutErrorInfo(E_POINTER);
         *typeInfo = nullptr;
         if (index != 0) return WithoutErrorInfo(DISP_E_BADINDEX);
-        return WithoutErrorInfo(TypeInfoOf(__uuidof(Itf), typeInfo));
+        ITypeInfo* info = TypeInfo();
+        if (!info) return WithoutErrorInfo(TYPE_E_ELEMENTNOTFOUND);
+        info->AddRef();
+        *typeInfo = info;
+        return S_OK;
     }
     STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (const HRESULT hr = CheckNamesCall(iid, names, count, ids); FAILED(hr)) return WithoutErrorInfo(hr);
-        ComPtr<ITypeInfo> info;
-        if (const HRESULT hr = TypeInfoOf(__uuidof(Itf), info.Put()); FAILED(hr)) return WithoutErrorInfo(hr);
+        ITypeInfo* info = TypeInfo();
+        if (!info) return WithoutErrorInfo(TYPE_E_ELEMENTNOTFOUND);
         return WithoutErrorInfo(info->GetIDsOfNames(names, count, ids));
     }
     STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* exception, UINT* argError) override {
-        ComPtr<ITypeInfo> info;
-        if (const HRESULT hr = TypeInfoOf(__uuidof(Itf), info.Put()); FAILED(hr)) return WithoutErrorInfo(hr);
-        if (const HRESULT hr = CheckInvoke(info.Get(), iid, id, flags, params, argError); FAILED(hr))
+        ITypeInfo* info = TypeInfo();
+        if (!info) return WithoutErrorInfo(TYPE_E_ELEMENTNOTFOUND);
+        if (const HRESULT hr = CheckInvoke(info, iid, id, flags, params, argError); FAILED(hr))
             return WithoutErrorInfo(hr);
         const HRESULT hr = info->Invoke(static_cast<Itf*>(this), id, flags, params, result, exception, argError);
         return hr == DISP_E_EXCEPTION ? hr : WithoutErrorInfo(hr);
+    }
+
+private:
+    // The interface's description, found once for each interface and kept
+    // for the life of the process, as LookUpTypeInfo keeps its libraries; a
+    // lookup that finds nothing is tried again on the next call.
+    static ITypeInfo* TypeInfo() noexcept {
+        static std::atomic<ITypeInfo*> cached{nullptr};
+        if (ITypeInfo* info = cached.load(std::memory_order_acquire)) return info;
+        ITypeInfo* found = nullptr;
+        if (FAILED(LookUpTypeInfo(__uuidof(Itf), &found))) return nullptr;
+        ITypeInfo* earlier = nullptr;
+        if (cached.compare_exchange_strong(earlier, found, std::memory_order_acq_rel)) return found;
+        found->Release();
+        return earlier;
     }
 };
 

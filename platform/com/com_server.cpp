@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/com/com_error.hpp"
-#include "platform/this_module_win.hpp"
+#include "platform/os_win.hpp"
 
 namespace zan::com {
 

@@ -24,8 +24,7 @@ DISPID DispatchCaller::IdOf(const wchar_t* name) {
     if (const auto found = ids_.find(name); found != ids_.end()) return found->second;
     DISPID id = DISPID_UNKNOWN;
     auto* names = const_cast<LPOLESTR>(name);
-    const HRESULT hr = object_->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id);
-    if (FAILED(hr)) throw ZanError(CallError(hr, object_.Get(), IID_IDispatch, source_));
+    Check(object_->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id), object_.Get(), IID_IDispatch, source_);
     ids_.emplace(name, id);
     return id;
 }

@@ -12,8 +12,7 @@
 #include "platform/com/com_error.hpp"
 #include "platform/com/com_object.hpp"
 #include "platform/com/members.hpp"
-#include "platform/text_win.hpp"
-#include "platform/this_module_win.hpp"
+#include "platform/os_win.hpp"
 
 namespace zan::com {
 

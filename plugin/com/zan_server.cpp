@@ -2,11 +2,14 @@
 // runs at load: the core starts with the first object.
 #include <windows.h>
 
+#include <mutex>
+
 #include "Zan.h"
+#include "contract/com/framework_bridge_win.hpp"
 #include "platform/com/com_server.hpp"
 #include "plugin/com/bilinklist_object.hpp"
-#include "plugin/com/clsplugin_object.hpp"
-#include "plugin/com/framework_bridge_win.hpp"
+#include "plugin/com/plugin_object.hpp"
+#include "plugin/framework.hpp"
 #include "plugin/plugin_state.hpp"
 
 namespace {
@@ -15,10 +18,14 @@ using zan::com::ServedClass;
 
 // Inside the host the framework's classes come from COM; installed with the
 // first plug-in object, as nothing of ours runs at load.
+void InstallComFramework() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { zan::InstallFramework(std::make_shared<zan::com::ComFramework>()); });
+}
+
 HRESULT CreatePlugin(REFIID iid, void** out) {
-    static const bool installed = (zan::InstallFramework(std::make_shared<zan::com::ComFramework>()), true);
-    (void)installed;
-    return zan::com::clsPluginObject::Create(iid, out);
+    InstallComFramework();
+    return zan::com::PluginObject::Create(iid, out);
 }
 
 const std::vector<ServedClass>& Classes() {

@@ -9,10 +9,10 @@
 #include <limits>
 #include <string>
 
-#include "list/BiLinkList.hpp"
 #include "errors/error_record.hpp"
-#include "platform/heap.hpp"
-#include "platform/message_box.hpp"
+#include "list/BiLinkList.hpp"
+#include "platform/os.hpp"
+#include "platform/test_hooks.hpp"
 #include "tests/fuzz/fuzz_target.hpp"
 #include "tests/support/list_model.hpp"
 

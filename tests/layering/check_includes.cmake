@@ -1,10 +1,13 @@
 # Fails when an #include runs back up the layers: a file may include headers of
 # its own folder and of folders in lower layers only, never of a higher layer
-# or of another folder in its own layer.
+# or of another folder in its own layer. Two more rules: the host's world,
+# files and framework stand-in never include the plug-in they serve, and the
+# core reaches the operating system through platform/os.hpp alone.
 #
 #   cmake -DSOURCE_DIR=<tree> -P check_includes.cmake
 #
-# Each fault prints as "<file>: <folder> includes <header> of <folder>".
+# Each fault prints as "<file>: <folder> includes <header> of <folder>", and
+# says which of the two rules it breaks, if one.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -14,17 +17,25 @@ set(layers
   errors 1
   platform 2
   platform/com 3
-  list 4  locale 4
-  conversion 5
-  plugin 6
-  plugin/com 7
-  host/framework 8
-  host/files 9
-  host/hubkit 10
-  host/editor 11
-  tools/typelib 12  tools/cli 12
-  tests 13
-  bench 14)
+  contract/com 4
+  list 5  locale 5
+  conversion 6
+  plugin 7
+  plugin/com 8
+  host/framework 9
+  host/files 10
+  host/hubkit 11
+  host/editor 12
+  tools/typelib 13  tools/cli 13
+  tests 14
+  bench 15)
+# Folders above the plug-in that still never include it: the host serves the
+# plug-in through the contract.
+set(apart host/framework host/files host/hubkit)
+# The one header of platform/ that the core includes, and the files that are
+# not core: the operating system's own side, the COM edges, tests, benchmarks.
+set(seam platform/os.hpp)
+set(outside_core "^(platform|contract/com|plugin/com|host/hubkit|tools/typelib|tests|bench)/|_win\\.(cpp|hpp)$")
 # Headers generated from the IDL, included without a folder.
 set(generated Hubkit.h contract  Zan.h plugin/com  ZanControls.h plugin/com)
 # The folder of a path inside the tree, and its layer.
@@ -82,15 +93,23 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     math(EXPR checked "${checked} + 1")
-    if(to STREQUAL "" OR to STREQUAL from OR to_rank LESS from_rank)
+    set(fault "")
+    if(NOT (to STREQUAL "" OR to STREQUAL from OR to_rank LESS from_rank))
+      set(fault "${source}: ${from} includes ${header} of ${to}")
+    elseif(to MATCHES "^plugin(/|$)" AND (from IN_LIST apart))
+      set(fault "${source}: ${from} includes ${header} of ${to}, and the host does not include the plug-in")
+    elseif(to STREQUAL "platform" AND NOT header STREQUAL seam AND NOT source MATCHES "${outside_core}")
+      set(fault "${source}: ${from} includes ${header} of ${to}, and the core includes only ${seam} there")
+    endif()
+    if(fault STREQUAL "")
       continue()
     endif()
-    message("${source}: ${from} includes ${header} of ${to}")
+    message("${fault}")
     math(EXPR faults "${faults} + 1")
   endforeach()
 endforeach()
 
 if(faults GREATER 0)
-  message(FATAL_ERROR "${faults} include(s) run back up the layers")
+  message(FATAL_ERROR "${faults} include(s) break the layers")
 endif()
-message("${checked} includes across folders, none runs back up")
+message("${checked} includes across folders, none breaks the layers")

@@ -8,7 +8,8 @@
 
 #include "errors/error_record.hpp"
 #include "list/BiLinkList.hpp"
-#include "platform/heap.hpp"
+#include "platform/os.hpp"
+#include "platform/test_hooks.hpp"
 #include "plugin/clsPlugin.hpp"
 #include "plugin/formTlbrMain.hpp"
 #include "plugin/plugin_state.hpp"

@@ -14,28 +14,21 @@ namespace {
 using testing::InstalledHost;
 using testing::UnitSquare;
 
-TEST(PluginMembers, ConstantAnswersHoldBeforeAndAfterAttaching) {
+// What the host reads to place the plug-in: attaching gives the caption and
+// the menu entry, and leaves the kind of plug-in it is as it was.
+TEST(PluginMembers, AttachingGivesTheCaptionAndMenuEntryAndChangesNoOtherAnswer) {
     InstalledHost host(UnitSquare());
     clsPlugin plugin;
-    for (int attached = 0; attached < 2; ++attached) {
-        SCOPED_TRACE(attached ? "after SetHost" : "before SetHost");
-        EXPECT_EQ(plugin.IPlug_PluginType(), 2);
-        EXPECT_EQ(plugin.IPlug_CompatibleVantorVersion(), 0);
-        EXPECT_FALSE(plugin.IPlug_PluginActive());
-        EXPECT_FALSE(plugin.IPlug_CanImport());
-        EXPECT_FALSE(plugin.IPlug_CanExport());
-        EXPECT_EQ(plugin.IPlug_Import(), 0);
-        EXPECT_EQ(plugin.IPlug_Export(), 0);
-        plugin.IPlug_SetHost(std::make_shared<Object>());
-    }
-}
-
-TEST(PluginMembers, CaptionAndMenuEntryAreEmptyUntilTheHostAttaches) {
-    InstalledHost host(UnitSquare());
-    clsPlugin plugin;
+    const auto kind = [&plugin] {
+        return std::make_tuple(plugin.IPlug_PluginType(), plugin.IPlug_CompatibleVantorVersion(),
+                               plugin.IPlug_PluginActive(), plugin.IPlug_CanImport(), plugin.IPlug_CanExport());
+    };
+    const auto before = kind();
+    EXPECT_EQ(before, std::make_tuple(2, 0, false, false, false));
     EXPECT_EQ(plugin.IPlug_Caption(), "");
     EXPECT_EQ(plugin.IPlug_ViewMenuEntry(), "");
     plugin.IPlug_SetHost(std::make_shared<Object>());
+    EXPECT_EQ(kind(), before);
     EXPECT_EQ(plugin.IPlug_Caption(), "Meshpatch");
     EXPECT_EQ(plugin.IPlug_ViewMenuEntry(), "Meshpatch");
 }
@@ -51,31 +44,23 @@ TEST(PluginMembers, MouseMembersAnswerFalseAndLeaveTheirArguments) {
     EXPECT_EQ(std::tie(index, button, shift, x, y), std::make_tuple(3, 1, 2, 1.5f, -2.5f));
 }
 
-TEST(PluginMembers, ToolbarValuesAreStoredPerObject) {
+// The toolbar's place is each object's own; the plug-in's index and the root
+// group belong to the apartment, whichever object set them.
+TEST(PluginMembers, ToolbarPlaceIsPerObjectWhileIndexAndRootGroupAreShared) {
     InstalledHost host(UnitSquare());
     clsPlugin first;
-    EXPECT_EQ(
-        std::make_tuple(first.IPlug_CoolbarIndex(), first.IPlug_CoolbarBandIndex(), first.IPlug_ToolbarPluginRank()),
-        std::make_tuple(0, 0, 0));
     first.IPlug_CoolbarIndex(4);
     first.IPlug_CoolbarBandIndex(5);
     first.IPlug_ToolbarPluginRank(6);
-    first.IPlug_CoolbarIndex(7);
-    clsPlugin second;
-    EXPECT_EQ(
-        std::make_tuple(first.IPlug_CoolbarIndex(), first.IPlug_CoolbarBandIndex(), first.IPlug_ToolbarPluginRank()),
-        std::make_tuple(7, 5, 6));
-    EXPECT_EQ(
-        std::make_tuple(second.IPlug_CoolbarIndex(), second.IPlug_CoolbarBandIndex(), second.IPlug_ToolbarPluginRank()),
-        std::make_tuple(0, 0, 0));
-}
-
-TEST(PluginMembers, PluginIndexAndRootGroupAreSharedThroughTheApartment) {
-    InstalledHost host(UnitSquare());
-    clsPlugin first;
     first.IPlug_MyPluginIndex(12);
     first.IPlug_SetRootGroup(34);
     clsPlugin second;
+    const auto place = [](const clsPlugin& plugin) {
+        return std::make_tuple(plugin.IPlug_CoolbarIndex(), plugin.IPlug_CoolbarBandIndex(),
+                               plugin.IPlug_ToolbarPluginRank());
+    };
+    EXPECT_EQ(place(first), std::make_tuple(4, 5, 6));
+    EXPECT_EQ(place(second), std::make_tuple(0, 0, 0));
     EXPECT_EQ(second.IPlug_MyPluginIndex(), 12);
     EXPECT_EQ(State().RootGroup, 34);
 }

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/message_box.hpp"
+#include "platform/os.hpp"
 
 namespace zan::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box.hpp"
+#include "platform/os.hpp"
 
 namespace zan::platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/string_resources.hpp"
+#include "platform/os.hpp"
 
 namespace zan::platform {
 namespace {

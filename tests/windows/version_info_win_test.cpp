@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_win.hpp"
+#include "platform/os_win.hpp"
 #include "resources/version.h"
 
 namespace zan::platform {

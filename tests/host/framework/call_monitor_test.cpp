@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/error_record.hpp"
+#include "plugin/framework.hpp"
 #include "tests/support/reference_worlds.hpp"
 
 namespace {

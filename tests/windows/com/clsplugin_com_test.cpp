@@ -13,7 +13,7 @@
 #include "Zan.h"
 #include "platform/com/bstr.hpp"
 #include "platform/com/com_ptr.hpp"
-#include "platform/text_win.hpp"
+#include "platform/os_win.hpp"
 #include "tests/windows/com/zan_module.hpp"
 
 namespace {

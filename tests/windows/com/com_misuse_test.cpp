@@ -13,7 +13,7 @@
 
 #include "ZanControls.h"
 #include "platform/com/bstr.hpp"
-#include "platform/text_win.hpp"
+#include "platform/os_win.hpp"
 #include "tests/windows/com/com_surface.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "host/hubkit/hubkit_world.hpp"
 #include "platform/com/object_ref.hpp"
-#include "platform/text_win.hpp"
+#include "platform/os_win.hpp"
 
 namespace zan::testing {
 

@@ -10,7 +10,7 @@
 
 #include "ZanControls.h"
 #include "host/hubkit/hubkit_world.hpp"
-#include "platform/text_win.hpp"
+#include "platform/os_win.hpp"
 #include "tests/support/stale_error_info.hpp"
 #include "tests/windows/com/com_surface.hpp"
 

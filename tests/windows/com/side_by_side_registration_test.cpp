@@ -14,7 +14,7 @@
 #include <string>
 
 #include "Zan.h"
-#include "platform/text_win.hpp"
+#include "platform/os_win.hpp"
 #include "tests/windows/com/zan_module.hpp"
 
 namespace {

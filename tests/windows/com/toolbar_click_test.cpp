@@ -6,11 +6,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "ZanControls.h"
 #include "Zan.h"
+#include "ZanControls.h"
 #include "platform/com/bstr.hpp"
 #include "platform/com/com_ptr.hpp"
-#include "plugin/com/clsplugin_object.hpp"
+#include "plugin/com/plugin_object.hpp"
 #include "plugin/formTlbrMain.hpp"
 #include "tests/support/installed_host.hpp"
 #include "tests/support/message_box_capture.hpp"
@@ -48,7 +48,7 @@ class ToolbarControl : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        ASSERT_EQ(zan::com::clsPluginObject::Create(IID_IPlug, reinterpret_cast<void**>(plugin.Put())), S_OK);
+        ASSERT_EQ(zan::com::PluginObject::Create(IID_IPlug, reinterpret_cast<void**>(plugin.Put())), S_OK);
         IDispatch* noHost = nullptr;
         ASSERT_EQ(plugin->SetHost(&noHost), S_OK);
         ASSERT_EQ(plugin->GetToolbarObject(toolbar.Put()), S_OK);

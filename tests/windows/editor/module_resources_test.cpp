@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_win.hpp"
+#include "platform/os_win.hpp"
 #include "tests/windows/com/zan_module.hpp"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "Hubkit.h"
+#include "contract/com/framework_bridge_win.hpp"
 #include "host/framework/reference_host.hpp"
 #include "platform/com/com_error.hpp"
 #include "platform/com/com_object.hpp"
 #include "platform/com/dispatch_call.hpp"
-#include "plugin/com/framework_bridge_win.hpp"
 #include "tests/support/small_stack.hpp"
 #include "tests/support/stale_error_info.hpp"
 #include "tests/windows/hubkit/hubkit_environment.hpp"

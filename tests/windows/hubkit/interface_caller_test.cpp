@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "Hubkit.h"
+#include "contract/com/framework_bridge_win.hpp"
 #include "host/framework/reference_host.hpp"
 #include "platform/com/vtable_call.hpp"
-#include "plugin/com/framework_bridge_win.hpp"
 #include "tests/windows/hubkit/hubkit_environment.hpp"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "Hubkit.h"
+#include "contract/framework.hpp"
 #include "platform/com/com_ptr.hpp"
 #include "platform/com/dispatch_call.hpp"
 #include "platform/com/object_ref.hpp"
-#include "plugin/framework.hpp"
 
 namespace zan::com {
 
@@ -34,6 +34,9 @@ public:
     using DispatchObject::DispatchObject;
     void Undo() override;
     void Redo() override;
+
+private:
+    void Call(HRESULT (STDMETHODCALLTYPE ::ActionUndoRedo::*member)());
 };
 
 // An object coming from the framework: null, one of our exported actions as

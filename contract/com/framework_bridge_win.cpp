@@ -1,4 +1,4 @@
-#include "plugin/com/framework_bridge_win.hpp"
+#include "contract/com/framework_bridge_win.hpp"
 
 #include "platform/com/com_error.hpp"
 #include "platform/com/com_object.hpp"
@@ -73,8 +73,8 @@ ComPtr<IDispatch> CreateFrameworkObject(REFCLSID clsid) {
                            reinterpret_cast<void**>(factory.Put())),
           kFrameworkSource);
     ComPtr<IDispatch> object;
-    const HRESULT hr = factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(object.Put()));
-    if (FAILED(hr)) throw ZanError(CallError(hr, factory.Get(), IID_IClassFactory, kFrameworkSource));
+    Check(factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(object.Put())), factory.Get(),
+          IID_IClassFactory, kFrameworkSource);
     return object;
 }
 
@@ -94,16 +94,13 @@ std::shared_ptr<UndoStack> ComFramework::CreateUndoStack() {
     return std::make_shared<ComUndoStack>(CreateFrameworkObject(CLSID_UndoStack));
 }
 
-void ComAction::Undo() {
-    const auto action = ActionInterfaceOf(Dispatch());
-    const HRESULT hr = action->Undo();
-    if (FAILED(hr)) throw ZanError(CallError(hr, action.Get(), __uuidof(::ActionUndoRedo), "ActionUndoRedo"));
-}
+void ComAction::Undo() { Call(&::ActionUndoRedo::Undo); }
 
-void ComAction::Redo() {
+void ComAction::Redo() { Call(&::ActionUndoRedo::Redo); }
+
+void ComAction::Call(HRESULT (STDMETHODCALLTYPE ::ActionUndoRedo::*member)()) {
     const auto action = ActionInterfaceOf(Dispatch());
-    const HRESULT hr = action->Redo();
-    if (FAILED(hr)) throw ZanError(CallError(hr, action.Get(), __uuidof(::ActionUndoRedo), "ActionUndoRedo"));
+    Check((action.Get()->*member)(), action.Get(), __uuidof(::ActionUndoRedo), "ActionUndoRedo");
 }
 
 ObjectRef ImportAction(IDispatch* object) {

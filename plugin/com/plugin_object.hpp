@@ -1,6 +1,6 @@
-// The COM class clsPlugin: the core plug-in object behind the framework's
-// IPlug (called by the host through its vtable) and the default interface
-// _clsPlugin, which carries 17 of the same routines under their own names.
+// PluginObject, the COM class clsPlugin: the core plug-in object behind the
+// framework's IPlug (called by the host through its vtable) and the default
+// interface _clsPlugin, which carries 17 of the same routines under their own names.
 #pragma once
 
 #include "Zan.h"
@@ -9,7 +9,7 @@
 
 namespace zan::com {
 
-class clsPluginObject final : public ComObjectWithErrorInfo<DispatchImpl<_clsPlugin>, DispatchImpl<IPlug>> {
+class PluginObject final : public ComObjectWithErrorInfo<DispatchImpl<_clsPlugin>, DispatchImpl<IPlug>> {
 public:
     // For the class factory. Fails when the framework's objects cannot be made.
     static HRESULT Create(REFIID iid, void** out);
