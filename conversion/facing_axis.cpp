@@ -87,21 +87,31 @@ std::int32_t NewellAxis(std::span<const Vector3> points) {
     return GetDominantAxis(normal);
 }
 
-SummedNormals SumCornerNormals(std::span<const Vector3> points, HostServices& arithmetic) {
-    SummedNormals summed;
-    for (std::size_t i = 2; i < points.size(); ++i) {
-        Vector3 previousEdge{}, edge{}, normal{};
-        arithmetic.GetVectorBetweenPoints(points[i - 2], points[i - 1], previousEdge);
-        arithmetic.GetVectorBetweenPoints(points[i - 1], points[i], edge);
-        arithmetic.GetCrossProduct(previousEdge, edge, normal);
-        arithmetic.NormalizeVector(normal, normal);
-        arithmetic.AddToVector(summed.unitNormalSum, normal);
+void CornerNormalSum::Add(HostServices& host, std::span<const Vector3> points, std::size_t i) {
+    if (i >= 1) {
+        previousEdge_ = edge_;
+        host.GetVectorBetweenPoints(points[i - 1], points[i], edge_);
     }
-    if (points.size() < 2) return summed;
-    Vector3 facing = summed.unitNormalSum;
-    arithmetic.ScaleVector(facing, 1.0 / static_cast<double>(points.size() - 1));
-    arithmetic.NormalizeVector(facing, facing);
-    summed.axis = GetDominantAxis(facing);
+    if (i >= 2) {
+        host.GetCrossProduct(previousEdge_, edge_, normal_);
+        host.NormalizeVector(normal_, normal_);
+        host.AddToVector(sum_, normal_);
+    }
+}
+
+std::int32_t CornerNormalSum::FacingAxis(HostServices& host, double scale) {
+    Vector3 facing = sum_;
+    host.ScaleVector(facing, scale);
+    host.CopyVector(normal_, facing);
+    host.NormalizeVector(normal_, normal_);
+    return GetDominantAxis(normal_);
+}
+
+SummedNormals SumCornerNormals(std::span<const Vector3> points, HostServices& arithmetic) {
+    CornerNormalSum normals;
+    for (std::size_t i = 0; i < points.size(); ++i) normals.Add(arithmetic, points, i);
+    SummedNormals summed{normals.Sum()};
+    if (points.size() >= 2) summed.axis = normals.FacingAxis(arithmetic, 1.0 / static_cast<double>(points.size() - 1));
     return summed;
 }
 

@@ -1,5 +1,20 @@
 // Turns a closed track into a group of triangles, each present twice with
 // opposite windings.
+//
+// The words for a vertex, the same throughout conversion/:
+//   point number  what the outline's list holds: number k names points[k - 1],
+//                 the track's point k - 1.
+//   place         a position in the outline handed in, 0 to n - 1; each holds
+//                 one point number, no two the same.
+//   node          one appearance of a place in a part's ring, linked to the
+//                 nodes before and after it. Node p starts at place p; a split
+//                 adds a new node at the place of each end of its diagonal.
+//   part          a closed ring of nodes still to be cut; a split makes two.
+//   site          the places whose points have the same coordinates in
+//                 space, bit for bit (-0 as +0); a place alone has its own.
+//   tip           the node a step cuts at: of the part's nodes with the
+//                 least coordinate along the search axis (x, or y for an
+//                 outline seen along x), the first in the part's list order.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <cstdint>
 #include <limits>
@@ -33,6 +34,7 @@ struct PlaneBox {
 
 PlaneBox BoxAround(std::span<const PlanePoint> points);
 PlaneBox EdgeBox(const PlanePoint& p, const PlanePoint& q);
+inline double SegmentLength(const PlanePoint& p, const PlanePoint& q) { return std::hypot(q.x - p.x, q.y - p.y); }
 
 // A convex region a query keeps within its box: the points within `reach` of
 // `centre` and on the inner side of each side's line or at most `beyond` past
