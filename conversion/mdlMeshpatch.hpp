@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "contract/host_services.hpp"
 #include "list/BiLinkList.hpp"
@@ -39,9 +40,13 @@ struct FacingAxis {
     bool clean = false;
 };
 
-// Cuts the outline `list` (point numbers; point k is points[k - 1], the
-// numbers distinct) into triangles seen along the facing axis, each handed to
-// AddTriangle. Takes the items out of the list.
+// Cuts the outline `numbers` (point numbers, all distinct) into triangles
+// seen along the facing axis, each handed to AddTriangle.
+void TriangulatePointNumbers(HostServices& host, std::span<const Vector3> points, std::span<const std::int32_t> numbers,
+                             EntityHandle group, FacingAxis facing);
+// The point numbers of the outline's list, in order, taken out of it.
+std::vector<std::int32_t> TakePointNumbers(BiLinkList& list);
+// TriangulatePointNumbers on the numbers taken out of `list`.
 void TriangulatePolygon(HostServices& host, std::span<const Vector3> points, BiLinkList& list, EntityHandle group,
                         FacingAxis facing);
 

@@ -137,24 +137,37 @@ std::int32_t OutlineNodes::FirstNode(const Part& part) const {
 // the places with that coordinate, the first from the part's origin on.
 // Keys of nodes cut or moved to another part are passed over.
 std::int32_t OutlineNodes::Tip(Part& part, const PlaceOrder& order) const {
-    const auto live = [&](auto it) {
-        while (it != part.tips.end() && PartOf(static_cast<std::int32_t>(*it & 0xffffffffu)) != part.id) ++it;
-        return it;
+    const std::size_t size = part.tipsInPlaceOrder ? order.Size() : part.tips.size();
+    const auto key = [&](std::size_t k) {
+        if (!part.tipsInPlaceOrder) return part.tips[k];
+        return static_cast<std::uint64_t>(k) << 32 | static_cast<std::uint32_t>(order.PlaceAt(k));
     };
-    const auto first = live(part.tips.begin() + static_cast<std::ptrdiff_t>(part.firstTip));
-    part.firstTip = static_cast<std::size_t>(first - part.tips.begin());
+    const auto nodeOf = [](std::uint64_t tip) { return static_cast<std::int32_t>(tip & 0xffffffffu); };
+    const auto live = [&](std::size_t k) {
+        while (k < size && PartOf(nodeOf(key(k))) != part.id) ++k;
+        return k;
+    };
+    const std::size_t first = live(part.firstTip);
+    part.firstTip = first;
     // Without a tip neither cut would shrink the outline.
-    if (first == part.tips.end())
-        RaiseRuntimeError(rt::InvalidCall, "Track point coordinates are not finite numbers below 1e31");
-    const std::uint64_t least = *first;
-    const auto coordinate = [&](std::uint64_t key) {
-        return order.Coordinate(static_cast<std::size_t>(order.PlaceAt(static_cast<std::size_t>(key >> 32))));
+    if (first == size) RaiseRuntimeError(rt::InvalidCall, "Track point coordinates are not finite numbers below 1e31");
+    const std::uint64_t least = key(first);
+    const auto coordinate = [&](std::uint64_t tip) {
+        return order.Coordinate(static_cast<std::size_t>(order.PlaceAt(static_cast<std::size_t>(tip >> 32))));
     };
     const double x = coordinate(least);
-    const auto it = live(std::lower_bound(first, part.tips.end(),
-                                          static_cast<std::uint64_t>(order.FirstRankFrom(x, part.origin)) << 32));
-    const std::uint64_t key = it != part.tips.end() && !(x < coordinate(*it)) ? *it : least;
-    return static_cast<std::int32_t>(key & 0xffffffffu);
+    // The first key from the origin's rank on, among those from `first`.
+    const std::uint64_t from = static_cast<std::uint64_t>(order.FirstRankFrom(x, part.origin)) << 32;
+    std::size_t low = first;
+    for (std::size_t high = size; low < high;) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (key(middle) < from)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const std::size_t at = live(low);
+    return nodeOf(at != size && !(x < coordinate(key(at))) ? key(at) : least);
 }
 
 }  // namespace zan

@@ -59,12 +59,14 @@ private:
 
 // A part of the outline: its ring of nodes, the keys (rank and node) of the
 // nodes that could be its tips when it was made, in order, with a cursor at
-// the first that may still be one, and its running area.
+// the first that may still be one, and its running area. The whole outline's
+// keys are the place order itself (node p is at place p), kept nowhere else.
 struct Part {
     std::int32_t id;
     std::int32_t entry;   // any node of it
     std::int32_t origin;  // the place its list order starts from
     std::int32_t count;
+    bool tipsInPlaceOrder = false;
     std::vector<std::uint64_t> tips = {};
     std::size_t firstTip = 0;
     RunningArea area = {};

@@ -32,7 +32,6 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
     if (areaTrusted_) areaOrigin_ = AreaOrigin(places_.plane);
     for (std::size_t p = 0; p < n; ++p) Link(static_cast<std::int32_t>(p), nodes_.Next(static_cast<std::int32_t>(p)));
     touching_ = FindSelfTouching(places_, order_, index_);
-    answersAt_.assign(n, kNone);
     simpleSoFar_ = flat_ && areaTrusted_ && !touching_.Anywhere() && facing.clean;
 }
 
@@ -151,9 +150,7 @@ void Triangulation::Run() {
     const auto n = static_cast<std::int32_t>(places_.Count());
     std::vector<Part> waiting;
     Part part{0, 0, 0, n};
-    part.tips.reserve(order_.Size());
-    for (std::size_t rank = 0; rank < order_.Size(); ++rank)
-        part.tips.push_back(nodes_.TipKey(order_.PlaceAt(rank), order_));
+    part.tipsInPlaceOrder = true;
     SumArea(part);
     for (;;) {
         while (part.count >= 4) {
@@ -183,8 +180,13 @@ void Triangulation::Run() {
     }
 }
 
-void TriangulatePolygon(HostServices& host, std::span<const Vector3> points, BiLinkList& list, EntityHandle group,
-                        FacingAxis facing) {
+void TriangulatePointNumbers(HostServices& host, std::span<const Vector3> points, std::span<const std::int32_t> numbers,
+                             EntityHandle group, FacingAxis facing) {
+    // Fewer than 3 points make no triangle.
+    if (numbers.size() >= 3) Triangulation(host, points, numbers, group, facing).Run();
+}
+
+std::vector<std::int32_t> TakePointNumbers(BiLinkList& list) {
     std::vector<std::int32_t> numbers;
     numbers.reserve(static_cast<std::size_t>(list.Count()));
     list.SetCurrToFirst();
@@ -192,8 +194,12 @@ void TriangulatePolygon(HostServices& host, std::span<const Vector3> points, BiL
         numbers.push_back(list.CurrItemData());
         list.DeleteCurr();
     }
-    // Fewer than 3 points make no triangle.
-    if (numbers.size() >= 3) Triangulation(host, points, numbers, group, facing).Run();
+    return numbers;
+}
+
+void TriangulatePolygon(HostServices& host, std::span<const Vector3> points, BiLinkList& list, EntityHandle group,
+                        FacingAxis facing) {
+    TriangulatePointNumbers(host, points, TakePointNumbers(list), group, facing);
 }
 
 }  // namespace zan

@@ -77,29 +77,19 @@ PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a
     return region;
 }
 
-Triangulation::Answers* Triangulation::AnswersFor(std::int32_t d) {
-    const auto site = static_cast<std::size_t>(touching_.siteOf[nodes_.Place(d)]);
-    const std::int32_t at = answersAt_[site];
-    if (at == kNone) return nullptr;
-    Answers& answers = answers_[static_cast<std::size_t>(at)];
-    const Vector3& p = places_.Space(static_cast<std::size_t>(answers.place));
-    return std::memcmp(p.data(), Space(d).data(), sizeof p) == 0 ? &answers : nullptr;
-}
-
-// The site's answers, made for d's coordinates when the site has none yet.
+// A place alone at its site is asked about once a tip test, so only shared
+// sites keep answers; a tip test's are few, looked through one by one.
 Triangulation::Answers* Triangulation::Remember(std::int32_t d) {
-    const auto site = static_cast<std::size_t>(touching_.siteOf[nodes_.Place(d)]);
-    if (answersAt_[site] == kNone) {
-        answersAt_[site] = static_cast<std::int32_t>(answers_.size());
-        answers_.push_back({static_cast<std::int32_t>(nodes_.Place(d))});
+    const std::size_t place = nodes_.Place(d);
+    if (!touching_.SharesSite(place)) return nullptr;
+    const std::int32_t site = touching_.siteOf[place];
+    auto answers = std::find_if(answers_.begin(), answers_.end(), [&](const Answers& a) { return a.site == site; });
+    if (answers == answers_.end()) {
+        answers_.push_back({site, static_cast<std::int32_t>(place)});
+        answers = answers_.end() - 1;
     }
-    return AnswersFor(d);
-}
-
-void Triangulation::ForgetAnswers() {
-    for (const Answers& answers : answers_)
-        answersAt_[static_cast<std::size_t>(touching_.siteOf[static_cast<std::size_t>(answers.place)])] = kNone;
-    answers_.clear();
+    const Vector3& p = places_.Space(static_cast<std::size_t>(answers->place));
+    return std::memcmp(p.data(), Space(d).data(), sizeof p) == 0 ? &*answers : nullptr;
 }
 
 // Whether the host sees point d inside the corners: its own three angles
@@ -150,7 +140,7 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
     const Vector3 B = Space(b);
     const Vector3 C = Space(c);
     inside_.clear();
-    ForgetAnswers();
+    answers_.clear();
     double least = kSearchStart;
     near_.clear();
     const auto judge = [&](std::int32_t d) {

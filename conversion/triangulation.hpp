@@ -55,19 +55,20 @@ private:
     PlaneRegion TipTestRegion(const TipFilter& filter, std::int32_t a) const;
     bool HostSeesInside(std::int32_t d, const Vector3& A, const Vector3& B, const Vector3& C);
     double HostDistance(std::int32_t d, const Vector3& A);
-    // What the host answered in this tip test about a point of this site, if
-    // that point had the same coordinates, bit for bit: its answer stands
-    // for the same question about another point there.
+    // What the host answered in this tip test about a point of a site, for
+    // the coordinates of `place`, bit for bit: its answer stands for the same
+    // question about another point there.
     struct Answers {
+        std::int32_t site;
         std::int32_t place;
         bool hasInside = false;
         bool inside = false;
         bool hasDistance = false;
         double distance = 0.0;
     };
-    Answers* AnswersFor(std::int32_t d);
+    // The answers that stand for d's, made when its site has none yet; none
+    // where they cannot be reused or are for other coordinates.
     Answers* Remember(std::int32_t d);
-    void ForgetAnswers();
     // An inside point with the bounds on the host's distance to it from the
     // tip, or that distance itself when the host was asked.
     struct Candidate {
@@ -130,8 +131,7 @@ private:
 
     std::vector<std::int32_t> found_;
     std::vector<Candidate> inside_;
-    std::vector<Answers> answers_;         // this tip test's
-    std::vector<std::int32_t> answersAt_;  // per site, its entry in answers_, or kNone
+    std::vector<Answers> answers_;  // this tip test's
     // The nodes the tip test looked at, and whether they are all its region holds.
     Nodes near_;
     bool nearIsWhole_ = false;
