@@ -32,80 +32,74 @@ OutlinePlaces::OutlinePlaces(std::span<const Vector3> points, std::span<const st
     }
 }
 
-// Below the start bound coordinates are never NaN: the order is total, ties by place.
+// Below the start bound coordinates are never NaN: the order is total, ties
+// by place. Sorted with the coordinates beside the places, read once.
 PlaceOrder::PlaceOrder(std::span<const PlanePoint> plane, std::int32_t axis) : plane_(plane), alongX_(axis != 1) {
     const std::size_t n = plane.size();
+    struct Ranked {
+        double coordinate;
+        std::int32_t place;
+    };
+    std::vector<Ranked> ranked;
     for (std::size_t p = 0; p < n; ++p)
-        if (Coordinate(p) < kSearchStart) byRank_.push_back(static_cast<std::int32_t>(p));
-    std::sort(byRank_.begin(), byRank_.end(), [&](std::int32_t p, std::int32_t q) {
-        const double x = Coordinate(static_cast<std::size_t>(p));
-        const double y = Coordinate(static_cast<std::size_t>(q));
-        return x < y || (!(y < x) && p < q);
+        if (const double x = Coordinate(p); x < kSearchStart) ranked.push_back({x, static_cast<std::int32_t>(p)});
+    std::sort(ranked.begin(), ranked.end(), [](const Ranked& p, const Ranked& q) {
+        return p.coordinate < q.coordinate || (!(q.coordinate < p.coordinate) && p.place < q.place);
     });
+    byRank_.reserve(ranked.size());
+    coordinates_.reserve(ranked.size());
+    for (const Ranked& r : ranked) {
+        byRank_.push_back(r.place);
+        coordinates_.push_back(r.coordinate);
+    }
     rank_.assign(n, kNone);
     for (std::size_t r = 0; r < byRank_.size(); ++r)
         rank_[static_cast<std::size_t>(byRank_[r])] = static_cast<std::int32_t>(r);
 }
 
 std::size_t PlaceOrder::FirstRankFrom(double x, std::int32_t place) const {
-    const auto from = std::lower_bound(byRank_.begin(), byRank_.end(), place,
-                                       [&](std::int32_t ranked, std::int32_t origin) {
-                                           const double y = Coordinate(static_cast<std::size_t>(ranked));
-                                           return y < x || (!(x < y) && ranked < origin);
-                                       });
-    return static_cast<std::size_t>(from - byRank_.begin());
+    const auto first = std::lower_bound(coordinates_.begin(), coordinates_.end(), x);
+    const auto last = std::upper_bound(first, coordinates_.end(), x);
+    const auto begin = byRank_.begin() + (first - coordinates_.begin());
+    const auto end = byRank_.begin() + (last - coordinates_.begin());
+    return static_cast<std::size_t>(std::lower_bound(begin, end, place) - byRank_.begin());
 }
 
 std::pair<std::size_t, std::size_t> PlaceOrder::Slab(const PlaneBox& box) const {
     const double low = alongX_ ? box.minX : box.minY;
     const double high = alongX_ ? box.maxX : box.maxY;
     if (!box.IsFinite() || !(high < kSearchStart)) return {0, std::numeric_limits<std::size_t>::max()};
-    const auto first = std::partition_point(byRank_.begin(), byRank_.end(), [&](std::int32_t place) {
-        return Coordinate(static_cast<std::size_t>(place)) < low;
-    });
-    const auto last = std::partition_point(
-        first, byRank_.end(), [&](std::int32_t place) { return Coordinate(static_cast<std::size_t>(place)) <= high; });
-    return {static_cast<std::size_t>(first - byRank_.begin()), static_cast<std::size_t>(last - byRank_.begin())};
+    const auto first = std::lower_bound(coordinates_.begin(), coordinates_.end(), low);
+    const auto last = std::upper_bound(first, coordinates_.end(), high);
+    return {static_cast<std::size_t>(first - coordinates_.begin()),
+            static_cast<std::size_t>(last - coordinates_.begin())};
 }
 
-OutlineNodes::OutlineNodes(std::size_t places)
-    : places_(places), placeOf_(places), prev_(places), next_(places), partOf_(places, 0), nextAtPlace_(places, kNone) {
-    std::iota(placeOf_.begin(), placeOf_.end(), 0);
+OutlineNodes::OutlineNodes(std::size_t places) : places_(places) {
+    blocks_.reserve((places + places / 4) / kBlockSize + 1);
     for (std::size_t p = 0; p < places; ++p) {
-        next_[p] = static_cast<std::int32_t>((p + 1) % places);
-        prev_[p] = static_cast<std::int32_t>((p + places - 1) % places);
+        const auto node = static_cast<std::int32_t>(p);
+        Append({node, static_cast<std::int32_t>((p + places - 1) % places), static_cast<std::int32_t>((p + 1) % places),
+                0, kNone});
     }
 }
 
-std::int32_t OutlineNodes::NodeAt(std::size_t place, std::int32_t part) const {
-    for (auto node = static_cast<std::int32_t>(place); node != kNone;
-         node = nextAtPlace_[static_cast<std::size_t>(node)])
-        if (partOf_[static_cast<std::size_t>(node)] == part) return node;
-    return kNone;
+void OutlineNodes::Append(const Node& node) {
+    if (count_ == blocks_.size() * kBlockSize) blocks_.push_back(std::make_unique_for_overwrite<Node[]>(kBlockSize));
+    At(static_cast<std::int32_t>(count_++)) = node;
 }
 
 bool OutlineNodes::IsGone(std::size_t place) const {
-    for (auto node = static_cast<std::int32_t>(place); node != kNone;
-         node = nextAtPlace_[static_cast<std::size_t>(node)])
-        if (partOf_[static_cast<std::size_t>(node)] != kNone) return false;
+    for (auto node = static_cast<std::int32_t>(place); node != kNone; node = At(node).nextAtPlace)
+        if (At(node).part != kNone) return false;
     return true;
 }
 
 std::int32_t OutlineNodes::AddNode(std::int32_t node, std::int32_t part) {
-    const auto added = static_cast<std::int32_t>(placeOf_.size());
-    const std::size_t place = Place(node);
-    // By a quarter at a time rather than doubling: each split adds two nodes,
-    // and the arrays per node are most of the memory.
-    if (placeOf_.size() == placeOf_.capacity()) {
-        const std::size_t room = placeOf_.size() + placeOf_.size() / 4 + 2;
-        for (auto* nodes : {&placeOf_, &prev_, &next_, &partOf_, &nextAtPlace_}) nodes->reserve(room);
-    }
-    placeOf_.push_back(static_cast<std::int32_t>(place));
-    prev_.push_back(kNone);
-    next_.push_back(kNone);
-    partOf_.push_back(part);
-    nextAtPlace_.push_back(nextAtPlace_[place]);
-    nextAtPlace_[place] = added;
+    const auto added = static_cast<std::int32_t>(count_);
+    const auto place = static_cast<std::int32_t>(Place(node));
+    Append({place, kNone, kNone, part, At(place).nextAtPlace});
+    At(place).nextAtPlace = added;
     return added;
 }
 
@@ -152,14 +146,14 @@ std::int32_t OutlineNodes::Tip(Part& part, const PlaceOrder& order) const {
     // Without a tip neither cut would shrink the outline.
     if (first == size) RaiseRuntimeError(rt::InvalidCall, "Track point coordinates are not finite numbers below 1e31");
     const std::uint64_t least = key(first);
-    const auto coordinate = [&](std::uint64_t tip) {
-        return order.Coordinate(static_cast<std::size_t>(order.PlaceAt(static_cast<std::size_t>(tip >> 32))));
-    };
+    const auto coordinate = [&](std::uint64_t tip) { return order.CoordinateAt(static_cast<std::size_t>(tip >> 32)); };
     const double x = coordinate(least);
-    // The first key from the origin's rank on, among those from `first`.
-    const std::uint64_t from = static_cast<std::uint64_t>(order.FirstRankFrom(x, part.origin)) << 32;
-    std::size_t low = first;
-    for (std::size_t high = size; low < high;) {
+    // The first key from the origin's rank on, among those from `first`:
+    // in the place order itself, the key at that rank.
+    const std::size_t rank = order.FirstRankFrom(x, part.origin);
+    const std::uint64_t from = static_cast<std::uint64_t>(rank) << 32;
+    std::size_t low = part.tipsInPlaceOrder ? std::max(first, rank) : first;
+    for (std::size_t high = part.tipsInPlaceOrder ? low : size; low < high;) {
         const std::size_t middle = low + (high - low) / 2;
         if (key(middle) < from)
             low = middle + 1;

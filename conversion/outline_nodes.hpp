@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ public:
     // The place's rank, or kNone when it is not fit for a tip.
     std::int32_t RankOf(std::size_t place) const { return rank_[place]; }
     double Coordinate(std::size_t place) const { return Along(plane_[place]); }
+    double CoordinateAt(std::size_t rank) const { return coordinates_[rank]; }
     double Along(const PlanePoint& p) const { return alongX_ ? p.x : p.y; }
     // The first rank whose place lies at x or beyond, or at x from `place` on.
     std::size_t FirstRankFrom(double x, std::int32_t place) const;
@@ -54,6 +56,7 @@ private:
     std::span<const PlanePoint> plane_;
     bool alongX_;
     std::vector<std::int32_t> byRank_;
+    std::vector<double> coordinates_;  // by rank, for the searches to read in a row
     std::vector<std::int32_t> rank_;
 };
 
@@ -78,18 +81,20 @@ class OutlineNodes {
 public:
     explicit OutlineNodes(std::size_t places);
 
-    std::size_t Count() const { return placeOf_.size(); }
-    std::size_t Place(std::int32_t node) const {
-        return static_cast<std::size_t>(placeOf_[static_cast<std::size_t>(node)]);
-    }
-    std::int32_t& Next(std::int32_t node) { return next_[static_cast<std::size_t>(node)]; }
-    std::int32_t& Prev(std::int32_t node) { return prev_[static_cast<std::size_t>(node)]; }
-    std::int32_t& PartOf(std::int32_t node) { return partOf_[static_cast<std::size_t>(node)]; }
-    std::int32_t Next(std::int32_t node) const { return next_[static_cast<std::size_t>(node)]; }
-    std::int32_t PartOf(std::int32_t node) const { return partOf_[static_cast<std::size_t>(node)]; }
+    std::size_t Count() const { return count_; }
+    std::size_t Place(std::int32_t node) const { return static_cast<std::size_t>(At(node).place); }
+    std::int32_t& Next(std::int32_t node) { return At(node).next; }
+    std::int32_t& Prev(std::int32_t node) { return At(node).prev; }
+    std::int32_t& PartOf(std::int32_t node) { return At(node).part; }
+    std::int32_t Next(std::int32_t node) const { return At(node).next; }
+    std::int32_t PartOf(std::int32_t node) const { return At(node).part; }
 
     // The part's node at the place, or kNone.
-    std::int32_t NodeAt(std::size_t place, std::int32_t part) const;
+    std::int32_t NodeAt(std::size_t place, std::int32_t part) const {
+        for (auto node = static_cast<std::int32_t>(place); node != kNone; node = At(node).nextAtPlace)
+            if (At(node).part == part) return node;
+        return kNone;
+    }
     // Whether no part holds a node at the place any more.
     bool IsGone(std::size_t place) const;
     // A new node at the place of `node`, in `part`, unlinked.
@@ -115,9 +120,31 @@ public:
     std::int32_t Tip(Part& part, const PlaceOrder& order) const;
 
 private:
+    // One record a node, so that a step's look at a node reads one line.
+    struct Node {
+        std::int32_t place;
+        std::int32_t prev;
+        std::int32_t next;
+        std::int32_t part;         // kNone once cut away
+        std::int32_t nextAtPlace;  // the next node at the same place, or kNone
+    };
+    // The records lie in blocks that never move, so that adding nodes never
+    // holds two copies of them all.
+    static constexpr std::size_t kBlockBits = 10;
+    static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+    Node& At(std::int32_t node) {
+        const auto k = static_cast<std::size_t>(node);
+        return blocks_[k >> kBlockBits][k & (kBlockSize - 1)];
+    }
+    const Node& At(std::int32_t node) const {
+        const auto k = static_cast<std::size_t>(node);
+        return blocks_[k >> kBlockBits][k & (kBlockSize - 1)];
+    }
+    void Append(const Node& node);
+
     std::size_t places_;
-    std::vector<std::int32_t> placeOf_, prev_, next_, partOf_;
-    std::vector<std::int32_t> nextAtPlace_;  // the next node at the same place, or kNone
+    std::size_t count_ = 0;
+    std::vector<std::unique_ptr<Node[]>> blocks_;
 };
 
 }  // namespace zan
