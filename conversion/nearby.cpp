@@ -62,25 +62,28 @@ void Triangulation::MakeEdgeBoxes() {
 }
 
 // The part's nodes that may lie in the region: all when its box is not finite.
-Triangulation::Nodes Triangulation::NodesNear(const Part& part, const PlaneRegion& region) {
-    if (!region.box.IsFinite()) return nodes_.AllNodes(part);
+void Triangulation::NodesNear(const Part& part, const PlaneRegion& region, Nodes& near) {
+    if (!region.box.IsFinite()) return nodes_.AllNodes(part, near);
     found_.clear();
     index_.Collect(region, found_);
     found_.insert(found_.end(), unindexed_.begin(), unindexed_.end());
-    Nodes near;
+    near.clear();
     for (const std::int32_t place : found_)
         if (const std::int32_t node = nodes_.NodeAt(static_cast<std::size_t>(place), part.id); node != kNone)
             near.push_back(node);
-    return near;
 }
 
 // The start nodes of the part's edges that may meet the box.
-Triangulation::Nodes Triangulation::EdgesNear(const Part& part, const PlaneBox& box) {
-    if (!box.IsFinite()) return nodes_.AllNodes(part);
+Triangulation::Nodes& Triangulation::EdgesNear(const Part& part, const PlaneBox& box) {
+    Nodes& edges = edgesNear_;
+    if (!box.IsFinite()) {
+        nodes_.AllNodes(part, edges);
+        return edges;
+    }
     if (!edgeBoxesMade_) MakeEdgeBoxes();
     found_.clear();
     index_.CollectEdges(box, found_);
-    Nodes edges;
+    edges.clear();
     for (const std::int32_t place : found_)
         if (const std::int32_t node = nodes_.NodeAt(static_cast<std::size_t>(place), part.id);
             node != kNone && IsIndexedEdge(node) && EdgeBox(Plane(node), Plane(Next(node))).Meets(box))
@@ -135,7 +138,7 @@ const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std
         const PlanePoint inward{-turn * (v.y - u.y) / length, turn * (v.x - u.x) / length};
         region.sides[region.sideCount++] = {u, inward, kBoxSlack * extent};
     }
-    inTriangle_ = NodesNear(part, region);
+    NodesNear(part, region, inTriangle_);
     return inTriangle_;
 }
 

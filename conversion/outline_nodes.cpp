@@ -109,15 +109,13 @@ void OutlineNodes::SortByPosition(std::vector<std::int32_t>& nodes, const Part& 
     nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
 }
 
-std::vector<std::int32_t> OutlineNodes::AllNodes(const Part& part) const {
-    std::vector<std::int32_t> nodes;
-    nodes.reserve(static_cast<std::size_t>(part.count));
+void OutlineNodes::AllNodes(const Part& part, std::vector<std::int32_t>& all) const {
+    all.clear();
     std::int32_t node = part.entry;
     do {
-        nodes.push_back(node);
+        all.push_back(node);
         node = Next(node);
     } while (node != part.entry);
-    return nodes;
 }
 
 std::int32_t OutlineNodes::FirstNode(const Part& part) const {

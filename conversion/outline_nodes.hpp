@@ -107,7 +107,8 @@ public:
     }
     // Sorts the part's nodes by position, each once.
     void SortByPosition(std::vector<std::int32_t>& nodes, const Part& part) const;
-    std::vector<std::int32_t> AllNodes(const Part& part) const;
+    // The part's nodes from its entry on, into `all`.
+    void AllNodes(const Part& part, std::vector<std::int32_t>& all) const;
     // The part's node first in its list order.
     std::int32_t FirstNode(const Part& part) const;
 

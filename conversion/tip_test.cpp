@@ -156,7 +156,8 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
     const auto judgePlace = [&](std::size_t place) { judge(nodes_.NodeAt(place, part.id)); };
     nearIsWhole_ = true;
     if (filter.ReachSquared() == 0.0 || !spaceTrusted_) {
-        for (const std::int32_t d : nodes_.AllNodes(part)) judge(d);
+        nodes_.AllNodes(part, all_);
+        for (const std::int32_t d : all_) judge(d);
     } else {
         for (const std::int32_t place : unindexed_) judgePlace(static_cast<std::size_t>(place));
         // Squared distances seen along the axis, as computed, are at most

@@ -45,8 +45,9 @@ private:
     void MakeEdgeBoxes();
     void Link(std::int32_t from, std::int32_t to);
     void LeaveOutOfIndexIfGone(std::int32_t node);
-    Nodes NodesNear(const Part& part, const PlaneRegion& region);
-    Nodes EdgesNear(const Part& part, const PlaneBox& box);
+    // Each query fills a buffer of its own, kept for the next.
+    void NodesNear(const Part& part, const PlaneRegion& region, Nodes& near);
+    Nodes& EdgesNear(const Part& part, const PlaneBox& box);
     Nodes NodesAtSite(std::int32_t node, const Part& part);
     const Nodes& NodesInTriangle(const Part& part, std::int32_t a);
 
@@ -136,6 +137,8 @@ private:
     Nodes near_;
     bool nearIsWhole_ = false;
     Nodes inTriangle_;
+    Nodes edgesNear_;
+    Nodes all_;  // every node of the part, for a tip test that looks at all
     std::int32_t nextPartId_ = 1;
 };
 
