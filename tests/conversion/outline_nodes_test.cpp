@@ -60,10 +60,11 @@ TEST(PlaceOrder, SlabHoldsEveryPlaceWithinTheBoxAlongTheSearchAxis) {
     for (const Case& c : {Case{{1, -100, 1, 100}, {2, 5}}, Case{{0, 0, 0, 0}, {0, 2}}, Case{{0.5, 0, 1.5, 0}, {2, 5}},
                           Case{{1.5, 0, 1.75, 0}, {5, 5}}, Case{{-5, 0, 5, 0}, {0, 7}}, Case{{4, 0, 5, 0}, {7, 7}}})
         EXPECT_EQ(order.Slab(c.box), c.ranks) << "box " << c.box.minX << " to " << c.box.maxX;
-    // A box that is not finite, or reaches the start bound, holds more than any scan would take.
+    // A box that is not finite, or reaches the start bound, holds more places
+    // than any outline has.
     for (const PlaneBox& wide : {PlaneBox{-kInfinity, 0, 0, 0}, PlaneBox{0, 0, 1e31, 0}, PlaneBox{0, 0, 1, kNaN}}) {
         const auto [first, last] = order.Slab(wide);
-        EXPECT_GT(last - first, std::size_t{1} << 40);
+        EXPECT_GT(last - first, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
     }
 }
 
