@@ -52,7 +52,17 @@ struct PlaneRegion {
     std::array<Side, 9> sides{};
     std::size_t sideCount = 0;
 
-    bool Holds(const PlanePoint& p) const;
+    bool Holds(const PlanePoint& p) const {
+        if (!(box.minX <= p.x && p.x <= box.maxX && box.minY <= p.y && p.y <= box.maxY)) return false;
+        const double dx = p.x - centre.x;
+        const double dy = p.y - centre.y;
+        if (dx * dx + dy * dy > reachSquared) return false;
+        for (std::size_t s = 0; s < sideCount; ++s) {
+            const Side& side = sides[s];
+            if (side.inward.x * (p.x - side.from.x) + side.inward.y * (p.y - side.from.y) < -side.beyond) return false;
+        }
+        return true;
+    }
     // False only when no point of the cell, a box within `box`, is held.
     bool MayMeet(const PlaneBox& cell) const;
 };
