@@ -14,22 +14,16 @@ namespace {
 bool Before(const PlanePoint& p, const PlanePoint& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); }
 bool Same(const PlanePoint& p, const PlanePoint& q) { return p.x == q.x && p.y == q.y; }
 
-// Edge i joins ring point i to the next; `left` is its end the sweep meets first.
+// Edge i joins ring point i to the next; `left` is its end the sweep meets
+// first. Made from the ring when asked rather than kept, to hold no copy.
 struct SweptEdge {
-    PlanePoint left;
-    PlanePoint right;
+    const PlanePoint& left;
+    const PlanePoint& right;
 };
 
 class Sweep {
 public:
-    explicit Sweep(std::span<const PlanePoint> ring) : ring_(ring), edges_(ring.size()) {
-        const std::size_t n = ring.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const PlanePoint& p = ring[i];
-            const PlanePoint& q = ring[(i + 1) % n];
-            edges_[i] = Before(p, q) ? SweptEdge{p, q} : SweptEdge{q, p};
-        }
-    }
+    explicit Sweep(std::span<const PlanePoint> ring) : ring_(ring) {}
 
     bool FindsNoMeeting();
 
@@ -38,11 +32,11 @@ private:
     // any meeting: t's left end lies off s unless the two share it, and
     // then their other ends decide. Anything else is a meeting.
     bool Below(std::uint32_t i, std::uint32_t j) {
-        const SweptEdge& s = edges_[i];
-        const SweptEdge& t = edges_[j];
+        const SweptEdge s = Edge(i);
+        const SweptEdge t = Edge(j);
         const bool tLater = !Before(t.left, s.left);
-        const SweptEdge& first = tLater ? s : t;
-        const SweptEdge& later = tLater ? t : s;
+        const SweptEdge first = tLater ? s : t;
+        const SweptEdge later = tLater ? t : s;
         int side = Orient(first.left, first.right, later.left);
         if (side == 0) side = Orient(first.left, first.right, later.right);
         if (side == 0) {
@@ -59,8 +53,8 @@ private:
 
     // Whether edges i and j meet, but neighbours at their shared point.
     bool Meet(std::uint32_t i, std::uint32_t j) const {
-        const SweptEdge& s = edges_[i];
-        const SweptEdge& t = edges_[j];
+        const SweptEdge s = Edge(i);
+        const SweptEdge t = Edge(j);
         if (Adjacent(i, j)) {
             const PlanePoint& shared = Same(s.left, t.left) || Same(s.left, t.right) ? s.left : s.right;
             const PlanePoint& a = Same(s.left, shared) ? s.right : s.left;
@@ -78,8 +72,13 @@ private:
                (o4 == 0 && OnClosedSegment(t.left, t.right, s.right));
     }
 
+    SweptEdge Edge(std::uint32_t i) const {
+        const PlanePoint& p = ring_[i];
+        const PlanePoint& q = ring_[i + 1 == ring_.size() ? 0 : i + 1];
+        return Before(p, q) ? SweptEdge{p, q} : SweptEdge{q, p};
+    }
+
     std::span<const PlanePoint> ring_;
-    std::vector<SweptEdge> edges_;
     bool met_ = false;
 };
 

@@ -5,16 +5,17 @@
 #include <cstddef>
 #include <vector>
 
+#include "conversion/tolerances.hpp"
+
 namespace zan {
 
 namespace {
 
-constexpr double kEpsilon = 0x1p-53;  // half an ulp of 1.0
 constexpr double kSplitter = 0x1p27 + 1.0;
 // Bound on the rounding error of (a - b)(c - d) - (e - f)(g - h) relative to
 // the magnitudes of its two products (Shewchuk, "Adaptive Precision
 // Floating-Point Arithmetic", 1997).
-constexpr double kCrossErrorBound = (3.0 + 16.0 * kEpsilon) * kEpsilon;
+constexpr double kCrossErrorBound = (3.0 + 16.0 * kUnitRoundoff) * kUnitRoundoff;
 
 // A double and its rounding error: hi + lo is the exact result.
 struct Exact {
@@ -193,7 +194,7 @@ int RingAreaSign(std::span<const PlanePoint> ring) {
     }
     // Recursive summation of n terms errs by less than (n + 2) eps times the
     // sum of magnitudes; twice that also covers the rounding of the magnitudes.
-    const double bound = 2.0 * (static_cast<double>(n) + 2.0) * kEpsilon * magnitude;
+    const double bound = 2.0 * (static_cast<double>(n) + 2.0) * kUnitRoundoff * magnitude;
     if (const int sign = SignBeyond(sum, bound)) return sign;
 
     Expansion<std::vector<double>> area;

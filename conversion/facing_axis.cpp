@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 
 #include "conversion/crossing_sweep.hpp"
@@ -42,13 +43,16 @@ std::vector<PlanePoint> ProjectedRing(std::span<const Vector3> points, std::int3
 
 std::optional<EdgeCrossing> FirstProperCrossing(std::span<const PlanePoint> ring) {
     const std::size_t n = ring.size();
-    std::vector<EdgeBox> boxes;
-    boxes.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) boxes.push_back(BoxOf(ring[i], ring[(i + 1) % n]));
-    std::vector<std::size_t> byLeft(n);
-    std::iota(byLeft.begin(), byLeft.end(), 0);
+    // The edges' boxes are made from the ring when needed, but for their left
+    // sides, which the sort and the sweep read most.
+    const auto box = [&](std::size_t i) { return BoxOf(ring[i], ring[i + 1 == n ? 0 : i + 1]); };
+    std::vector<double> left;
+    left.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) left.push_back(box(i).minX);
+    std::vector<std::uint32_t> byLeft(n);
+    std::iota(byLeft.begin(), byLeft.end(), 0u);
     std::stable_sort(byLeft.begin(), byLeft.end(),
-                     [&boxes](std::size_t i, std::size_t j) { return boxes[i].minX < boxes[j].minX; });
+                     [&left](std::uint32_t i, std::uint32_t j) { return left[i] < left[j]; });
 
     // Sweep along x: only edges whose boxes meet can cross; every crossing
     // pair is met once, and the first in edge order is kept.
@@ -58,10 +62,12 @@ std::optional<EdgeCrossing> FirstProperCrossing(std::span<const PlanePoint> ring
     std::size_t pairs = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = byLeft[k];
-        for (std::size_t m = k + 1; m < n && boxes[byLeft[m]].minX <= boxes[i].maxX; ++m) {
+        const EdgeBox boxI = box(i);
+        for (std::size_t m = k + 1; m < n && left[byLeft[m]] <= boxI.maxX; ++m) {
             if (++pairs == kPairsBeforeSweep * n && IsSimpleRing(ring)) return std::nullopt;
             const std::size_t j = byLeft[m];
-            if (boxes[j].minY > boxes[i].maxY || boxes[i].minY > boxes[j].maxY) continue;
+            const EdgeBox boxJ = box(j);
+            if (boxJ.minY > boxI.maxY || boxI.minY > boxJ.maxY) continue;
             if (!ProperlyCross(ring[i], ring[(i + 1) % n], ring[j], ring[(j + 1) % n])) continue;
             const EdgeCrossing crossing{std::min(i, j), std::max(i, j)};
             if (!first || crossing.first < first->first ||
@@ -87,21 +93,31 @@ std::int32_t NewellAxis(std::span<const Vector3> points) {
     return GetDominantAxis(normal);
 }
 
-SummedNormals SumCornerNormals(std::span<const Vector3> points, HostServices& arithmetic) {
-    SummedNormals summed;
-    for (std::size_t i = 2; i < points.size(); ++i) {
-        Vector3 previousEdge{}, edge{}, normal{};
-        arithmetic.GetVectorBetweenPoints(points[i - 2], points[i - 1], previousEdge);
-        arithmetic.GetVectorBetweenPoints(points[i - 1], points[i], edge);
-        arithmetic.GetCrossProduct(previousEdge, edge, normal);
-        arithmetic.NormalizeVector(normal, normal);
-        arithmetic.AddToVector(summed.unitNormalSum, normal);
+void CornerNormalSum::Add(HostServices& host, std::span<const Vector3> points, std::size_t i) {
+    if (i >= 1) {
+        previousEdge_ = edge_;
+        host.GetVectorBetweenPoints(points[i - 1], points[i], edge_);
     }
-    if (points.size() < 2) return summed;
-    Vector3 facing = summed.unitNormalSum;
-    arithmetic.ScaleVector(facing, 1.0 / static_cast<double>(points.size() - 1));
-    arithmetic.NormalizeVector(facing, facing);
-    summed.axis = GetDominantAxis(facing);
+    if (i >= 2) {
+        host.GetCrossProduct(previousEdge_, edge_, normal_);
+        host.NormalizeVector(normal_, normal_);
+        host.AddToVector(sum_, normal_);
+    }
+}
+
+std::int32_t CornerNormalSum::FacingAxis(HostServices& host, double scale) {
+    Vector3 facing = sum_;
+    host.ScaleVector(facing, scale);
+    host.CopyVector(normal_, facing);
+    host.NormalizeVector(normal_, normal_);
+    return GetDominantAxis(normal_);
+}
+
+SummedNormals SumCornerNormals(std::span<const Vector3> points, HostServices& arithmetic) {
+    CornerNormalSum normals;
+    for (std::size_t i = 0; i < points.size(); ++i) normals.Add(arithmetic, points, i);
+    SummedNormals summed{normals.Sum()};
+    if (points.size() >= 2) summed.axis = normals.FacingAxis(arithmetic, 1.0 / static_cast<double>(points.size() - 1));
     return summed;
 }
 

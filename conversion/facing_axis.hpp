@@ -39,6 +39,25 @@ bool IsCleanRing(std::span<const PlanePoint> ring);
 // (p_i - p_0) x (p_{i+1} - p_0) summed in point order.
 std::int32_t NewellAxis(std::span<const Vector3> points);
 
+// The driver's sum of unit corner normals, one track point at a time, all
+// through the host's vector operations: the edge into each point and, from
+// the third point on, the unit normal of the corner before it.
+class CornerNormalSum {
+public:
+    // After point i is read; `points` holds points 0 to i.
+    void Add(HostServices& host, std::span<const Vector3> points, std::size_t i);
+    const Vector3& Sum() const { return sum_; }
+    // The dominant axis of the facing direction: the sum scaled, copied and
+    // made a unit vector.
+    std::int32_t FacingAxis(HostServices& host, double scale);
+
+private:
+    Vector3 edge_{};
+    Vector3 previousEdge_{};
+    Vector3 normal_{};
+    Vector3 sum_{};
+};
+
 // The sum of the unit normals at the inner points and the dominant axis of
 // the facing direction, formed as the driver forms them but by `arithmetic`:
 // for pictures and checks of a conversion made elsewhere.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,35 +69,24 @@ EntityHandle ConvertTrackToPolygons(HostServices& host, EntityHandle track, BiLi
         RaiseRuntimeError(rt::SubscriptOutOfRange,
                           "The track reports a negative number of points (" + std::to_string(n) + ")");
 
-    BiLinkList outline(showMessage);
+    std::optional<BiLinkList> outline(std::in_place, showMessage);
     std::vector<Vector3> points = PointTable(n);
     const std::int32_t last = CheckedDecrement(n);
-    Vector3 edge{};
-    Vector3 previousEdge{};
-    Vector3 pointNormal{};
-    Vector3 normalSum{};
+    CornerNormalSum normals;
     for (std::int32_t i = 0; i <= last; ++i) {
         host.GetTrackPoint(track, i, points[static_cast<std::size_t>(i)]);
-        AppendPoint(outline, i + 1);
-        if (i >= 1) {
-            previousEdge = edge;
-            host.GetVectorBetweenPoints(points[static_cast<std::size_t>(i) - 1], points[static_cast<std::size_t>(i)],
-                                        edge);
-        }
-        if (i >= 2) {
-            host.GetCrossProduct(previousEdge, edge, pointNormal);
-            host.NormalizeVector(pointNormal, pointNormal);
-            host.AddToVector(normalSum, pointNormal);
-        }
+        AppendPoint(*outline, i + 1);
+        normals.Add(host, points, static_cast<std::size_t>(i));
     }
     // The divisor is n - 1, not the n - 2 normals summed: only its failure at
     // n = 1 shows, the direction stays.
-    const Vector3 unitNormalSum = normalSum;
-    host.ScaleVector(normalSum, Reciprocal(last));
-    host.CopyVector(pointNormal, normalSum);
-    host.NormalizeVector(pointNormal, pointNormal);
+    const std::int32_t sumAxis = normals.FacingAxis(host, Reciprocal(last));
 
-    TriangulatePolygon(host, points, outline, group, ChooseFacing(points, unitNormalSum, GetDominantAxis(pointNormal)));
+    // The list's heap, a third of the memory held so far, goes before the
+    // axis check and the triangulation, which need only the numbers.
+    const std::vector<std::int32_t> numbers = TakePointNumbers(*outline);
+    outline.reset();
+    TriangulatePointNumbers(host, points, numbers, group, ChooseFacing(points, normals.Sum(), sumAxis));
     return group;
 }
 

@@ -188,18 +188,6 @@ void PointIndex::Build(std::size_t left, std::size_t right, int axis) {
     }
 }
 
-bool PlaneRegion::Holds(const PlanePoint& p) const {
-    if (!(box.minX <= p.x && p.x <= box.maxX && box.minY <= p.y && p.y <= box.maxY)) return false;
-    const double dx = p.x - centre.x;
-    const double dy = p.y - centre.y;
-    if (dx * dx + dy * dy > reachSquared) return false;
-    for (std::size_t s = 0; s < sideCount; ++s) {
-        const Side& side = sides[s];
-        if (side.inward.x * (p.x - side.from.x) + side.inward.y * (p.y - side.from.y) < -side.beyond) return false;
-    }
-    return true;
-}
-
 // The cell's point nearest the centre, and for each side its corner farthest
 // inward: if even that one is out, all of the cell is.
 bool PlaneRegion::MayMeet(const PlaneBox& cell) const {

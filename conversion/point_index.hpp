@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <cstdint>
 #include <limits>
@@ -33,6 +34,7 @@ struct PlaneBox {
 
 PlaneBox BoxAround(std::span<const PlanePoint> points);
 PlaneBox EdgeBox(const PlanePoint& p, const PlanePoint& q);
+inline double SegmentLength(const PlanePoint& p, const PlanePoint& q) { return std::hypot(q.x - p.x, q.y - p.y); }
 
 // A convex region a query keeps within its box: the points within `reach` of
 // `centre` and on the inner side of each side's line or at most `beyond` past
@@ -50,7 +52,17 @@ struct PlaneRegion {
     std::array<Side, 9> sides{};
     std::size_t sideCount = 0;
 
-    bool Holds(const PlanePoint& p) const;
+    bool Holds(const PlanePoint& p) const {
+        if (!(box.minX <= p.x && p.x <= box.maxX && box.minY <= p.y && p.y <= box.maxY)) return false;
+        const double dx = p.x - centre.x;
+        const double dy = p.y - centre.y;
+        if (dx * dx + dy * dy > reachSquared) return false;
+        for (std::size_t s = 0; s < sideCount; ++s) {
+            const Side& side = sides[s];
+            if (side.inward.x * (p.x - side.from.x) + side.inward.y * (p.y - side.from.y) < -side.beyond) return false;
+        }
+        return true;
+    }
     // False only when no point of the cell, a box within `box`, is held.
     bool MayMeet(const PlaneBox& cell) const;
 };

@@ -68,11 +68,11 @@ bool IsDeeperInTip(const PlanePoint& b, const PlanePoint& c, const PlanePoint& a
     return deeper > 0 || (deeper == 0 && SquaredDistance(candidate, a) < SquaredDistance(best, a));
 }
 
-bool OutsideHoldsTheEar(const PlanePoint& before, const PlanePoint& copy, const PlanePoint& after, const PlanePoint& b,
+bool OutsideHoldsTheEar(const PlanePoint& before, const PlanePoint& other, const PlanePoint& after, const PlanePoint& b,
                         const PlanePoint& c, int s) {
-    if (!IsReflex(before, copy, after, s)) return false;
+    if (!IsReflex(before, other, after, s)) return false;
     const auto outside = [&](const PlanePoint& x) {
-        return s * Orient(copy, before, x) >= 0 && s * Orient(copy, x, after) >= 0;
+        return s * Orient(other, before, x) >= 0 && s * Orient(other, x, after) >= 0;
     };
     return outside(b) && outside(c);
 }

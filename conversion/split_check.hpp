@@ -41,10 +41,11 @@ bool EntersTriangle(const std::array<PlanePoint, 3>& t, const PlanePoint& p, con
 bool IsDeeperInTip(const PlanePoint& b, const PlanePoint& c, const PlanePoint& a, int side, const PlanePoint& best,
                    const PlanePoint& candidate);
 
-// Whether a copy of the tip, reflex by its own neighbours before and after
-// in a ring of turning sense s, has the tip's neighbours b and c on its
-// outside: the convex cone from `before` round to `after`.
-bool OutsideHoldsTheEar(const PlanePoint& before, const PlanePoint& copy, const PlanePoint& after, const PlanePoint& b,
+// Whether `other`, another point at the tip's site, reflex by its own
+// neighbours before and after in a ring of turning sense s, has the tip's
+// neighbours b and c on its outside: the convex cone from `before` round to
+// `after`.
+bool OutsideHoldsTheEar(const PlanePoint& before, const PlanePoint& other, const PlanePoint& after, const PlanePoint& b,
                         const PlanePoint& c, int s);
 
 // Whether p lies on the edge q-r, between its ends, seen along the axis.

@@ -1,0 +1,145 @@
+// What lies near a step's tip: the part's nodes in a region and its edges
+// that may meet a box, found through the point index, and the nodes of a site.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "conversion/tolerances.hpp"
+#include "conversion/triangulation.hpp"
+
+namespace zan {
+
+namespace {
+
+// Edges shorter than this, seen along the axis, give no side to a query:
+// their normals would lose digits.
+constexpr double kSmallestEdge = 1e-140;
+
+}  // namespace
+
+// Edges between indexed points are found through the index; the others,
+// few, are kept in a list of their own.
+bool Triangulation::IsIndexedEdge(std::int32_t from) const {
+    return places_.indexed[nodes_.Place(from)] && places_.indexed[nodes_.Place(nodes_.Next(from))];
+}
+
+void Triangulation::Link(std::int32_t from, std::int32_t to) {
+    Next(from) = to;
+    Prev(to) = from;
+    if (IsIndexedEdge(from)) {
+        if (!edgeBoxesMade_) return;
+        index_.GrowEdgeBox(static_cast<std::int32_t>(nodes_.Place(from)), EdgeBox(Plane(from), Plane(to)));
+        // Edge boxes keep the edges cut away: once as many edges were linked
+        // as the outline has points, they are made anew when next needed.
+        if (++staleLinks_ >= static_cast<std::int64_t>(places_.Count())) edgeBoxesMade_ = false;
+        return;
+    }
+    const auto node = static_cast<std::size_t>(from);
+    if (inLongEdges_.size() <= node) inLongEdges_.resize(nodes_.Count(), 0);
+    if (!inLongEdges_[node]) {
+        inLongEdges_[node] = 1;
+        longEdges_.push_back(from);
+    }
+}
+
+// Once no part holds a node of its place, the place's point is found no more.
+void Triangulation::LeaveOutOfIndexIfGone(std::int32_t node) {
+    const std::size_t place = nodes_.Place(node);
+    if (places_.indexed[place] && nodes_.IsGone(place)) index_.Remove(static_cast<std::int32_t>(place));
+}
+
+// The edge boxes from the edges there are.
+void Triangulation::MakeEdgeBoxes() {
+    edgeBoxesMade_ = true;
+    staleLinks_ = 0;
+    index_.ClearEdgeBoxes();
+    for (std::size_t node = 0; node < nodes_.Count(); ++node) {
+        const auto from = static_cast<std::int32_t>(node);
+        if (nodes_.PartOf(from) != kNone && IsIndexedEdge(from))
+            index_.GrowEdgeBox(static_cast<std::int32_t>(nodes_.Place(from)),
+                               EdgeBox(Plane(from), Plane(nodes_.Next(from))));
+    }
+}
+
+// The part's nodes that may lie in the region: all when its box is not finite.
+void Triangulation::NodesNear(const Part& part, const PlaneRegion& region, Nodes& near) {
+    if (!region.box.IsFinite()) return nodes_.AllNodes(part, near);
+    found_.clear();
+    index_.Collect(region, found_);
+    found_.insert(found_.end(), unindexed_.begin(), unindexed_.end());
+    near.clear();
+    for (const std::int32_t place : found_)
+        if (const std::int32_t node = nodes_.NodeAt(static_cast<std::size_t>(place), part.id); node != kNone)
+            near.push_back(node);
+}
+
+// The start nodes of the part's edges that may meet the box.
+Triangulation::Nodes& Triangulation::EdgesNear(const Part& part, const PlaneBox& box) {
+    Nodes& edges = edgesNear_;
+    if (!box.IsFinite()) {
+        nodes_.AllNodes(part, edges);
+        return edges;
+    }
+    if (!edgeBoxesMade_) MakeEdgeBoxes();
+    found_.clear();
+    index_.CollectEdges(box, found_);
+    edges.clear();
+    for (const std::int32_t place : found_)
+        if (const std::int32_t node = nodes_.NodeAt(static_cast<std::size_t>(place), part.id);
+            node != kNone && IsIndexedEdge(node) && EdgeBox(Plane(node), Plane(Next(node))).Meets(box))
+            edges.push_back(node);
+    std::size_t kept = 0;
+    for (const std::int32_t from : longEdges_) {
+        if (nodes_.PartOf(from) == kNone || IsIndexedEdge(from)) {
+            inLongEdges_[static_cast<std::size_t>(from)] = 0;
+            continue;
+        }
+        longEdges_[kept++] = from;
+        if (nodes_.PartOf(from) == part.id) edges.push_back(from);
+    }
+    longEdges_.resize(kept);
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    return edges;
+}
+
+// The part's nodes at the site of `node`, itself too, in list order.
+Triangulation::Nodes Triangulation::NodesAtSite(std::int32_t node, const Part& part) {
+    Nodes atSite;
+    for (std::int32_t place = touching_.siteOf[nodes_.Place(node)]; place != kNone;
+         place = touching_.nextAtSite[static_cast<std::size_t>(place)])
+        if (const std::int32_t other = nodes_.NodeAt(static_cast<std::size_t>(place), part.id); other != kNone)
+            atSite.push_back(other);
+    nodes_.SortByPosition(atSite, part);
+    return atSite;
+}
+
+// The part's nodes that may lie in the closed triangle (b, a, c) seen along
+// the axis: those the tip test looked at when it looked at all its region
+// holds, which holds the ear seen along the axis too (the disk holds the
+// corners, the bound their hull). Otherwise those within the triangle's box
+// and, where its edges have length, on the inner side of each edge's line or
+// a rounding beyond it (of the distance from a corner within the box, a few
+// units in the last place of its extent).
+const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std::int32_t a) {
+    if (nearIsWhole_) return near_;
+    const std::array<PlanePoint, 3> corners{Plane(Prev(a)), Plane(a), Plane(Next(a))};
+    PlaneRegion region{BoxAround(corners)};
+    const int turn = Orient(corners[0], corners[1], corners[2]);
+    const double extent = std::max(region.box.maxX - region.box.minX, region.box.maxY - region.box.minY);
+    for (std::size_t k = 0; k < 3 && turn != 0 && extent > kSmallestEdge; ++k) {
+        const PlanePoint& u = corners[k];
+        const PlanePoint& v = corners[(k + 1) % 3];
+        const double length = SegmentLength(u, v);
+        if (!(length > kSmallestEdge)) {
+            region.sideCount = 0;
+            break;
+        }
+        const PlanePoint inward{-turn * (v.y - u.y) / length, turn * (v.x - u.x) / length};
+        region.sides[region.sideCount++] = {u, inward, kBoxSlack * extent};
+    }
+    NodesNear(part, region, inTriangle_);
+    return inTriangle_;
+}
+
+}  // namespace zan

@@ -1,0 +1,34 @@
+// The signed area of a part of the outline, kept up to date as ears are cut
+// and parts split, with a bound on its rounding error: where the bound
+// decides the sign, it is the sign of the exact area.
+#pragma once
+
+#include <span>
+
+#include "conversion/exact_orient.hpp"
+
+namespace zan {
+
+// Zero, or between 1e-100 and 1e100 in magnitude: the running area of such
+// coordinates has the sign of the true area, and distances of such points
+// seen along the axis bound those in space.
+bool IsTrustedCoordinate(double x);
+bool IsTrustedForArea(const PlanePoint& p);
+
+// The centre of the points' box, which the running area's terms are taken
+// from to keep them small.
+PlanePoint AreaOrigin(std::span<const PlanePoint> points);
+
+struct RunningArea {
+    double sum = 0.0;
+    double error = 0.0;
+
+    // Adds (sign +1) or takes away (-1) the shoelace term of the edge p-q.
+    void AddEdge(const PlanePoint& p, const PlanePoint& q, const PlanePoint& origin, double sign);
+    // What is left of this area once `part`'s, split off from it, is taken away.
+    void Remove(const RunningArea& part);
+    // -1 or +1 where the error bound decides the sign, else 0.
+    int DecidedSign() const;
+};
+
+}  // namespace zan

@@ -1,0 +1,118 @@
+#include "conversion/self_touching.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <numeric>
+
+#include "conversion/split_check.hpp"
+#include "conversion/tolerances.hpp"
+
+namespace zan {
+
+namespace {
+
+// Where at most this many places lie across an edge's box, each is tested
+// exactly; beyond, the index finds those near the edge.
+constexpr std::size_t kSlabPlaces = 32;
+
+// Places are grouped by their coordinates' bits in one open-addressed table
+// (-0 as +0, which compare equal), each group chained in place order from the
+// first, which names the site.
+void FindCoincidentPlaces(const OutlinePlaces& places, SelfTouching& found) {
+    const std::size_t n = places.Count();
+    found.siteOf.resize(n);
+    std::iota(found.siteOf.begin(), found.siteOf.end(), 0);
+    found.nextAtSite.assign(n, kNone);
+    found.touching.assign(n, 0);
+    std::size_t size = 1;
+    while (size < 2 * n) size *= 2;
+    std::vector<std::int32_t> lastOfSite(size, kNone);
+    for (std::size_t p = 0; p < n; ++p) {
+        const Vector3& v = places.Space(p);
+        // NaN equals nothing: such points coincide with none.
+        if (std::any_of(v.begin(), v.end(), [](double x) { return std::isnan(x); })) continue;
+        std::uint64_t h = 0;
+        for (const double x : v) h = (h ^ std::bit_cast<std::uint64_t>(x + 0.0)) * 0x9e3779b97f4a7c15u;
+        for (std::size_t slot = (h >> 32) & (size - 1);; slot = (slot + 1) & (size - 1)) {
+            std::int32_t& last = lastOfSite[slot];
+            if (last == kNone) {
+                last = static_cast<std::int32_t>(p);
+                break;
+            }
+            const auto previous = static_cast<std::size_t>(last);
+            if (places.Space(previous) != v) continue;
+            found.siteOf[p] = found.siteOf[previous];
+            found.nextAtSite[previous] = static_cast<std::int32_t>(p);
+            found.touching[p] = found.touching[previous] = 1;
+            last = static_cast<std::int32_t>(p);
+            break;
+        }
+    }
+}
+
+// Every place whose point may lie on the edge from place `from` to `to`:
+// seen along the axis such a point lies in the segment's closed box and has
+// no side of its line. Where few places lie across the box, those are all.
+// On the line our distance to it is a few units in the last place of the
+// segment's length, far within the strip's half width. The sides are exact
+// unless both products of the cross product underflow, below
+// kProductUnderflow each: then a point off the line may have none, but lies
+// within 2 kProductUnderflow / length of it, within the half width too. An
+// edge with an end out of the index may pass through any point; a point out
+// of the index lies on no indexed edge, as the segment's coordinates lie
+// between those of its ends.
+std::vector<std::int32_t> PlacesOnSegment(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index,
+                                          std::size_t from, std::size_t to) {
+    std::vector<std::int32_t> near;
+    if (!places.indexed[from] || !places.indexed[to]) {
+        near.resize(places.Count());
+        std::iota(near.begin(), near.end(), 0);
+        return near;
+    }
+    const PlanePoint& p = places.plane[from];
+    const PlanePoint& q = places.plane[to];
+    if (const auto [first, last] = order.Slab(EdgeBox(p, q)); last - first <= kSlabPlaces) {
+        for (std::size_t rank = first; rank < last; ++rank) near.push_back(order.PlaceAt(rank));
+        return near;
+    }
+    PlaneRegion strip{EdgeBox(p, q)};
+    if (const double length = SegmentLength(p, q); length > 0.0) {
+        const PlanePoint normal{-(q.y - p.y) / length, (q.x - p.x) / length};
+        const double halfWidth = kBoxSlack * length + 2 * kProductUnderflow / length;
+        strip.sides[0] = {p, normal, halfWidth};
+        strip.sides[1] = {p, {-normal.x, -normal.y}, halfWidth};
+        strip.sideCount = 2;
+    }
+    index.Collect(strip, near);
+    return near;
+}
+
+// Each edge asks for the points near it rather than each point for the edges
+// whose boxes hold it, which on long thin spikes are many.
+void FindPointsOnOtherEdges(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index,
+                            SelfTouching& found) {
+    const std::size_t n = places.Count();
+    for (std::size_t from = 0; from < n; ++from) {
+        const std::size_t to = (from + 1) % n;
+        for (const std::int32_t point : PlacesOnSegment(places, order, index, from, to)) {
+            const auto p = static_cast<std::size_t>(point);
+            auto& touching = found.touching[p];
+            if (!touching && p != from && p != to)
+                touching = LiesOnSegmentInSpace(places.Space(p), places.Space(from), places.Space(to));
+        }
+    }
+}
+
+}  // namespace
+
+bool SelfTouching::Anywhere() const { return std::any_of(touching.begin(), touching.end(), std::identity{}); }
+
+SelfTouching FindSelfTouching(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index) {
+    SelfTouching found;
+    FindCoincidentPlaces(places, found);
+    FindPointsOnOtherEdges(places, order, index, found);
+    return found;
+}
+
+}  // namespace zan

@@ -1,0 +1,181 @@
+// The checks of a cut on the outline seen along the axis: a split never
+// cuts across the outline, an ear never covers it, and where the outline
+// touches itself both are judged at every node of the site. Each reads as
+// its whole-ring form in tests/support/whole_ring_checks.cpp, asked only of
+// the nodes and edges near the tip.
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "conversion/split_check.hpp"
+#include "conversion/triangulation.hpp"
+
+namespace zan {
+
+// The checks on the outline seen along the axis, given the tip test's w:
+// the node to split at, or none for an ear.
+std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w) {
+    if (const std::int32_t pinch = SplitPointAtPinch(part, a); pinch != kNone)
+        w = pinch;
+    else if (const std::int32_t end = SplitPointAlongEdge(part, a); end != kNone)
+        w = end;
+    else if (w != kNone)
+        w = SplitPointInside(part, a, w);
+    if (w == kNone) w = SplitPointUnderEar(part, a);
+    return w;
+}
+
+// Where two lobes pinch at the tip, the ear may lie outside the other lobe's
+// node at the tip's site: the zero-length split between the two separates
+// them. Such a node next to the tip would split off no triangle; a tip reflex by its
+// own neighbours has no ear at all.
+std::int32_t Triangulation::SplitPointAtPinch(Part& part, std::int32_t a) {
+    if (!touching_.SharesSite(nodes_.Place(a))) return kNone;
+    const std::int32_t b = Prev(a);
+    const std::int32_t c = Next(a);
+    Nodes others = NodesAtSite(a, part);
+    std::erase_if(others, [&](std::int32_t j) { return j == a || j == b || j == c; });
+    if (others.empty()) return kNone;
+    const int s = Sense(part);
+    const int turn = s * Orient(Plane(b), Plane(a), Plane(c));
+    for (const std::int32_t j : others) {
+        if (turn < 0) return j;
+        if (turn == 0) continue;
+        if (OutsideHoldsTheEar(Plane(Prev(j)), Plane(j), Plane(Next(j)), Plane(b), Plane(c), s)) return j;
+    }
+    return kNone;
+}
+
+// A tip reflex by its own neighbours that lies on another edge of the outline
+// joins two lobes there: the split along that edge, to its end that is no
+// neighbour of the tip, cuts one of them off. Seen along the axis too. The
+// tip is the outline's extreme point along the search axis, so on an outline
+// that does not touch itself seen along the axis it is never reflex.
+std::int32_t Triangulation::SplitPointAlongEdge(Part& part, std::int32_t a) {
+    const std::int32_t b = Prev(a);
+    const std::int32_t c = Next(a);
+    if (!IsReflex(Plane(b), Plane(a), Plane(c), Sense(part))) return kNone;
+    const PlanePoint& p = Plane(a);
+    Nodes& edges = EdgesNear(part, {p.x, p.y, p.x, p.y});
+    nodes_.SortByPosition(edges, part);
+    for (const std::int32_t i : edges) {
+        const std::int32_t j = Next(i);
+        if (i == a || j == a) continue;
+        if (!LiesOnSegmentInSpace(Space(a), Space(i), Space(j)) && !LiesOnEdgeInPlane(p, Plane(i), Plane(j))) continue;
+        const std::int32_t end = i != b ? i : j;
+        if (end != b && end != c) return end;
+    }
+    return kNone;
+}
+
+// The angle-sum test takes points outside long thin triangles and the nearest
+// point need not be visible from the tip: w stays when its diagonal lies
+// inside the outline, at the points that pinch its ends and where it touches
+// too, otherwise the split goes to the deepest point. On a touching outline
+// the deepest point may lie on the tip's own side, reached only along it:
+// what enters the ear decides then.
+std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::int32_t w) {
+    if (IsDiagonalInside(part, a, w) && IsDiagonalInsideAtPinches(part, a, w) && IsSoundAtTouchingEnd(part, a, w))
+        return w;
+    const std::int32_t deepest = DeepestPointInTip(part, a);
+    if (deepest == kNone || !IsSoundAtTouchingEnd(part, a, deepest)) return kNone;
+    return deepest;
+}
+
+// A point off a bent outline's plane sees the corners under less than 360
+// degrees even where, seen along the axis, it lies inside the ear: cutting
+// the ear would fold the surface over it, so the outline splits there.
+std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a) {
+    return OutlineEntersEar(part, a) ? DeepestPointInTip(part, a) : kNone;
+}
+
+bool Triangulation::IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w) {
+    if (!InsideAngleAtTip(Plane(a), Plane(Prev(a)), Plane(Next(a)), Plane(w), Sense(part))) return false;
+    const PlanePoint& p = Plane(a);
+    const PlanePoint& q = Plane(w);
+    const PlaneBox box{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
+    for (const std::int32_t e : EdgesNear(part, box)) {
+        const std::int32_t f = Next(e);
+        if (e == a || e == w || f == a || f == w) continue;
+        if (ProperlyCross(p, q, Plane(e), Plane(f))) return false;
+    }
+    return true;
+}
+
+bool Triangulation::IsDiagonalInsideAtPinches(Part& part, std::int32_t a, std::int32_t w) {
+    const auto pinched = [&](std::int32_t end) { return touching_.SharesSite(nodes_.Place(end)); };
+    if (!pinched(a) && !pinched(w)) return true;
+    const int s = Sense(part);
+    for (const auto& [end, other] : {std::pair{a, w}, std::pair{w, a}}) {
+        for (const std::int32_t j : NodesAtSite(end, part)) {
+            if (j == end) continue;
+            const PlanePoint& before = Plane(Prev(j));
+            const PlanePoint& after = Plane(Next(j));
+            if (IsReflex(before, Plane(j), after, s) && !InsideAngleAtTip(Plane(j), before, after, Plane(other), s))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A diagonal to a point where the outline touches itself may run along an
+// edge through it and leave the outline there; judged on the part's whole
+// ring, which only such points need.
+bool Triangulation::IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_t w) {
+    if (!touching_.touching[nodes_.Place(w)]) return true;
+    std::vector<PlanePoint> ring;
+    ring.reserve(static_cast<std::size_t>(part.count));
+    TipCorner tip{};
+    std::size_t at = 0;
+    const std::int32_t first = nodes_.FirstNode(part);
+    std::int32_t node = first;
+    do {
+        if (node == a) tip.a = ring.size();
+        if (node == Prev(a)) tip.b = ring.size();
+        if (node == Next(a)) tip.c = ring.size();
+        if (node == w) at = ring.size();
+        ring.push_back(Plane(node));
+        node = Next(node);
+    } while (node != first);
+    return IsDiagonalToATouchingPoint(ring, tip, at, Sense(part));
+}
+
+// The point of the tip triangle deepest towards the tip is always visible
+// from it; with no such point the tip is an ear. Of points as deep the first
+// in list order.
+std::int32_t Triangulation::DeepestPointInTip(const Part& part, std::int32_t a) {
+    const std::int32_t b = Prev(a);
+    const std::int32_t c = Next(a);
+    const int side = Orient(Plane(b), Plane(c), Plane(a));
+    Nodes inTip = NodesInTriangle(part, a);
+    std::erase_if(inTip, [&](std::int32_t i) {
+        return i == a || i == b || i == c || !InClosedTriangle(Plane(b), Plane(a), Plane(c), Plane(i));
+    });
+    nodes_.SortByPosition(inTip, part);
+    std::int32_t best = kNone;
+    for (const std::int32_t i : inTip) {
+        if (best == kNone || IsDeeperInTip(Plane(b), Plane(c), Plane(a), side, Plane(best), Plane(i))) best = i;
+    }
+    return best;
+}
+
+// Whether the outline reaches into the open triangle (b, a, c): a point
+// inside it, an edge starting into it from a point on its border, or an edge
+// crossing its side b-c.
+bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a) {
+    const std::int32_t b = Prev(a);
+    const std::int32_t c = Next(a);
+    const std::array<PlanePoint, 3> ear{Plane(b), Plane(a), Plane(c)};
+    if (Orient(ear[0], ear[1], ear[2]) == 0) return false;
+    const PlaneBox side{std::min(ear[0].x, ear[2].x), std::min(ear[0].y, ear[2].y), std::max(ear[0].x, ear[2].x),
+                        std::max(ear[0].y, ear[2].y)};
+    for (const std::int32_t i : EdgesNear(part, side))
+        if (ProperlyCross(ear[0], ear[2], Plane(i), Plane(Next(i)))) return true;
+    for (const std::int32_t i : NodesInTriangle(part, a)) {
+        if (i == a || i == b || i == c || !InClosedTriangle(ear[0], ear[1], ear[2], Plane(i))) continue;
+        if (EntersTriangle(ear, Plane(i), Plane(Next(i))) || EntersTriangle(ear, Plane(i), Plane(Prev(i)))) return true;
+    }
+    return false;
+}
+
+}  // namespace zan

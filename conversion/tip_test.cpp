@@ -1,0 +1,263 @@
+// The tip test: the point inside the tip triangle nearest to the tip, as the
+// host's angles and distances find it, with our own arithmetic standing in
+// for the host's wherever it decides the host's answer (tip_filter.hpp).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "conversion/tolerances.hpp"
+#include "conversion/triangulation.hpp"
+#include "errors/error_record.hpp"
+
+namespace zan {
+
+namespace {
+
+// Our distance lies within a few units in the last place of the true one,
+// for trusted squares, as the host's does; ours and the host's then lie
+// within this of each other, relatively.
+constexpr double kDistanceTolerance = 1e-12;
+// A tip test looks at the places across its region one by one while there
+// are at most this many; beyond, it searches them nearest first.
+constexpr std::size_t kSlabScan = 256;
+
+// An overflow or an invalid operation in a sum raises the floating-point
+// error; NaN handed in (a zero-length vector's angle) passes through.
+double CheckedSum(double x, double y) {
+    const double sum = x + y;
+    const bool invalid = std::isnan(sum) && !std::isnan(x) && !std::isnan(y);
+    const bool overflow = std::isinf(sum) && std::isfinite(x) && std::isfinite(y);
+    if (invalid || overflow) RaiseRuntimeError(rt::Overflow);
+    return sum;
+}
+
+PlaneBox Intersection(const PlaneBox& p, const PlaneBox& q) {
+    return {std::max(p.minX, q.minX), std::max(p.minY, q.minY), std::min(p.maxX, q.maxX), std::min(p.maxY, q.maxY)};
+}
+
+}  // namespace
+
+// A region, seen along the axis, that holds every point the filter does not
+// leave out without measuring it or by our own measure, so that the index
+// looks only where such points may lie: on a long thin ear the box around it
+// holds far more.
+//
+// Such a point lies within the filter's sphere, so seen along the axis within
+// its reach of the sphere's centre: the disk and its box. On an outline flat
+// along the axis, when the filter looks at the triangle in that plane, it
+// also lies at most BoundMargin() outside the filter's bound: on the inner
+// side of each of the bound's sides moved out by that, and in the bound's
+// box. Each is widened by kBoxSlack of the reach (the box of its extent),
+// ten million times the rounding of the filter's distances and of ours: both
+// are taken from a corner or the centre, within the disk's box, a few units
+// in the last place of the reach. So the region holds every such point, and
+// a cell of the index that it cannot meet holds none.
+PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a) const {
+    const PlanePoint centre = DropAxis(filter.Centre(), axis_);
+    const double reach = std::sqrt(filter.ReachSquared()) * (1 + kBoxSlack);
+    PlaneRegion region{{centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach}, centre, reach * reach};
+    const std::span<const PlanePoint> bound = filter.Bound();
+    if (!flat_ || filter.SharedAxis() != axis_ || bound.empty()) return region;
+    const PlanePoint& origin = Plane(a);
+    const PlaneBox offsets = BoxAround(bound);
+    const PlaneBox box{origin.x + offsets.minX, origin.y + offsets.minY, origin.x + offsets.maxX,
+                       origin.y + offsets.maxY};
+    const double extent = std::max(
+        {reach, std::fabs(box.minX), std::fabs(box.maxX), std::fabs(box.minY), std::fabs(box.maxY)});
+    region.box = Intersection(region.box, box.Widened(kBoxSlack * extent + TipFilter::BoundMargin()));
+    for (std::size_t k = 0; k < bound.size(); ++k) {
+        const PlanePoint& u = bound[k];
+        const PlanePoint& v = bound[(k + 1) % bound.size()];
+        const double length = SegmentLength(u, v);
+        const PlanePoint inward{-(v.y - u.y) / length, (v.x - u.x) / length};
+        region.sides[k] = {origin, inward,
+                           kBoxSlack * reach + TipFilter::BoundMargin() - (inward.x * u.x + inward.y * u.y)};
+    }
+    region.sideCount = bound.size();
+    return region;
+}
+
+// A place alone at its site is asked about once a tip test, so only shared
+// sites keep answers; a tip test's are few, looked through one by one.
+Triangulation::Answers* Triangulation::Remember(std::int32_t d) {
+    const std::size_t place = nodes_.Place(d);
+    if (!touching_.SharesSite(place)) return nullptr;
+    const std::int32_t site = touching_.siteOf[place];
+    auto answers = std::find_if(answers_.begin(), answers_.end(), [&](const Answers& a) { return a.site == site; });
+    if (answers == answers_.end()) {
+        answers_.push_back({site, static_cast<std::int32_t>(place)});
+        answers = answers_.end() - 1;
+    }
+    const Vector3& p = places_.Space(static_cast<std::size_t>(answers->place));
+    return std::memcmp(p.data(), Space(d).data(), sizeof p) == 0 ? &*answers : nullptr;
+}
+
+// Whether the host sees point d inside the corners: its own three angles
+// added as the tip test adds them.
+bool Triangulation::HostSeesInside(std::int32_t d, const Vector3& A, const Vector3& B, const Vector3& C) {
+    Answers* answers = Remember(d);
+    if (answers && answers->hasInside) return answers->inside;
+    const Vector3& P = Space(d);
+    Vector3 toA{};
+    Vector3 toB{};
+    Vector3 toC{};
+    host_.GetVectorBetweenPoints(P, A, toA);
+    host_.GetVectorBetweenPoints(P, B, toB);
+    host_.GetVectorBetweenPoints(P, C, toC);
+    const double g1 = host_.GetAngleBetweenVectors(toA, toB);
+    const double g2 = host_.GetAngleBetweenVectors(toB, toC);
+    const double g3 = host_.GetAngleBetweenVectors(toC, toA);
+    // Inside or on the border the corners are seen under 360 degrees.
+    const bool inside = CheckedSum(CheckedSum(g2, g1), g3) > kInsideAngleSum;
+    if (answers) {
+        answers->hasInside = true;
+        answers->inside = inside;
+    }
+    return inside;
+}
+
+double Triangulation::HostDistance(std::int32_t d, const Vector3& A) {
+    Answers* answers = Remember(d);
+    if (answers && answers->hasDistance) return answers->distance;
+    const double distance = host_.GetDistanceBetweenPoints(A, Space(d));
+    if (answers) {
+        answers->distance = distance;
+        answers->hasDistance = true;
+    }
+    return distance;
+}
+
+// The point inside the tip triangle nearest to the tip by the host's
+// distance, the first in list order of equals, as a walk over the part that
+// asks the host about every point finds it. Our own verdict and distance
+// stand in for the host's wherever they decide its answer. The points are
+// looked at nearest first seen along the axis, never farther in space, and
+// only while one may still be as near as the nearest inside so far.
+std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& filter, std::int32_t a) {
+    const std::int32_t b = Prev(a);
+    const std::int32_t c = Next(a);
+    const Vector3 A = Space(a);
+    const Vector3 B = Space(b);
+    const Vector3 C = Space(c);
+    inside_.clear();
+    answers_.clear();
+    judged_.clear();
+    double least = kSearchStart;
+    near_.clear();
+    const auto judge = [&](std::int32_t d) {
+        if (d == kNone) return;
+        near_.push_back(d);
+        if (d == a || d == b || d == c) return;
+        SiteJudgement* once = JudgedOnce(d);
+        if (once && once->judged) {
+            if (once->candidate != kNone) JoinCandidate(inside_[static_cast<std::size_t>(once->candidate)], d, part);
+            return;
+        }
+        const Vector3& P = Space(d);
+        const TipVerdict verdict = filter.Judge(P);
+        const bool inside = verdict != TipVerdict::Outside &&
+                            (verdict != TipVerdict::Undecided || HostSeesInside(d, A, B, C));
+        if (once) {
+            once->judged = true;
+            once->candidate = inside ? static_cast<std::int32_t>(inside_.size()) : kNone;
+        }
+        if (!inside) return;
+        inside_.push_back(OwnDistance(d, A, P));
+        least = std::min(least, inside_.back().high);
+    };
+    const auto judgePlace = [&](std::size_t place) { judge(nodes_.NodeAt(place, part.id)); };
+    nearIsWhole_ = true;
+    if (filter.ReachSquared() == 0.0 || !spaceTrusted_) {
+        nodes_.AllNodes(part, all_);
+        for (const std::int32_t d : all_) judge(d);
+    } else {
+        for (const std::int32_t place : unindexed_) judgePlace(static_cast<std::size_t>(place));
+        // Squared distances seen along the axis, as computed, are at most
+        // ours in space; beyond the limit no point's lower bound reaches the
+        // least upper bound. Below kSmallestTrustedSquare rounding may not
+        // be relative: all are looked at.
+        const auto limit = [&] {
+            const double reach = least * (1 + 4 * kDistanceTolerance);
+            return std::max(reach * reach, kSmallestTrustedSquare);
+        };
+        const PlaneRegion region = TipTestRegion(filter, a);
+        // The part holds no point before its tip along the search axis.
+        PlaneBox across = region.box;
+        double& from = axis_ != 1 ? across.minX : across.minY;
+        from = std::max(from, order_.Along(Plane(a)));
+        const auto [first, last] = order_.Slab(across);
+        if (last - first <= kSlabScan) {
+            // Few places lie across the region: all it holds are judged.
+            for (auto rank = first; rank < last; ++rank) {
+                const auto place = static_cast<std::size_t>(order_.PlaceAt(rank));
+                if (places_.indexed[place] && region.Holds(places_.plane[place])) judgePlace(place);
+            }
+        } else {
+            nearIsWhole_ = index_.VisitNearest(
+                region, Plane(a), limit, [&](std::int32_t place) { judgePlace(static_cast<std::size_t>(place)); });
+        }
+    }
+    return NearestByHost(part, A);
+}
+
+// The points of a site alike bit for bit have one verdict and one distance,
+// and the host's answers about one stand for all: such a site is judged once
+// a tip test. None for a place alone or a site of -0 beside +0.
+Triangulation::SiteJudgement* Triangulation::JudgedOnce(std::int32_t d) {
+    const std::size_t place = nodes_.Place(d);
+    if (alikeSite_.empty() || !touching_.SharesSite(place)) return nullptr;
+    const auto site = static_cast<std::size_t>(touching_.siteOf[place]);
+    if (!alikeSite_[site]) return nullptr;
+    const std::size_t slot = siteSlot_[site];
+    if (slot < judged_.size() && judged_[slot].site == static_cast<std::int32_t>(site)) return &judged_[slot];
+    siteSlot_[site] = static_cast<std::uint32_t>(judged_.size());
+    judged_.push_back({static_cast<std::int32_t>(site)});
+    return &judged_.back();
+}
+
+// Another node with the candidate's point: the first in list order stands
+// for both, as the walk asks the host about it first and the other never
+// comes nearer.
+void Triangulation::JoinCandidate(Candidate& candidate, std::int32_t d, const Part& part) const {
+    if (nodes_.Position(d, part) < nodes_.Position(candidate.node, part)) candidate.node = d;
+    candidate.shared = true;
+}
+
+// Our distance from the tip with the bounds that hold the host's, or the
+// host's own where ours cannot be trusted.
+Triangulation::Candidate Triangulation::OwnDistance(std::int32_t d, const Vector3& A, const Vector3& P) {
+    const double square = (P[0] - A[0]) * (P[0] - A[0]) + (P[1] - A[1]) * (P[1] - A[1]) + (P[2] - A[2]) * (P[2] - A[2]);
+    if (!(square >= kSmallestTrustedSquare && square <= kLargestTrustedSquare)) {
+        const double dist = HostDistance(d, A);
+        return {d, dist, dist, true};
+    }
+    const double distance = std::sqrt(square);
+    return {d, distance * (1 - kDistanceTolerance), distance * (1 + kDistanceTolerance), false};
+}
+
+// The candidates whose host distance may be the least are those whose lower
+// bound is at most the least upper bound; where one alone is left, below the
+// search's start bound, it wins without asking. Otherwise the host is asked
+// about each of them, in list order, and they are walked as the tip test walks.
+std::int32_t Triangulation::NearestByHost(const Part& part, const Vector3& A) {
+    double least = kSearchStart;
+    for (const Candidate& candidate : inside_) least = std::min(least, candidate.high);
+    std::erase_if(inside_, [&](const Candidate& candidate) { return !(candidate.low <= least); });
+    if (inside_.empty()) return kNone;
+    if (inside_.size() == 1 && !inside_.front().shared && least < kSearchStart) return inside_.front().node;
+    std::sort(inside_.begin(), inside_.end(), [&](const Candidate& p, const Candidate& q) {
+        return nodes_.Position(p.node, part) < nodes_.Position(q.node, part);
+    });
+    double best = kSearchStart;
+    std::int32_t result = kNone;
+    for (Candidate& candidate : inside_) {
+        if (!candidate.asked) candidate.low = HostDistance(candidate.node, A);
+        if (candidate.low < best) {
+            best = candidate.low;
+            result = candidate.node;
+        }
+    }
+    return result;
+}
+
+}  // namespace zan

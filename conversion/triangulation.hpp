@@ -1,0 +1,158 @@
+// The working state of one triangulation, local to one call: the outline's
+// places and nodes, where it touches itself, one index of its points seen
+// along the axis so that each step looks only at what lies near its tip, and
+// each part's running area. Every decision is the one the plain walk over
+// the whole part in list order makes (tests/support/unmended_triangulation.cpp,
+// all checks). The steps live in outline_triangulation.cpp, the tip test in
+// tip_test.cpp, the checks of a cut in split_points.cpp and the queries of
+// what lies near in nearby.cpp.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "conversion/mdlMeshpatch.hpp"
+#include "conversion/outline_nodes.hpp"
+#include "conversion/point_index.hpp"
+#include "conversion/self_touching.hpp"
+#include "conversion/tip_filter.hpp"
+
+namespace zan {
+
+class Triangulation {
+public:
+    Triangulation(HostServices& host, std::span<const Vector3> points, std::span<const std::int32_t> numbers,
+                  EntityHandle group, FacingAxis facing);
+
+    void Run();
+
+private:
+    using Nodes = std::vector<std::int32_t>;
+
+    const Vector3& Space(std::int32_t node) const { return places_.Space(nodes_.Place(node)); }
+    const PlanePoint& Plane(std::int32_t node) const { return places_.plane[nodes_.Place(node)]; }
+    std::int32_t Number(std::int32_t node) const { return places_.numbers[nodes_.Place(node)]; }
+    std::int32_t& Next(std::int32_t node) { return nodes_.Next(node); }
+    std::int32_t& Prev(std::int32_t node) { return nodes_.Prev(node); }
+    // The part's turning sense, -1 or +1.
+    int Sense(const Part& part) const;
+    void SumArea(Part& part);
+
+    // ---- What lies near (nearby.cpp).
+    bool IsIndexedEdge(std::int32_t from) const;
+    void MakeEdgeBoxes();
+    void Link(std::int32_t from, std::int32_t to);
+    void LeaveOutOfIndexIfGone(std::int32_t node);
+    // Each query fills a buffer of its own, kept for the next.
+    void NodesNear(const Part& part, const PlaneRegion& region, Nodes& near);
+    Nodes& EdgesNear(const Part& part, const PlaneBox& box);
+    Nodes NodesAtSite(std::int32_t node, const Part& part);
+    const Nodes& NodesInTriangle(const Part& part, std::int32_t a);
+
+    // ---- The tip test (tip_test.cpp).
+    std::int32_t NearestInside(const Part& part, const TipFilter& filter, std::int32_t a);
+    PlaneRegion TipTestRegion(const TipFilter& filter, std::int32_t a) const;
+    bool HostSeesInside(std::int32_t d, const Vector3& A, const Vector3& B, const Vector3& C);
+    double HostDistance(std::int32_t d, const Vector3& A);
+    // What the host answered in this tip test about a point of a site, for
+    // the coordinates of `place`, bit for bit: its answer stands for the same
+    // question about another point there.
+    struct Answers {
+        std::int32_t site;
+        std::int32_t place;
+        bool hasInside = false;
+        bool inside = false;
+        bool hasDistance = false;
+        double distance = 0.0;
+    };
+    // The answers that stand for d's, made when its site has none yet; none
+    // where they cannot be reused or are for other coordinates.
+    Answers* Remember(std::int32_t d);
+    // An inside point with the bounds on the host's distance to it from the
+    // tip, or that distance itself when the host was asked.
+    struct Candidate {
+        std::int32_t node;
+        double low;
+        double high;
+        bool asked;
+        bool shared = false;  // stands for other nodes with the same point
+    };
+    struct SiteJudgement {
+        std::int32_t site;
+        bool judged = false;
+        std::int32_t candidate = kNone;  // its index in inside_, or kNone when outside
+    };
+    SiteJudgement* JudgedOnce(std::int32_t d);
+    void JoinCandidate(Candidate& candidate, std::int32_t d, const Part& part) const;
+    Candidate OwnDistance(std::int32_t d, const Vector3& A, const Vector3& P);
+    std::int32_t NearestByHost(const Part& part, const Vector3& A);
+
+    // ---- The checks of a cut (split_points.cpp).
+    std::int32_t CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w);
+    std::int32_t SplitPointAtPinch(Part& part, std::int32_t a);
+    std::int32_t SplitPointAlongEdge(Part& part, std::int32_t a);
+    std::int32_t SplitPointInside(Part& part, std::int32_t a, std::int32_t w);
+    std::int32_t SplitPointUnderEar(Part& part, std::int32_t a);
+    bool IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w);
+    bool IsDiagonalInsideAtPinches(Part& part, std::int32_t a, std::int32_t w);
+    bool IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_t w);
+    std::int32_t DeepestPointInTip(const Part& part, std::int32_t a);
+    bool OutlineEntersEar(Part& part, std::int32_t a);
+
+    // ---- The cuts (outline_triangulation.cpp).
+    void CutEar(Part& part, std::int32_t a);
+    struct SplitOff {
+        Part part;
+        bool isFirstPart;  // the part that starts at w
+    };
+    SplitOff Split(Part& part, std::int32_t a, std::int32_t w);
+    void AddLastTriangle(Part& part);
+
+    HostServices& host_;
+    EntityHandle group_;
+    std::int32_t axis_;
+
+    OutlinePlaces places_;
+    PointIndex index_;
+    PlaceOrder order_;
+    OutlineNodes nodes_;
+    SelfTouching touching_;
+    std::vector<std::int32_t> unindexed_;  // the places out of the index
+    bool flat_ = false;                    // every point shares the coordinate along the axis
+    bool areaTrusted_ = true;              // the running area decides the turning sense
+    // Distances along the axis bound those in space: the tip test may stop
+    // searching where no nearer point can be inside.
+    bool spaceTrusted_ = true;
+    // The outline is flat, its coordinates trusted, and it neither touches
+    // nor crosses itself; no tip test has found a point inside yet.
+    bool simpleSoFar_ = false;
+    PlanePoint areaOrigin_{};
+    // Whether the index's edge boxes hold the edges there are, made when an
+    // edge query first needs them; edges linked since they were made.
+    bool edgeBoxesMade_ = false;
+    std::int64_t staleLinks_ = 0;
+    // Edges with an end out of the index, found by every edge query, and
+    // per node whether it starts one of them (sized when first needed).
+    std::vector<std::int32_t> longEdges_;
+    std::vector<std::uint8_t> inLongEdges_;
+
+    std::vector<std::int32_t> found_;
+    std::vector<Candidate> inside_;
+    std::vector<Answers> answers_;  // this tip test's
+    // Per site (by its first place), on an outline with shared sites: whether
+    // its points are alike bit for bit, and its slot in this tip test's judged_.
+    std::vector<std::uint8_t> alikeSite_;
+    std::vector<std::uint32_t> siteSlot_;
+    std::vector<SiteJudgement> judged_;
+    // The nodes the tip test looked at, and whether they are all its region holds.
+    Nodes near_;
+    bool nearIsWhole_ = false;
+    Nodes inTriangle_;
+    Nodes edgesNear_;
+    Nodes all_;  // every node of the part, for a tip test that looks at all
+    std::int32_t nextPartId_ = 1;
+};
+
+}  // namespace zan

@@ -1,0 +1,134 @@
+#include "conversion/outline_nodes.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zan {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Coordinates along x (an outline seen along z) with ties, -0 beside +0, a
+// NaN and coordinates from 1e31 on, which no tip may have.
+const std::vector<PlanePoint> kPlane{{3, 0},   {1, 5},    {-0.0, 1}, {1, -2},        {kNaN, 0},
+                                     {0.0, 7}, {1e31, 0}, {1, 9},    {kInfinity, 0}, {2, 2}};
+
+std::vector<std::int32_t> Ranked(const PlaceOrder& order) {
+    std::vector<std::int32_t> places;
+    for (std::size_t rank = 0; rank < order.Size(); ++rank) places.push_back(order.PlaceAt(rank));
+    return places;
+}
+
+TEST(PlaceOrder, RanksByCoordinateThenPlaceAndLeavesOutWhatCannotBeATip) {
+    const PlaceOrder order(kPlane, 2);
+    EXPECT_EQ(Ranked(order), (std::vector<std::int32_t>{2, 5, 1, 3, 7, 9, 0}));
+    for (const std::size_t place : {4u, 6u, 8u}) EXPECT_EQ(order.RankOf(place), kNone) << "place " << place;
+    for (std::size_t rank = 0; rank < order.Size(); ++rank) {
+        EXPECT_EQ(order.RankOf(static_cast<std::size_t>(order.PlaceAt(rank))), static_cast<std::int32_t>(rank));
+        EXPECT_EQ(order.CoordinateAt(rank), order.Coordinate(static_cast<std::size_t>(order.PlaceAt(rank))));
+    }
+    // Seen along y the search axis is x, the plane's second coordinate there:
+    // the same points in another order, all fit for a tip.
+    EXPECT_EQ(Ranked(PlaceOrder(kPlane, 1)), (std::vector<std::int32_t>{3, 0, 4, 6, 8, 2, 9, 1, 5, 7}));
+}
+
+TEST(PlaceOrder, FirstRankFromAPlaceWithinARunOfEqualCoordinates) {
+    const PlaceOrder order(kPlane, 2);  // ranks: 2 5 | 1 3 7 | 9 | 0 by coordinates 0 0 | 1 1 1 | 2 | 3
+    struct Case {
+        double x;
+        std::int32_t place;
+        std::size_t rank;
+    };
+    for (const Case& c : {Case{0.0, 0, 0}, Case{-0.0, 3, 1}, Case{0.0, 6, 2}, Case{1, 0, 2}, Case{1, 1, 2},
+                          Case{1, 2, 3}, Case{1, 3, 3}, Case{1, 4, 4}, Case{1, 7, 4}, Case{1, 8, 5}, Case{2, 9, 5},
+                          Case{3, 0, 6}, Case{3, 1, 7}, Case{0.5, 0, 2}, Case{-1, 9, 0}, Case{4, 0, 7}})
+        EXPECT_EQ(order.FirstRankFrom(c.x, c.place), c.rank) << "x " << c.x << " from place " << c.place;
+}
+
+TEST(PlaceOrder, SlabHoldsEveryPlaceWithinTheBoxAlongTheSearchAxis) {
+    const PlaceOrder order(kPlane, 2);
+    using Range = std::pair<std::size_t, std::size_t>;
+    struct Case {
+        PlaneBox box;
+        Range ranks;
+    };
+    for (const Case& c : {Case{{1, -100, 1, 100}, {2, 5}}, Case{{0, 0, 0, 0}, {0, 2}}, Case{{0.5, 0, 1.5, 0}, {2, 5}},
+                          Case{{1.5, 0, 1.75, 0}, {5, 5}}, Case{{-5, 0, 5, 0}, {0, 7}}, Case{{4, 0, 5, 0}, {7, 7}}})
+        EXPECT_EQ(order.Slab(c.box), c.ranks) << "box " << c.box.minX << " to " << c.box.maxX;
+    // A box that is not finite, or reaches the start bound, holds more places
+    // than any outline has.
+    for (const PlaneBox& wide : {PlaneBox{-kInfinity, 0, 0, 0}, PlaneBox{0, 0, 1e31, 0}, PlaneBox{0, 0, 1, kNaN}}) {
+        const auto [first, last] = order.Slab(wide);
+        EXPECT_GT(last - first, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
+    }
+}
+
+// More places than one block of nodes holds, so that nodes added by splits
+// lie in blocks of their own.
+TEST(OutlineNodes, NodesAddedAtAPlaceAreFoundByPartAcrossBlocks) {
+    constexpr std::size_t kPlaces = 2500;
+    OutlineNodes nodes(kPlaces);
+    ASSERT_EQ(nodes.Count(), kPlaces);
+    for (const std::int32_t node : {0, 1, 1023, 1024, 2499}) {
+        EXPECT_EQ(nodes.Place(node), static_cast<std::size_t>(node));
+        EXPECT_EQ(nodes.Next(node), static_cast<std::int32_t>((node + 1) % kPlaces));
+        EXPECT_EQ(nodes.Prev(node), static_cast<std::int32_t>((node + kPlaces - 1) % kPlaces));
+        EXPECT_EQ(nodes.NodeAt(static_cast<std::size_t>(node), 0), node);
+    }
+    // Two new nodes at each of a few places, in parts 1 and 2, till past the next block.
+    std::vector<std::int32_t> added;
+    for (int round = 0; round < 400; ++round)
+        for (const std::int32_t place : {7, 1024, 2499})
+            added.push_back(nodes.AddNode(place, 1 + static_cast<std::int32_t>(added.size() % 2)));
+    ASSERT_EQ(nodes.Count(), kPlaces + added.size());
+    for (std::size_t k = 0; k < added.size(); ++k) {
+        EXPECT_EQ(added[k], static_cast<std::int32_t>(kPlaces + k));
+        EXPECT_EQ(nodes.PartOf(added[k]), 1 + static_cast<std::int32_t>(k % 2));
+    }
+    for (const std::size_t place : {7u, 1024u, 2499u}) {
+        EXPECT_EQ(nodes.Place(nodes.NodeAt(place, 1)), place);
+        EXPECT_EQ(nodes.Place(nodes.NodeAt(place, 2)), place);
+        EXPECT_EQ(nodes.NodeAt(place, 3), kNone);
+    }
+    EXPECT_EQ(nodes.NodeAt(8, 1), kNone);
+
+    // A place is gone once every node at it is cut away.
+    for (std::int32_t node = 0; node < static_cast<std::int32_t>(nodes.Count()); ++node)
+        if (nodes.Place(node) == 1024) nodes.PartOf(node) = kNone;
+    EXPECT_TRUE(nodes.IsGone(1024));
+    EXPECT_FALSE(nodes.IsGone(7));
+    nodes.PartOf(7) = kNone;
+    EXPECT_FALSE(nodes.IsGone(7)) << "its added nodes are still in parts";
+}
+
+// The tip is the first node from the part's origin on among those of the
+// least coordinate, passing over nodes cut away.
+TEST(OutlineNodes, TipIsTheFirstFromTheOriginOfTheLeastCoordinate) {
+    const std::vector<PlanePoint> plane{{2, 0}, {0, 1}, {5, 0}, {0, 2}, {0, 3}, {1, 0}};
+    const PlaceOrder order(plane, 2);
+    OutlineNodes nodes(plane.size());
+    struct Case {
+        std::int32_t origin;
+        std::vector<std::int32_t> cut;
+        std::int32_t tip;
+    };
+    for (const Case& c : {Case{0, {}, 1}, Case{2, {}, 3}, Case{4, {}, 4}, Case{5, {}, 1}, Case{2, {3}, 4},
+                          Case{0, {1, 3, 4}, 5}, Case{3, {1}, 3}}) {
+        for (std::int32_t node = 0; node < 6; ++node) nodes.PartOf(node) = 0;
+        for (const std::int32_t node : c.cut) nodes.PartOf(node) = kNone;
+        Part inPlaceOrder{0, 0, c.origin, 6, true};
+        EXPECT_EQ(nodes.Tip(inPlaceOrder, order), c.tip) << "origin " << c.origin << ", the whole outline";
+        Part byKeys{0, 0, c.origin, 6};
+        for (std::size_t rank = 0; rank < order.Size(); ++rank)
+            byKeys.tips.push_back(nodes.TipKey(order.PlaceAt(rank), order));
+        EXPECT_EQ(nodes.Tip(byKeys, order), c.tip) << "origin " << c.origin << ", a part's own keys";
+    }
+}
+
+}  // namespace
+}  // namespace zan
