@@ -8,7 +8,7 @@
 #include "tests/support/outlines.hpp"
 #include "tests/support/small_stack.hpp"
 #include "tests/support/surface_checks.hpp"
-#include "tests/support/unmended_triangulation.hpp"
+#include "tests/support/reference_triangulation.hpp"
 
 namespace {
 
@@ -38,11 +38,11 @@ void CombCoverage(benchmark::State& state) {
     std::vector<zan::testing::Corners> triangles;
     for (auto _ : state) triangles = zan::testing::GroupTriangles(host.World(), host.Convert());
     zan::testing::ArithmeticHost arithmetic;
-    const auto unmended = zan::testing::CornersOf(zan::testing::UnmendedTriangulation(comb.points, 2, arithmetic),
-                                                  comb.points);
+    const auto plain = zan::testing::CornersOf(zan::testing::ReferenceTriangulation(comb.points, 2, arithmetic),
+                                               comb.points);
     const double area = zan::testing::OutlineArea(comb.points);
     state.counters["covered_ratio"] = zan::testing::CoveredArea(triangles) / area;
-    state.counters["covered_ratio_unmended"] = zan::testing::CoveredArea(unmended) / area;
+    state.counters["covered_ratio_plain"] = zan::testing::CoveredArea(plain) / area;
 }
 BENCHMARK(CombCoverage)->Iterations(1)->Unit(benchmark::kSecond);
 

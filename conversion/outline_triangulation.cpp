@@ -1,6 +1,6 @@
 // The outline triangulation: the steps that cut a part at its tip, an ear
 // or a split, until every part is one triangle. The plain model it equals,
-// step for step, is tests/support/unmended_triangulation.cpp (all checks).
+// step for step, is tests/support/reference_triangulation.cpp (all checks).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // places and nodes, where it touches itself, one index of its points seen
 // along the axis so that each step looks only at what lies near its tip, and
 // each part's running area. Every decision is the one the plain walk over
-// the whole part in list order makes (tests/support/unmended_triangulation.cpp,
+// the whole part in list order makes (tests/support/reference_triangulation.cpp,
 // all checks). The steps live in outline_triangulation.cpp, the tip test in
 // tip_test.cpp, the checks of a cut in split_points.cpp and the queries of
 // what lies near in nearby.cpp.

@@ -18,7 +18,7 @@
 #include "tests/support/installed_host.hpp"
 #include "tests/support/outlines.hpp"
 #include "tests/support/surface_checks.hpp"
-#include "tests/support/unmended_triangulation.hpp"
+#include "tests/support/reference_triangulation.hpp"
 
 namespace zan {
 namespace {
@@ -49,7 +49,7 @@ Judged Judge(std::string kind, Outline outline) {
     const auto summed = SumCornerNormals(points, arithmetic);
     const std::int32_t axis = ChooseFacingAxis(points, summed.unitNormalSum, summed.axis);
     judged.reference = testing::CornersOf(
-        testing::UnmendedTriangulation(points, summed.axis, arithmetic, testing::Checks::Splits), points);
+        testing::ReferenceTriangulation(points, summed.axis, arithmetic, testing::Checks::SplitCheck), points);
     judged.converted = testing::ConvertedTriangles(points);
 
     judged.axisStays = axis == summed.axis;

@@ -14,7 +14,7 @@
 #include "host/framework/reference_host.hpp"
 #include "tests/support/installed_host.hpp"
 #include "tests/support/surface_checks.hpp"
-#include "tests/support/unmended_triangulation.hpp"
+#include "tests/support/reference_triangulation.hpp"
 
 namespace zan {
 namespace {
@@ -151,10 +151,10 @@ TEST(FacingAxis, BalancedOutlineInPlaneXIsFilledSeenAlongX) {
     testing::ArithmeticHost arithmetic;
     const auto before = SumCornerNormals(kNotchInPlaneX, arithmetic);
     EXPECT_EQ(before.axis, 2) << "the cancelled sum looked along Z";
-    const auto unmended = testing::CornersOf(
-        testing::UnmendedTriangulation(kNotchInPlaneX, before.axis, arithmetic, testing::Checks::Splits),
+    const auto plain = testing::CornersOf(
+        testing::ReferenceTriangulation(kNotchInPlaneX, before.axis, arithmetic, testing::Checks::SplitCheck),
         kNotchInPlaneX);
-    EXPECT_FALSE(testing::MeasureSurface(unmended, kNotchInPlaneX, 0).IsSound());
+    EXPECT_FALSE(testing::MeasureSurface(plain, kNotchInPlaneX, 0).IsSound());
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "tests/support/outlines.hpp"
 #include "tests/support/surface_checks.hpp"
 #include "tests/support/test_names.hpp"
-#include "tests/support/unmended_triangulation.hpp"
+#include "tests/support/reference_triangulation.hpp"
 
 namespace zan {
 namespace {
@@ -24,7 +24,7 @@ using testing::Outline;
 struct Surfaces {
     std::vector<Corners> converted;
     std::size_t polygons = 0;
-    std::vector<Corners> unmended;
+    std::vector<Corners> plain;
 };
 
 Surfaces ConvertAndModel(const Outline& outline) {
@@ -36,8 +36,7 @@ Surfaces ConvertAndModel(const Outline& outline) {
         surfaces.polygons = host.World().GetGroup(group).Polygons.size();
     }
     testing::ArithmeticHost arithmetic;
-    surfaces.unmended = testing::CornersOf(testing::UnmendedTriangulation(outline.points, 2, arithmetic),
-                                           outline.points);
+    surfaces.plain = testing::CornersOf(testing::ReferenceTriangulation(outline.points, 2, arithmetic), outline.points);
     return surfaces;
 }
 
@@ -61,11 +60,11 @@ TEST_P(EarcutFixtures, ConvertToTrianglesOfTheOutline) {
             ASSERT_NE(std::find(outline.points.begin(), outline.points.end(), corner), outline.points.end());
 
     // Where every split of the unchecked triangulation was sound, nothing changes.
-    if (CoversExactlyTheOutline(surfaces.unmended, outline)) {
-        EXPECT_EQ(surfaces.converted, surfaces.unmended);
+    if (CoversExactlyTheOutline(surfaces.plain, outline)) {
+        EXPECT_EQ(surfaces.converted, surfaces.plain);
     }
     RecordProperty("overlaps", std::to_string(testing::CountOverlappingPairs(surfaces.converted)));
-    RecordProperty("overlaps_unmended", std::to_string(testing::CountOverlappingPairs(surfaces.unmended)));
+    RecordProperty("overlaps_plain", std::to_string(testing::CountOverlappingPairs(surfaces.plain)));
 }
 
 // Above this size an outline takes seconds in a debug build: those run as
@@ -85,28 +84,28 @@ std::vector<Outline> CrossedByUncheckedSplits() {
             testing::EarcutFixture("water-huge3")};
 }
 
-class MendedSplits : public ::testing::TestWithParam<Outline> {};
+class CheckedSplits : public ::testing::TestWithParam<Outline> {};
 
-TEST_P(MendedSplits, LeaveNoTwoTrianglesOverlapping) {
+TEST_P(CheckedSplits, LeaveNoTwoTrianglesOverlapping) {
     const Outline& outline = GetParam();
     const Surfaces surfaces = ConvertAndModel(outline);
     const double area = testing::OutlineArea(outline.points);
 
-    EXPECT_GT(testing::CountOverlappingPairs(surfaces.unmended), 0u) << "the outline shows the fault";
+    EXPECT_GT(testing::CountOverlappingPairs(surfaces.plain), 0u) << "the outline shows the fault";
     EXPECT_EQ(surfaces.converted.size(), outline.points.size() - 2);
     EXPECT_EQ(testing::CountOverlappingPairs(surfaces.converted), 0u);
     EXPECT_NEAR(testing::CoveredArea(surfaces.converted), area, 1e-9 * area);
     RecordProperty("covered_ratio", std::to_string(testing::CoveredArea(surfaces.converted) / area));
-    RecordProperty("covered_ratio_unmended", std::to_string(testing::CoveredArea(surfaces.unmended) / area));
+    RecordProperty("covered_ratio_plain", std::to_string(testing::CoveredArea(surfaces.plain) / area));
 }
 
-INSTANTIATE_TEST_SUITE_P(Conversion, MendedSplits, ::testing::ValuesIn(CrossedByUncheckedSplits()),
+INSTANTIATE_TEST_SUITE_P(Conversion, CheckedSplits, ::testing::ValuesIn(CrossedByUncheckedSplits()),
                          [](const auto& info) { return testing::TestName(info.param.name); });
 
 TEST(Conversion, PointOutsideTheTipTriangleWithASoundDiagonalIsKept) {
     const Outline outline = testing::PointBeyondFarEdge();
     const Surfaces surfaces = ConvertAndModel(outline);
-    EXPECT_EQ(surfaces.converted, surfaces.unmended);
+    EXPECT_EQ(surfaces.converted, surfaces.plain);
     EXPECT_TRUE(CoversExactlyTheOutline(surfaces.converted, outline));
     // The split along the diagonal from the tip (0, 0) to (10.003, 0) shows as a shared edge.
     const auto usesDiagonal = [&](const Corners& t) {
@@ -124,10 +123,10 @@ TEST(Conversion, EarOverAPointOffThePlaneIsSplitInstead) {
                                     {0.4, -5, 0.1}, {-3.1, 1.8, -1.1}, {-3.1, 5, -0.7}};
     const auto converted = testing::ConvertedTriangles(bent);
     testing::ArithmeticHost arithmetic;
-    const auto unmended = testing::CornersOf(
-        testing::UnmendedTriangulation(bent, 2, arithmetic, testing::Checks::Splits), bent);
+    const auto plain = testing::CornersOf(
+        testing::ReferenceTriangulation(bent, 2, arithmetic, testing::Checks::SplitCheck), bent);
 
-    EXPECT_GT(testing::CountOverlappingPairs(unmended), 0u) << "the ear folds over point 2";
+    EXPECT_GT(testing::CountOverlappingPairs(plain), 0u) << "the ear folds over point 2";
     EXPECT_TRUE(testing::MeasureSurface(converted, bent, 2).IsSound());
 }
 
@@ -158,20 +157,20 @@ TEST(Conversion, BentCombCutAlongItsGapsDoesNotFold) {
 // Rings that touch themselves at repeated points or at points on another
 // edge, which the angle test and the split check alone filled with triangles
 // outside the outline.
-class MendedTouching : public ::testing::TestWithParam<std::string> {};
+class TouchingOutlines : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(MendedTouching, FillsTheOutlineAndNothingElse) {
+TEST_P(TouchingOutlines, FillsTheOutlineAndNothingElse) {
     const Outline outline = testing::EarcutFixture(GetParam());
     testing::ArithmeticHost arithmetic;
     const auto before = testing::CornersOf(
-        testing::UnmendedTriangulation(outline.points, 2, arithmetic, testing::Checks::Splits), outline.points);
+        testing::ReferenceTriangulation(outline.points, 2, arithmetic, testing::Checks::SplitCheck), outline.points);
     const auto converted = testing::ConvertedTriangles(outline.points);
 
     EXPECT_FALSE(testing::MeasureSurface(before, outline.points, 2).IsSound()) << "the outline shows the fault";
     EXPECT_TRUE(testing::MeasureSurface(converted, outline.points, 2).IsSound());
 }
 
-INSTANTIATE_TEST_SUITE_P(Conversion, MendedTouching,
+INSTANTIATE_TEST_SUITE_P(Conversion, TouchingOutlines,
                          ::testing::Values("hourglass", "issue149", "shared-points", "collinear-diagonal", "water2"),
                          [](const auto& info) { return testing::TestName(info.param); });
 

@@ -29,7 +29,7 @@
 #include "tests/support/perturbed_host.hpp"
 #include "tests/support/surface_checks.hpp"
 #include "tests/support/test_names.hpp"
-#include "tests/support/unmended_triangulation.hpp"
+#include "tests/support/reference_triangulation.hpp"
 
 namespace zan {
 namespace {
@@ -219,7 +219,7 @@ Run Modelled(const std::vector<Vector3>& points, std::int32_t axis, std::uint64_
     const auto host = testing::ReferenceOrPerturbedHost(world, seed);
     Run run;
     try {
-        run.triangles = testing::CornersOf(testing::UnmendedTriangulation(points, axis, *host, testing::Checks::All),
+        run.triangles = testing::CornersOf(testing::ReferenceTriangulation(points, axis, *host, testing::Checks::Every),
                                            points);
     } catch (const std::domain_error&) {
         run.failed = true;

@@ -1,6 +1,6 @@
 // The conversion's triangulation against the reference model that makes
 // every check the conversion makes in the plainest way
-// (tests/support/unmended_triangulation, Checks::All): on any outline and
+// (tests/support/reference_triangulation, Checks::Every): on any outline and
 // axis both give the same triangles in the same order, or both fail, huge,
 // tiny and non-finite coordinates too, where the host's own arithmetic
 // overflows or underflows. Both run on the reference host and on one whose
@@ -25,7 +25,7 @@
 #include "tests/fuzz/fuzz_target.hpp"
 #include "tests/fuzz/outline_bytes.hpp"
 #include "tests/support/perturbed_host.hpp"
-#include "tests/support/unmended_triangulation.hpp"
+#include "tests/support/reference_triangulation.hpp"
 
 namespace {
 
@@ -71,7 +71,7 @@ std::optional<std::vector<Triangle>> Modelled(const std::vector<Vector3>& points
     const auto host = zan::testing::ReferenceOrPerturbedHost(world, seed);
     try {
         std::vector<Triangle> triangles;
-        for (const auto& t : zan::testing::UnmendedTriangulation(points, axis, *host, zan::testing::Checks::All))
+        for (const auto& t : zan::testing::ReferenceTriangulation(points, axis, *host, zan::testing::Checks::Every))
             triangles.push_back({points[t[0] - 1], points[t[1] - 1], points[t[2] - 1]});
         return triangles;
     } catch (const std::domain_error&) {

@@ -1,4 +1,4 @@
-#include "tests/support/unmended_triangulation.hpp"
+#include "tests/support/reference_triangulation.hpp"
 
 #include <algorithm>
 #include <numeric>
@@ -30,8 +30,8 @@ public:
         const std::int32_t b = outline[(ia + n - 1) % n];
         const std::int32_t c = outline[(ia + 1) % n];
         std::int32_t w = NearestInside(a, b, c, outline);
-        if (checks_ == Checks::All) w = AllChecksSplitPoint(outline, {ia, (ia + n - 1) % n, (ia + 1) % n}, w);
-        if (w >= 0 && checks_ == Checks::Splits) w = CheckedSplit(outline, {ia, (ia + n - 1) % n, (ia + 1) % n}, w);
+        if (checks_ == Checks::Every) w = AllChecksSplitPoint(outline, {ia, (ia + n - 1) % n, (ia + 1) % n}, w);
+        if (w >= 0 && checks_ == Checks::SplitCheck) w = CheckedSplit(outline, {ia, (ia + n - 1) % n, (ia + 1) % n}, w);
         if (w < 0) {
             triangles.push_back({b, a, c});
             outline.erase(outline.begin() + static_cast<std::ptrdiff_t>(ia));
@@ -73,7 +73,7 @@ private:
                 tip = k;
             }
         if (tip < outline.size()) return tip;
-        if (checks_ == Checks::All) throw std::domain_error("no point fit for a tip");
+        if (checks_ == Checks::Every) throw std::domain_error("no point fit for a tip");
         return 0;
     }
 
@@ -152,8 +152,9 @@ private:
 
 }  // namespace
 
-std::vector<PointTriangle> UnmendedTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
-                                                 HostServices& arithmetic, Checks checks, const SkippedPoint& skipped) {
+std::vector<PointTriangle> ReferenceTriangulation(const std::vector<Vector3>& points, std::int32_t axis,
+                                                  HostServices& arithmetic, Checks checks,
+                                                  const SkippedPoint& skipped) {
     Model model(points, axis, arithmetic, checks, skipped);
     std::vector<std::int32_t> outline(points.size());
     std::iota(outline.begin(), outline.end(), 1);
