@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,16 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
     if (areaTrusted_) areaOrigin_ = AreaOrigin(places_.plane);
     for (std::size_t p = 0; p < n; ++p) Link(static_cast<std::int32_t>(p), nodes_.Next(static_cast<std::int32_t>(p)));
     touching_ = FindSelfTouching(places_, order_, index_);
+    for (std::size_t p = 0; p < n; ++p) {
+        if (!touching_.SharesSite(p)) continue;
+        if (alikeSite_.empty()) {
+            alikeSite_.assign(n, 1);
+            siteSlot_.assign(n, 0);
+        }
+        const auto site = static_cast<std::size_t>(touching_.siteOf[p]);
+        if (std::memcmp(places_.Space(p).data(), places_.Space(site).data(), sizeof(Vector3)) != 0)
+            alikeSite_[site] = 0;
+    }
     simpleSoFar_ = flat_ && areaTrusted_ && !touching_.Anywhere() && facing.clean;
 }
 

@@ -141,15 +141,27 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
     const Vector3 C = Space(c);
     inside_.clear();
     answers_.clear();
+    judged_.clear();
     double least = kSearchStart;
     near_.clear();
     const auto judge = [&](std::int32_t d) {
         if (d == kNone) return;
         near_.push_back(d);
         if (d == a || d == b || d == c) return;
+        SiteJudgement* once = JudgedOnce(d);
+        if (once && once->judged) {
+            if (once->candidate != kNone) JoinCandidate(inside_[static_cast<std::size_t>(once->candidate)], d, part);
+            return;
+        }
         const Vector3& P = Space(d);
         const TipVerdict verdict = filter.Judge(P);
-        if (verdict == TipVerdict::Outside || (verdict == TipVerdict::Undecided && !HostSeesInside(d, A, B, C))) return;
+        const bool inside = verdict != TipVerdict::Outside &&
+                            (verdict != TipVerdict::Undecided || HostSeesInside(d, A, B, C));
+        if (once) {
+            once->judged = true;
+            once->candidate = inside ? static_cast<std::int32_t>(inside_.size()) : kNone;
+        }
+        if (!inside) return;
         inside_.push_back(OwnDistance(d, A, P));
         least = std::min(least, inside_.back().high);
     };
@@ -188,6 +200,29 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
     return NearestByHost(part, A);
 }
 
+// The points of a site alike bit for bit have one verdict and one distance,
+// and the host's answers about one stand for all: such a site is judged once
+// a tip test. None for a place alone or a site of -0 beside +0.
+Triangulation::SiteJudgement* Triangulation::JudgedOnce(std::int32_t d) {
+    const std::size_t place = nodes_.Place(d);
+    if (alikeSite_.empty() || !touching_.SharesSite(place)) return nullptr;
+    const auto site = static_cast<std::size_t>(touching_.siteOf[place]);
+    if (!alikeSite_[site]) return nullptr;
+    const std::size_t slot = siteSlot_[site];
+    if (slot < judged_.size() && judged_[slot].site == static_cast<std::int32_t>(site)) return &judged_[slot];
+    siteSlot_[site] = static_cast<std::uint32_t>(judged_.size());
+    judged_.push_back({static_cast<std::int32_t>(site)});
+    return &judged_.back();
+}
+
+// Another node with the candidate's point: the first in list order stands
+// for both, as the walk asks the host about it first and the other never
+// comes nearer.
+void Triangulation::JoinCandidate(Candidate& candidate, std::int32_t d, const Part& part) const {
+    if (nodes_.Position(d, part) < nodes_.Position(candidate.node, part)) candidate.node = d;
+    candidate.shared = true;
+}
+
 // Our distance from the tip with the bounds that hold the host's, or the
 // host's own where ours cannot be trusted.
 Triangulation::Candidate Triangulation::OwnDistance(std::int32_t d, const Vector3& A, const Vector3& P) {
@@ -209,7 +244,7 @@ std::int32_t Triangulation::NearestByHost(const Part& part, const Vector3& A) {
     for (const Candidate& candidate : inside_) least = std::min(least, candidate.high);
     std::erase_if(inside_, [&](const Candidate& candidate) { return !(candidate.low <= least); });
     if (inside_.empty()) return kNone;
-    if (inside_.size() == 1 && least < kSearchStart) return inside_.front().node;
+    if (inside_.size() == 1 && !inside_.front().shared && least < kSearchStart) return inside_.front().node;
     std::sort(inside_.begin(), inside_.end(), [&](const Candidate& p, const Candidate& q) {
         return nodes_.Position(p.node, part) < nodes_.Position(q.node, part);
     });

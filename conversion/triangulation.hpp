@@ -77,7 +77,15 @@ private:
         double low;
         double high;
         bool asked;
+        bool shared = false;  // stands for other nodes with the same point
     };
+    struct SiteJudgement {
+        std::int32_t site;
+        bool judged = false;
+        std::int32_t candidate = kNone;  // its index in inside_, or kNone when outside
+    };
+    SiteJudgement* JudgedOnce(std::int32_t d);
+    void JoinCandidate(Candidate& candidate, std::int32_t d, const Part& part) const;
     Candidate OwnDistance(std::int32_t d, const Vector3& A, const Vector3& P);
     std::int32_t NearestByHost(const Part& part, const Vector3& A);
 
@@ -133,6 +141,11 @@ private:
     std::vector<std::int32_t> found_;
     std::vector<Candidate> inside_;
     std::vector<Answers> answers_;  // this tip test's
+    // Per site (by its first place), on an outline with shared sites: whether
+    // its points are alike bit for bit, and its slot in this tip test's judged_.
+    std::vector<std::uint8_t> alikeSite_;
+    std::vector<std::uint32_t> siteSlot_;
+    std::vector<SiteJudgement> judged_;
     // The nodes the tip test looked at, and whether they are all its region holds.
     Nodes near_;
     bool nearIsWhole_ = false;
