@@ -1,9 +1,13 @@
 #include "conversion/facing_axis.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 #include "conversion/crossing_sweep.hpp"
 #include "conversion/mdlMeshpatch.hpp"
@@ -32,6 +36,36 @@ bool IsCleanAlong(std::span<const Vector3> points, std::int32_t axis) {
     return IsCleanRing(ProjectedRing(points, axis));
 }
 
+// Per edge, whether an earlier edge has the same ends, bit for bit: it
+// crosses what that one crosses, and an identical segment crosses neither,
+// so the first crossing in edge order is found among the first of each. Such
+// edges share their left side: each run of equal left sides is sorted by the
+// ends' bits, where an outline repeating a few points would otherwise pair
+// every edge with every other.
+std::vector<std::uint8_t> Copies(std::span<const PlanePoint> ring, const std::vector<double>& left,
+                                 const std::vector<std::uint32_t>& byLeft) {
+    const std::size_t n = ring.size();
+    std::vector<std::uint8_t> copies(n, 0);
+    using Ends = std::array<std::uint64_t, 4>;
+    const auto ends = [&](std::uint32_t i) {
+        const PlanePoint& p = ring[i];
+        const PlanePoint& q = ring[i + 1 == n ? 0 : i + 1];
+        return Ends{std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y),
+                    std::bit_cast<std::uint64_t>(q.x), std::bit_cast<std::uint64_t>(q.y)};
+    };
+    std::vector<std::pair<Ends, std::uint32_t>> run;
+    for (std::size_t first = 0, last = 0; first < n; first = last) {
+        for (last = first + 1; last < n && left[byLeft[last]] == left[byLeft[first]];) ++last;
+        if (last - first < 2) continue;
+        run.clear();
+        for (std::size_t k = first; k < last; ++k) run.emplace_back(ends(byLeft[k]), byLeft[k]);
+        std::sort(run.begin(), run.end());
+        for (std::size_t k = 1; k < run.size(); ++k)
+            if (run[k].first == run[k - 1].first) copies[run[k].second] = 1;
+    }
+    return copies;
+}
+
 }  // namespace
 
 std::vector<PlanePoint> ProjectedRing(std::span<const Vector3> points, std::int32_t axis) {
@@ -54,6 +88,8 @@ std::optional<EdgeCrossing> FirstProperCrossing(std::span<const PlanePoint> ring
     std::stable_sort(byLeft.begin(), byLeft.end(),
                      [&left](std::uint32_t i, std::uint32_t j) { return left[i] < left[j]; });
 
+    const std::vector<std::uint8_t> copies = Copies(ring, left, byLeft);
+
     // Sweep along x: only edges whose boxes meet can cross; every crossing
     // pair is met once, and the first in edge order is kept.
     // Where many boxes overlap along x (long spikes), a ring that meets
@@ -62,10 +98,12 @@ std::optional<EdgeCrossing> FirstProperCrossing(std::span<const PlanePoint> ring
     std::size_t pairs = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = byLeft[k];
+        if (copies[i]) continue;
         const EdgeBox boxI = box(i);
         for (std::size_t m = k + 1; m < n && left[byLeft[m]] <= boxI.maxX; ++m) {
-            if (++pairs == kPairsBeforeSweep * n && IsSimpleRing(ring)) return std::nullopt;
             const std::size_t j = byLeft[m];
+            if (copies[j]) continue;
+            if (++pairs == kPairsBeforeSweep * n && IsSimpleRing(ring)) return std::nullopt;
             const EdgeBox boxJ = box(j);
             if (boxJ.minY > boxI.maxY || boxI.minY > boxJ.maxY) continue;
             if (!ProperlyCross(ring[i], ring[(i + 1) % n], ring[j], ring[(j + 1) % n])) continue;

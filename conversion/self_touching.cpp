@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
+#include <unordered_set>
 
 #include "conversion/split_check.hpp"
 #include "conversion/tolerances.hpp"
@@ -88,13 +91,34 @@ std::vector<std::int32_t> PlacesOnSegment(const OutlinePlaces& places, const Pla
     return near;
 }
 
+// Whether other places share the place's site and its point is the site's
+// first, bit for bit.
+bool SharesSiteAsItsFirst(const OutlinePlaces& places, const SelfTouching& found, std::size_t place) {
+    if (!found.SharesSite(place)) return false;
+    const Vector3& p = places.Space(place);
+    const Vector3& first = places.Space(static_cast<std::size_t>(found.siteOf[place]));
+    return std::memcmp(p.data(), first.data(), sizeof p) == 0;
+}
+
 // Each edge asks for the points near it rather than each point for the edges
-// whose boxes hold it, which on long thin spikes are many.
+// whose boxes hold it, which on long thin spikes are many. An edge between
+// two shared sites, both ends as their sites' first, is the segment of the
+// first such edge: the points on it are marked already (the places of its
+// ends' sites are touching anyway), so it is looked at once, where an outline
+// that repeats a few points would have each edge scan them all.
 void FindPointsOnOtherEdges(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index,
                             SelfTouching& found) {
     const std::size_t n = places.Count();
+    std::unordered_set<std::uint64_t> sitePairs;
+    const auto seenBefore = [&](std::size_t from, std::size_t to) {
+        if (!SharesSiteAsItsFirst(places, found, from) || !SharesSiteAsItsFirst(places, found, to)) return false;
+        const auto key = static_cast<std::uint64_t>(found.siteOf[from]) << 32 |
+                         static_cast<std::uint32_t>(found.siteOf[to]);
+        return !sitePairs.insert(key).second;
+    };
     for (std::size_t from = 0; from < n; ++from) {
         const std::size_t to = (from + 1) % n;
+        if (seenBefore(from, to)) continue;
         for (const std::int32_t point : PlacesOnSegment(places, order, index, from, to)) {
             const auto p = static_cast<std::size_t>(point);
             auto& touching = found.touching[p];

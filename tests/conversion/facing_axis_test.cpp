@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -36,6 +37,33 @@ TEST(FirstProperCrossing, NamesTheFirstPairOfEdgesInEdgeOrder) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->first, 1u);
     EXPECT_EQ(first->second, 3u);
+}
+
+// The first crossing pair in edge order, from every pair.
+std::optional<EdgeCrossing> FirstCrossingByPairs(const std::vector<PlanePoint>& ring) {
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (ProperlyCross(ring[i], ring[(i + 1) % n], ring[j], ring[(j + 1) % n])) return EdgeCrossing{i, j};
+    return std::nullopt;
+}
+
+// Rings that walk a few sites over and over repeat their edges many times,
+// some written with -0: the first crossing is still the first pair of edges.
+TEST(FirstProperCrossing, RingsRepeatingAFewPointsNameTheFirstPair) {
+    const std::vector<PlanePoint> sites{{0, 0}, {-0.0, 4}, {4, 4}, {4, 0}, {2, -0.0}, {2, 0}, {1, 3}};
+    std::mt19937 generator(11);
+    for (int ring = 0; ring < 40; ++ring) {
+        std::vector<PlanePoint> points;
+        const std::size_t count = 3 + generator() % 40;
+        for (std::size_t k = 0; k < count; ++k) points.push_back(sites[generator() % (3 + ring % 5)]);
+        const auto expected = FirstCrossingByPairs(points);
+        const auto crossing = FirstProperCrossing(points);
+        ASSERT_EQ(crossing.has_value(), expected.has_value()) << "ring " << ring;
+        if (!expected) continue;
+        EXPECT_EQ(crossing->first, expected->first) << "ring " << ring;
+        EXPECT_EQ(crossing->second, expected->second) << "ring " << ring;
+    }
 }
 
 TEST(FirstProperCrossing, TouchingIsNoCrossing) {
