@@ -332,29 +332,6 @@ TEST(SignedZeroSite, SplitsAtThePointTheWalkTakes) {
     }
 }
 
-// Two spikes of a square meet at a point inside its tip's ear, written once
-// with z = 0 and once with z = -0: one site, so alike seen along the axis,
-// but the host's answers about each are its own. The conversion splits at
-// the very point the walk takes, sign and all, on hosts that tell the two
-// apart.
-TEST(SignedZeroSite, SplitsAtThePointTheWalkTakes) {
-    for (const auto& [first, second] : {std::pair{0.0, -0.0}, std::pair{-0.0, 0.0}}) {
-        const std::vector<Vector3> points{{0, 0, 0},  {10, 0, 0}, {10, 10, 0},    {6, 10, 0}, {3, 3, first},
-                                          {5, 10, 0}, {4, 10, 0}, {3, 3, second}, {2, 10, 0}, {0, 10, 0}};
-        for (std::uint64_t host = 1; host <= 8; ++host) {
-            SCOPED_TRACE("first z " + std::to_string(first) + ", host " + std::to_string(host));
-            const auto converted = Converted(points, 2, host);
-            const auto everyPoint = Modelled(points, 2, host);
-            ASSERT_EQ(converted.triangles.size(), everyPoint.triangles.size());
-            for (std::size_t k = 0; k < converted.triangles.size(); ++k)
-                EXPECT_EQ(std::memcmp(converted.triangles[k].data(), everyPoint.triangles[k].data(),
-                                      sizeof(zan::testing::Corners)),
-                          0)
-                    << "triangle " << k;
-        }
-    }
-}
-
 class PerturbedHostOutline : public ::testing::TestWithParam<Outline> {};
 
 TEST_P(PerturbedHostOutline, TriangulatesAsTheModelOnTheSameHost) {
