@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <random>
 #include <stdexcept>
@@ -375,10 +376,25 @@ std::vector<std::string> EarcutFixtureNames() {
     return names;
 }
 
+namespace {
+
+// Each fixture's number of points, in name order, read once a process: the
+// parameterized suites ask at registration, in every test's own process.
+const std::map<std::string, std::size_t>& EarcutFixtureSizes() {
+    static const std::map<std::string, std::size_t> sizes = [] {
+        std::map<std::string, std::size_t> read;
+        for (const auto& name : EarcutFixtureNames()) read.emplace(name, EarcutFixture(name).points.size());
+        return read;
+    }();
+    return sizes;
+}
+
+}  // namespace
+
 std::vector<std::string> EarcutFixtureNamesBySize(std::size_t points, bool larger) {
     std::vector<std::string> names;
-    for (auto& name : EarcutFixtureNames())
-        if ((EarcutFixture(name).points.size() > points) == larger) names.push_back(std::move(name));
+    for (const auto& [name, size] : EarcutFixtureSizes())
+        if ((size > points) == larger) names.push_back(name);
     return names;
 }
 
