@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "conversion/split_check.hpp"
 #include "conversion/tolerances.hpp"
 #include "conversion/triangulation.hpp"
 
@@ -73,7 +74,8 @@ void Triangulation::NodesNear(const Part& part, const PlaneRegion& region, Nodes
             near.push_back(node);
 }
 
-// The start nodes of the part's edges that may meet the box.
+// The start nodes of the part's edges that may meet the box, each once, in
+// no set order.
 Triangulation::Nodes& Triangulation::EdgesNear(const Part& part, const PlaneBox& box) {
     Nodes& edges = edgesNear_;
     if (!box.IsFinite()) {
@@ -98,8 +100,6 @@ Triangulation::Nodes& Triangulation::EdgesNear(const Part& part, const PlaneBox&
         if (nodes_.PartOf(from) == part.id) edges.push_back(from);
     }
     longEdges_.resize(kept);
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     return edges;
 }
 
@@ -120,8 +120,10 @@ Triangulation::Nodes Triangulation::NodesAtSite(std::int32_t node, const Part& p
 // corners, the bound their hull). Otherwise those within the triangle's box
 // and, where its edges have length, on the inner side of each edge's line or
 // a rounding beyond it (of the distance from a corner within the box, a few
-// units in the last place of its extent).
-const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std::int32_t a) {
+// units in the last place of its extent). Given a node `from` in the
+// triangle, on the inner side of the parallel to b-c through it too, the
+// same way.
+const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std::int32_t a, std::int32_t from) {
     if (nearIsWhole_) return near_;
     const std::array<PlanePoint, 3> corners{Plane(Prev(a)), Plane(a), Plane(Next(a))};
     PlaneRegion region{BoxAround(corners)};
@@ -138,8 +140,24 @@ const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std
         const PlanePoint inward{-turn * (v.y - u.y) / length, turn * (v.x - u.x) / length};
         region.sides[region.sideCount++] = {u, inward, kBoxSlack * extent};
     }
+    if (from != kNone && region.sideCount == 3)
+        region.sides[region.sideCount++] = {Plane(from), region.sides[2].inward, kBoxSlack * extent};
     NodesNear(part, region, inTriangle_);
     return inTriangle_;
+}
+
+const Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int32_t a, std::int32_t from) {
+    const PlanePoint& b = Plane(Prev(a));
+    const PlanePoint& c = Plane(Next(a));
+    const int side = Orient(b, c, Plane(a));
+    const auto inEar = [&](std::int32_t i) {
+        return i != a && i != Prev(a) && i != Next(a) && InClosedTriangle(b, Plane(a), c, Plane(i)) &&
+               (from == kNone || side * CrossSign(b, c, Plane(from), Plane(i)) >= 0);
+    };
+    inEar_.clear();
+    for (const std::int32_t i : NodesInTriangle(part, a, from))
+        if (inEar(i)) inEar_.push_back(i);
+    return inEar_;
 }
 
 }  // namespace zan
