@@ -15,6 +15,9 @@ namespace {
 // Edges shorter than this, seen along the axis, give no side to a query:
 // their normals would lose digits.
 constexpr double kSmallestEdge = 1e-140;
+// Where at most this many places lie across a query's extent along the
+// search axis, they are looked at one by one rather than through the index.
+constexpr std::size_t kSlabPlaces = 256;
 
 }  // namespace
 
@@ -103,6 +106,34 @@ Triangulation::Nodes& Triangulation::EdgesNear(const Part& part, const PlaneBox&
     return edges;
 }
 
+// The part's nodes at the places across the box's extent along the search
+// axis, when they are few: the index's boxes of long edges, as on a spiky
+// outline, meet far more. False, with none, where they are many.
+bool Triangulation::NodesAcross(const Part& part, const PlaneBox& box, Nodes& across) {
+    const auto [first, last] = order_.Slab(box);
+    if (last - first > kSlabPlaces) return false;
+    across.clear();
+    for (std::size_t rank = first; rank < last; ++rank)
+        if (const auto node = nodes_.NodeAt(static_cast<std::size_t>(order_.PlaceAt(rank)), part.id); node != kNone)
+            across.push_back(node);
+    return true;
+}
+
+// The start nodes of the part's edges that may meet a box whose extent along
+// the search axis starts at the tip's coordinate: no node of the part lies
+// before the tip, so each such edge has an end across that extent, where it
+// starts or ends. Some may come twice. Through the index where the places
+// across are many.
+const Triangulation::Nodes& Triangulation::EdgesFromTip(const Part& part, const PlaneBox& box) {
+    if (!NodesAcross(part, box, across_)) return EdgesNear(part, box);
+    edgesNear_.clear();
+    for (const std::int32_t node : across_) {
+        edgesNear_.push_back(node);
+        edgesNear_.push_back(Prev(node));
+    }
+    return edgesNear_;
+}
+
 // The part's nodes at the site of `node`, itself too, in list order.
 Triangulation::Nodes Triangulation::NodesAtSite(std::int32_t node, const Part& part) {
     Nodes atSite;
@@ -154,8 +185,11 @@ const Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int
         return i != a && i != Prev(a) && i != Next(a) && InClosedTriangle(b, Plane(a), c, Plane(i)) &&
                (from == kNone || side * CrossSign(b, c, Plane(from), Plane(i)) >= 0);
     };
+    const std::array<PlanePoint, 3> corners{b, Plane(a), c};
+    const Nodes& near = part.simple && NodesAcross(part, BoxAround(corners), across_) ? across_
+                                                                                       : NodesInTriangle(part, a, from);
     inEar_.clear();
-    for (const std::int32_t i : NodesInTriangle(part, a, from))
+    for (const std::int32_t i : near)
         if (inEar(i)) inEar_.push_back(i);
     return inEar_;
 }

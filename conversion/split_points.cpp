@@ -50,7 +50,7 @@ std::int32_t Triangulation::SimpleSplitPoint(Part& part, std::int32_t a, std::in
     const PlanePoint& c = Plane(Next(a));
     if (!InsideAngleAtTip(Plane(a), b, c, Plane(w), Sense(part))) return DeepestPointInTip(part, a, NodesInEar(part, a));
     if (!InClosedTriangle(b, Plane(a), c, Plane(w))) {
-        const Meeting meeting = DiagonalMeets(a, w, EdgesNear(part, EdgeBox(Plane(a), Plane(w))));
+        const Meeting meeting = DiagonalMeets(a, w, EdgesFromTip(part, EdgeBox(Plane(a), Plane(w))));
         if (meeting == Meeting::Crossing) return DeepestPointInTip(part, a, NodesInEar(part, a));
         keepsSimple = meeting == Meeting::None;
         return w;

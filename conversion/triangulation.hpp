@@ -48,6 +48,8 @@ private:
     // Each query fills a buffer of its own, kept for the next.
     void NodesNear(const Part& part, const PlaneRegion& region, Nodes& near);
     Nodes& EdgesNear(const Part& part, const PlaneBox& box);
+    bool NodesAcross(const Part& part, const PlaneBox& box, Nodes& across);
+    const Nodes& EdgesFromTip(const Part& part, const PlaneBox& box);
     Nodes NodesAtSite(std::int32_t node, const Part& part);
     const Nodes& NodesInTriangle(const Part& part, std::int32_t a, std::int32_t from);
     // The part's nodes in the closed tip triangle, its corners left out; no
@@ -156,6 +158,7 @@ private:
     Nodes near_;
     bool nearIsWhole_ = false;
     Nodes inTriangle_;
+    Nodes across_;
     Nodes inEar_;
     Nodes edgesAtEar_;
     Nodes edgesNear_;
