@@ -187,7 +187,7 @@ const Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int
     };
     const std::array<PlanePoint, 3> corners{b, Plane(a), c};
     const Nodes& near = part.simple && NodesAcross(part, BoxAround(corners), across_) ? across_
-                                                                                       : NodesInTriangle(part, a, from);
+                                                                                      : NodesInTriangle(part, a, from);
     inEar_.clear();
     for (const std::int32_t i : near)
         if (inEar(i)) inEar_.push_back(i);

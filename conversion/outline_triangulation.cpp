@@ -165,8 +165,8 @@ void Triangulation::Run() {
             const TipFilter filter(Space(a), Space(Prev(a)), Space(Next(a)));
             const std::int32_t inside = NearestInside(part, filter, a);
             bool keepsSimple = false;
-            const std::int32_t w =
-                part.simple ? SimpleSplitPoint(part, a, inside, keepsSimple) : CheckedSplitPoint(part, a, inside);
+            const std::int32_t w = part.simple ? SimpleSplitPoint(part, a, inside, keepsSimple)
+                                               : CheckedSplitPoint(part, a, inside);
             if (w == kNone) {
                 CutEar(part, a);
                 continue;

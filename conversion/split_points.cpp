@@ -48,7 +48,8 @@ std::int32_t Triangulation::SimpleSplitPoint(Part& part, std::int32_t a, std::in
     if (w == kNone) return kNone;
     const PlanePoint& b = Plane(Prev(a));
     const PlanePoint& c = Plane(Next(a));
-    if (!InsideAngleAtTip(Plane(a), b, c, Plane(w), Sense(part))) return DeepestPointInTip(part, a, NodesInEar(part, a));
+    if (!InsideAngleAtTip(Plane(a), b, c, Plane(w), Sense(part)))
+        return DeepestPointInTip(part, a, NodesInEar(part, a));
     if (!InClosedTriangle(b, Plane(a), c, Plane(w))) {
         const Meeting meeting = DiagonalMeets(a, w, EdgesFromTip(part, EdgeBox(Plane(a), Plane(w))));
         if (meeting == Meeting::Crossing) return DeepestPointInTip(part, a, NodesInEar(part, a));
