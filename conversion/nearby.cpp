@@ -177,7 +177,7 @@ const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std
     return inTriangle_;
 }
 
-const Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int32_t a, std::int32_t from) {
+Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int32_t a, std::int32_t from) {
     const PlanePoint& b = Plane(Prev(a));
     const PlanePoint& c = Plane(Next(a));
     const int side = Orient(b, c, Plane(a));

@@ -58,7 +58,7 @@ std::int32_t Triangulation::SimpleSplitPoint(Part& part, std::int32_t a, std::in
     }
     // The diagonal runs within the ear no shallower than w, and so does an
     // edge crossing it, up to an end; the deepest point lies there too.
-    const Nodes& deeper = NodesInEar(part, a, w);
+    Nodes& deeper = NodesInEar(part, a, w);
     edgesAtEar_.clear();
     for (const std::int32_t v : deeper) {
         edgesAtEar_.push_back(v);
@@ -194,18 +194,16 @@ bool Triangulation::IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_
 
 // The point of the tip triangle deepest towards the tip is always visible
 // from it; with no such point the tip is an ear. Of points as deep the first
-// in list order.
-std::int32_t Triangulation::DeepestPointInTip(const Part& part, std::int32_t a, const Nodes& inEar) {
+// in list order: looked at in that order, as "deeper" on points out of the
+// trusted range need not order them.
+std::int32_t Triangulation::DeepestPointInTip(const Part& part, std::int32_t a, Nodes& inEar) {
     const PlanePoint& b = Plane(Prev(a));
     const PlanePoint& c = Plane(Next(a));
     const int side = Orient(b, c, Plane(a));
+    nodes_.SortByPosition(inEar, part);
     std::int32_t best = kNone;
-    for (const std::int32_t i : inEar) {
-        if (best == kNone || IsDeeperInTip(b, c, Plane(a), side, Plane(best), Plane(i)) ||
-            (!IsDeeperInTip(b, c, Plane(a), side, Plane(i), Plane(best)) &&
-             nodes_.Position(i, part) < nodes_.Position(best, part)))
-            best = i;
-    }
+    for (const std::int32_t i : inEar)
+        if (best == kNone || IsDeeperInTip(b, c, Plane(a), side, Plane(best), Plane(i))) best = i;
     return best;
 }
 

@@ -54,7 +54,7 @@ private:
     const Nodes& NodesInTriangle(const Part& part, std::int32_t a, std::int32_t from);
     // The part's nodes in the closed tip triangle, its corners left out; no
     // nearer its side b-c than node `from` when given.
-    const Nodes& NodesInEar(const Part& part, std::int32_t a, std::int32_t from = kNone);
+    Nodes& NodesInEar(const Part& part, std::int32_t a, std::int32_t from = kNone);
 
     // ---- The tip test (tip_test.cpp).
     std::int32_t NearestInside(const Part& part, const TipFilter& filter, std::int32_t a);
@@ -106,7 +106,7 @@ private:
     Meeting DiagonalMeets(std::int32_t a, std::int32_t w, const Nodes& starts);
     bool IsDiagonalInsideAtPinches(Part& part, std::int32_t a, std::int32_t w);
     bool IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_t w);
-    std::int32_t DeepestPointInTip(const Part& part, std::int32_t a, const Nodes& inEar);
+    std::int32_t DeepestPointInTip(const Part& part, std::int32_t a, Nodes& inEar);
     bool OutlineEntersEar(Part& part, std::int32_t a);
 
     // ---- The cuts (outline_triangulation.cpp).
