@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "conversion/split_check.hpp"
 #include "conversion/tolerances.hpp"
 #include "conversion/triangulation.hpp"
 
@@ -14,6 +15,9 @@ namespace {
 // Edges shorter than this, seen along the axis, give no side to a query:
 // their normals would lose digits.
 constexpr double kSmallestEdge = 1e-140;
+// Where at most this many places lie across a query's extent along the
+// search axis, they are looked at one by one rather than through the index.
+constexpr std::size_t kSlabPlaces = 256;
 
 }  // namespace
 
@@ -73,7 +77,8 @@ void Triangulation::NodesNear(const Part& part, const PlaneRegion& region, Nodes
             near.push_back(node);
 }
 
-// The start nodes of the part's edges that may meet the box.
+// The start nodes of the part's edges that may meet the box, each once, in
+// no set order.
 Triangulation::Nodes& Triangulation::EdgesNear(const Part& part, const PlaneBox& box) {
     Nodes& edges = edgesNear_;
     if (!box.IsFinite()) {
@@ -98,9 +103,35 @@ Triangulation::Nodes& Triangulation::EdgesNear(const Part& part, const PlaneBox&
         if (nodes_.PartOf(from) == part.id) edges.push_back(from);
     }
     longEdges_.resize(kept);
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     return edges;
+}
+
+// The part's nodes at the places across the box's extent along the search
+// axis, when they are few: the index's boxes of long edges, as on a spiky
+// outline, meet far more. False, with none, where they are many.
+bool Triangulation::NodesAcross(const Part& part, const PlaneBox& box, Nodes& across) {
+    const auto [first, last] = order_.Slab(box);
+    if (last - first > kSlabPlaces) return false;
+    across.clear();
+    for (std::size_t rank = first; rank < last; ++rank)
+        if (const auto node = nodes_.NodeAt(static_cast<std::size_t>(order_.PlaceAt(rank)), part.id); node != kNone)
+            across.push_back(node);
+    return true;
+}
+
+// The start nodes of the part's edges that may meet a box whose extent along
+// the search axis starts at the tip's coordinate: no node of the part lies
+// before the tip, so each such edge has an end across that extent, where it
+// starts or ends. Some may come twice. Through the index where the places
+// across are many.
+const Triangulation::Nodes& Triangulation::EdgesFromTip(const Part& part, const PlaneBox& box) {
+    if (!NodesAcross(part, box, across_)) return EdgesNear(part, box);
+    edgesNear_.clear();
+    for (const std::int32_t node : across_) {
+        edgesNear_.push_back(node);
+        edgesNear_.push_back(Prev(node));
+    }
+    return edgesNear_;
 }
 
 // The part's nodes at the site of `node`, itself too, in list order.
@@ -120,8 +151,10 @@ Triangulation::Nodes Triangulation::NodesAtSite(std::int32_t node, const Part& p
 // corners, the bound their hull). Otherwise those within the triangle's box
 // and, where its edges have length, on the inner side of each edge's line or
 // a rounding beyond it (of the distance from a corner within the box, a few
-// units in the last place of its extent).
-const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std::int32_t a) {
+// units in the last place of its extent). Given a node `from` in the
+// triangle, on the inner side of the parallel to b-c through it too, the
+// same way.
+const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std::int32_t a, std::int32_t from) {
     if (nearIsWhole_) return near_;
     const std::array<PlanePoint, 3> corners{Plane(Prev(a)), Plane(a), Plane(Next(a))};
     PlaneRegion region{BoxAround(corners)};
@@ -138,8 +171,27 @@ const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std
         const PlanePoint inward{-turn * (v.y - u.y) / length, turn * (v.x - u.x) / length};
         region.sides[region.sideCount++] = {u, inward, kBoxSlack * extent};
     }
+    if (from != kNone && region.sideCount == 3)
+        region.sides[region.sideCount++] = {Plane(from), region.sides[2].inward, kBoxSlack * extent};
     NodesNear(part, region, inTriangle_);
     return inTriangle_;
+}
+
+Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int32_t a, std::int32_t from) {
+    const PlanePoint& b = Plane(Prev(a));
+    const PlanePoint& c = Plane(Next(a));
+    const int side = Orient(b, c, Plane(a));
+    const auto inEar = [&](std::int32_t i) {
+        return i != a && i != Prev(a) && i != Next(a) && InClosedTriangle(b, Plane(a), c, Plane(i)) &&
+               (from == kNone || side * CrossSign(b, c, Plane(from), Plane(i)) >= 0);
+    };
+    const std::array<PlanePoint, 3> corners{b, Plane(a), c};
+    const Nodes& near = part.simple && NodesAcross(part, BoxAround(corners), across_) ? across_
+                                                                                      : NodesInTriangle(part, a, from);
+    inEar_.clear();
+    for (const std::int32_t i : near)
+        if (inEar(i)) inEar_.push_back(i);
+    return inEar_;
 }
 
 }  // namespace zan

@@ -73,6 +73,9 @@ struct Part {
     std::vector<std::uint64_t> tips = {};
     std::size_t firstTip = 0;
     RunningArea area = {};
+    // Flat, its coordinates trusted, touching and crossing itself nowhere
+    // seen along the axis: most checks of a cut cannot fire on it.
+    bool simple = false;
 };
 
 // The nodes of every part: at first one part, node p at place p linked in

@@ -43,7 +43,7 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
         if (std::memcmp(places_.Space(p).data(), places_.Space(site).data(), sizeof(Vector3)) != 0)
             alikeSite_[site] = 0;
     }
-    simpleSoFar_ = flat_ && areaTrusted_ && !touching_.Anywhere() && facing.clean;
+    outlineSimple_ = flat_ && areaTrusted_ && !touching_.Anywhere() && facing.clean;
 }
 
 void Triangulation::SumArea(Part& part) {
@@ -150,26 +150,23 @@ void Triangulation::AddLastTriangle(Part& part) {
 // The steps of the plain model's Triangulate, depth-first as its nested
 // calls go: an ear keeps the part, a split works on the larger part first
 // and sets the other aside. Its tip, its nearest point inside (the tip
-// test) and its checks are the model's, asked of what lies near the tip.
-//
-// On a simple outline the checks of an ear with no point inside cannot fire:
-// flat, a point of the closed ear sees its corners under 360 degrees, so the
-// tip test finds it; an edge crossing the far side would have to leave the
-// ear across one of the tip's own edges or through the tip. Cutting such an
-// ear leaves the outline simple, so this holds until a tip test finds a point.
+// test) and its checks are the model's, asked of what lies near the tip;
+// on a simple part only those that can fire.
 void Triangulation::Run() {
     const auto n = static_cast<std::int32_t>(places_.Count());
     std::vector<Part> waiting;
     Part part{0, 0, 0, n};
     part.tipsInPlaceOrder = true;
+    part.simple = outlineSimple_;
     SumArea(part);
     for (;;) {
         while (part.count >= 4) {
             const std::int32_t a = nodes_.Tip(part, order_);
             const TipFilter filter(Space(a), Space(Prev(a)), Space(Next(a)));
             const std::int32_t inside = NearestInside(part, filter, a);
-            if (inside != kNone) simpleSoFar_ = false;
-            const std::int32_t w = simpleSoFar_ ? kNone : CheckedSplitPoint(part, a, inside);
+            bool keepsSimple = false;
+            const std::int32_t w = part.simple ? SimpleSplitPoint(part, a, inside, keepsSimple)
+                                               : CheckedSplitPoint(part, a, inside);
             if (w == kNone) {
                 CutEar(part, a);
                 continue;
@@ -177,6 +174,7 @@ void Triangulation::Run() {
             // The part split off goes first unless the part kept is larger;
             // `part` is the larger now, so only equal counts go to the other.
             SplitOff other = Split(part, a, w);
+            part.simple = other.part.simple = part.simple && keepsSimple;
             if (other.isFirstPart && other.part.count == part.count) {
                 waiting.push_back(std::move(part));
                 part = std::move(other.part);

@@ -25,6 +25,51 @@ std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::i
     return w;
 }
 
+// The checks on a simple part, given the tip test's w, where most cannot fire:
+// - No site is shared and no point lies on another edge, so nothing pinches
+//   and no end of a diagonal touches the outline; the tip, extreme along the
+//   search axis, is never reflex, so no split runs along an edge.
+// - With no point inside, the ear stands: flat, a point of the closed ear but
+//   its corners sees them under 360 degrees and is found inside, so an edge
+//   entering the ear would have to leave it across the tip's own edges or
+//   through a corner, or cross b-c twice.
+// - An edge crossing the diagonal to w in the closed ear has an end in the
+//   ear no shallower than w (seen from b-c), as it leaves that part of the
+//   ear only across the parallel to b-c through w, once: the edges at the
+//   nodes there are those to look at. Beyond b-c, in the lens the angle sum
+//   adds, w is checked against every edge near the diagonal.
+// - The deepest point's diagonal neither passes through a node nor is
+//   crossed: either would take a node deeper in the ear. With no such point
+//   the ear holds no node and stands.
+// A split along a diagonal that no edge crosses and no node lies on leaves
+// two simple parts; `keepsSimple` says whether the split returned does.
+std::int32_t Triangulation::SimpleSplitPoint(Part& part, std::int32_t a, std::int32_t w, bool& keepsSimple) {
+    keepsSimple = true;
+    if (w == kNone) return kNone;
+    const PlanePoint& b = Plane(Prev(a));
+    const PlanePoint& c = Plane(Next(a));
+    if (!InsideAngleAtTip(Plane(a), b, c, Plane(w), Sense(part)))
+        return DeepestPointInTip(part, a, NodesInEar(part, a));
+    if (!InClosedTriangle(b, Plane(a), c, Plane(w))) {
+        const Meeting meeting = DiagonalMeets(a, w, EdgesFromTip(part, EdgeBox(Plane(a), Plane(w))));
+        if (meeting == Meeting::Crossing) return DeepestPointInTip(part, a, NodesInEar(part, a));
+        keepsSimple = meeting == Meeting::None;
+        return w;
+    }
+    // The diagonal runs within the ear no shallower than w, and so does an
+    // edge crossing it, up to an end; the deepest point lies there too.
+    Nodes& deeper = NodesInEar(part, a, w);
+    edgesAtEar_.clear();
+    for (const std::int32_t v : deeper) {
+        edgesAtEar_.push_back(v);
+        edgesAtEar_.push_back(Prev(v));
+    }
+    const Meeting meeting = DiagonalMeets(a, w, edgesAtEar_);
+    if (meeting == Meeting::Crossing) return DeepestPointInTip(part, a, deeper);
+    keepsSimple = meeting == Meeting::None;
+    return w;
+}
+
 // Where two lobes pinch at the tip, the ear may lie outside the other lobe's
 // node at the tip's site: the zero-length split between the two separates
 // them. Such a node next to the tip would split off no triangle; a tip reflex by its
@@ -77,7 +122,7 @@ std::int32_t Triangulation::SplitPointAlongEdge(Part& part, std::int32_t a) {
 std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::int32_t w) {
     if (IsDiagonalInside(part, a, w) && IsDiagonalInsideAtPinches(part, a, w) && IsSoundAtTouchingEnd(part, a, w))
         return w;
-    const std::int32_t deepest = DeepestPointInTip(part, a);
+    const std::int32_t deepest = DeepestPointInTip(part, a, NodesInEar(part, a));
     if (deepest == kNone || !IsSoundAtTouchingEnd(part, a, deepest)) return kNone;
     return deepest;
 }
@@ -86,20 +131,27 @@ std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::in
 // degrees even where, seen along the axis, it lies inside the ear: cutting
 // the ear would fold the surface over it, so the outline splits there.
 std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a) {
-    return OutlineEntersEar(part, a) ? DeepestPointInTip(part, a) : kNone;
+    return OutlineEntersEar(part, a) ? DeepestPointInTip(part, a, NodesInEar(part, a)) : kNone;
 }
 
 bool Triangulation::IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w) {
-    if (!InsideAngleAtTip(Plane(a), Plane(Prev(a)), Plane(Next(a)), Plane(w), Sense(part))) return false;
+    return InsideAngleAtTip(Plane(a), Plane(Prev(a)), Plane(Next(a)), Plane(w), Sense(part)) &&
+           DiagonalMeets(a, w, EdgesNear(part, EdgeBox(Plane(a), Plane(w)))) != Meeting::Crossing;
+}
+
+// Of the edges from `starts`, whether one crosses the diagonal from the tip
+// to w, else whether one starts on it, past its ends.
+Triangulation::Meeting Triangulation::DiagonalMeets(std::int32_t a, std::int32_t w, const Nodes& starts) {
     const PlanePoint& p = Plane(a);
     const PlanePoint& q = Plane(w);
-    const PlaneBox box{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
-    for (const std::int32_t e : EdgesNear(part, box)) {
+    Meeting meeting = Meeting::None;
+    for (const std::int32_t e : starts) {
         const std::int32_t f = Next(e);
+        if (e != a && e != w && OnClosedSegment(p, q, Plane(e))) meeting = Meeting::Node;
         if (e == a || e == w || f == a || f == w) continue;
-        if (ProperlyCross(p, q, Plane(e), Plane(f))) return false;
+        if (ProperlyCross(p, q, Plane(e), Plane(f))) return Meeting::Crossing;
     }
-    return true;
+    return meeting;
 }
 
 bool Triangulation::IsDiagonalInsideAtPinches(Part& part, std::int32_t a, std::int32_t w) {
@@ -142,20 +194,16 @@ bool Triangulation::IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_
 
 // The point of the tip triangle deepest towards the tip is always visible
 // from it; with no such point the tip is an ear. Of points as deep the first
-// in list order.
-std::int32_t Triangulation::DeepestPointInTip(const Part& part, std::int32_t a) {
-    const std::int32_t b = Prev(a);
-    const std::int32_t c = Next(a);
-    const int side = Orient(Plane(b), Plane(c), Plane(a));
-    Nodes inTip = NodesInTriangle(part, a);
-    std::erase_if(inTip, [&](std::int32_t i) {
-        return i == a || i == b || i == c || !InClosedTriangle(Plane(b), Plane(a), Plane(c), Plane(i));
-    });
-    nodes_.SortByPosition(inTip, part);
+// in list order: looked at in that order, as "deeper" on points out of the
+// trusted range need not order them.
+std::int32_t Triangulation::DeepestPointInTip(const Part& part, std::int32_t a, Nodes& inEar) {
+    const PlanePoint& b = Plane(Prev(a));
+    const PlanePoint& c = Plane(Next(a));
+    const int side = Orient(b, c, Plane(a));
+    nodes_.SortByPosition(inEar, part);
     std::int32_t best = kNone;
-    for (const std::int32_t i : inTip) {
-        if (best == kNone || IsDeeperInTip(Plane(b), Plane(c), Plane(a), side, Plane(best), Plane(i))) best = i;
-    }
+    for (const std::int32_t i : inEar)
+        if (best == kNone || IsDeeperInTip(b, c, Plane(a), side, Plane(best), Plane(i))) best = i;
     return best;
 }
 
@@ -171,8 +219,7 @@ bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a) {
                         std::max(ear[0].y, ear[2].y)};
     for (const std::int32_t i : EdgesNear(part, side))
         if (ProperlyCross(ear[0], ear[2], Plane(i), Plane(Next(i)))) return true;
-    for (const std::int32_t i : NodesInTriangle(part, a)) {
-        if (i == a || i == b || i == c || !InClosedTriangle(ear[0], ear[1], ear[2], Plane(i))) continue;
+    for (const std::int32_t i : NodesInEar(part, a)) {
         if (EntersTriangle(ear, Plane(i), Plane(Next(i))) || EntersTriangle(ear, Plane(i), Plane(Prev(i)))) return true;
     }
     return false;

@@ -48,8 +48,13 @@ private:
     // Each query fills a buffer of its own, kept for the next.
     void NodesNear(const Part& part, const PlaneRegion& region, Nodes& near);
     Nodes& EdgesNear(const Part& part, const PlaneBox& box);
+    bool NodesAcross(const Part& part, const PlaneBox& box, Nodes& across);
+    const Nodes& EdgesFromTip(const Part& part, const PlaneBox& box);
     Nodes NodesAtSite(std::int32_t node, const Part& part);
-    const Nodes& NodesInTriangle(const Part& part, std::int32_t a);
+    const Nodes& NodesInTriangle(const Part& part, std::int32_t a, std::int32_t from);
+    // The part's nodes in the closed tip triangle, its corners left out; no
+    // nearer its side b-c than node `from` when given.
+    Nodes& NodesInEar(const Part& part, std::int32_t a, std::int32_t from = kNone);
 
     // ---- The tip test (tip_test.cpp).
     std::int32_t NearestInside(const Part& part, const TipFilter& filter, std::int32_t a);
@@ -95,10 +100,13 @@ private:
     std::int32_t SplitPointAlongEdge(Part& part, std::int32_t a);
     std::int32_t SplitPointInside(Part& part, std::int32_t a, std::int32_t w);
     std::int32_t SplitPointUnderEar(Part& part, std::int32_t a);
+    std::int32_t SimpleSplitPoint(Part& part, std::int32_t a, std::int32_t w, bool& keepsSimple);
     bool IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w);
+    enum class Meeting { None, Node, Crossing };
+    Meeting DiagonalMeets(std::int32_t a, std::int32_t w, const Nodes& starts);
     bool IsDiagonalInsideAtPinches(Part& part, std::int32_t a, std::int32_t w);
     bool IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_t w);
-    std::int32_t DeepestPointInTip(const Part& part, std::int32_t a);
+    std::int32_t DeepestPointInTip(const Part& part, std::int32_t a, Nodes& inEar);
     bool OutlineEntersEar(Part& part, std::int32_t a);
 
     // ---- The cuts (outline_triangulation.cpp).
@@ -125,9 +133,9 @@ private:
     // Distances along the axis bound those in space: the tip test may stop
     // searching where no nearer point can be inside.
     bool spaceTrusted_ = true;
-    // The outline is flat, its coordinates trusted, and it neither touches
-    // nor crosses itself; no tip test has found a point inside yet.
-    bool simpleSoFar_ = false;
+    // Flat, trusted, and neither touching nor crossing itself: the whole
+    // outline is a simple part.
+    bool outlineSimple_ = false;
     PlanePoint areaOrigin_{};
     // Whether the index's edge boxes hold the edges there are, made when an
     // edge query first needs them; edges linked since they were made.
@@ -150,6 +158,9 @@ private:
     Nodes near_;
     bool nearIsWhole_ = false;
     Nodes inTriangle_;
+    Nodes across_;
+    Nodes inEar_;
+    Nodes edgesAtEar_;
     Nodes edgesNear_;
     Nodes all_;  // every node of the part, for a tip test that looks at all
     std::int32_t nextPartId_ = 1;

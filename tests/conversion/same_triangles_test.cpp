@@ -332,6 +332,39 @@ TEST(SignedZeroSite, SplitsAtThePointTheWalkTakes) {
     }
 }
 
+// Flat outlines, touching and crossing themselves nowhere, where a check of
+// a cut fires all the same: the conversion looks there and splits, or cuts
+// the ear, where the model does.
+TEST(SameTriangles, OnSimpleOutlinesWhereTheChecksOfACutFire) {
+    // From the tip (0, 0) the nearest point inside, (10.003, 0), lies beyond
+    // the far side x = 10 of its ear, in the lens the 359-degree sum adds; an
+    // edge from (10.0005, -5) to (10.002, 5) crosses the diagonal there, with
+    // no end in the ear: the ear is cut.
+    const std::vector<Vector3> beyondTheFarSide{{0, 0, 0},      {10, -1, 0},    {10.0005, -5, 0}, {10.002, 5, 0},
+                                                {10.004, 5, 0}, {10.003, 0, 0}, {10.004, -5, 0},  {30, -6, 0},
+                                                {30, 8, 0},     {9, 8, 0},      {10, 1, 0}};
+    // The nearest point inside, (5, 0), lies in the ear, at the tip of a spike
+    // into a notch from the right; the notch's edge from (4, -3.5) to (4, 3.5)
+    // crossing the diagonal has both ends deeper in the ear and farther from
+    // the tip: the split goes to the first of them.
+    const std::vector<Vector3> deeperInTheEar{{0, 0, 0},    {10, -10, 0}, {20, -10, 0}, {20, -4, 0},
+                                              {4, -3.5, 0}, {4, 3.5, 0},  {6, 3.55, 0}, {5, 0, 0},
+                                              {7, 3.58, 0}, {20, 4, 0},   {20, 10, 0},  {10, 10, 0}};
+    // The nearest point inside, (5, 0.51), is the end of a finger from the
+    // right just outside the tip's edge to (10, 1), in the lens the sum adds
+    // there: no edge crosses the diagonal, but it leaves the tip outside its
+    // angle, so the ear is cut.
+    const std::vector<Vector3> besideTheTipsEdge{{0, 0, 0},    {10, -1, 0},  {30, -1, 0}, {30, 5, 0}, {20, 5, 0},
+                                                 {5, 0.51, 0}, {20, 4.5, 0}, {25, 2, 0},  {10, 1, 0}};
+    for (const auto& [name, points] :
+         {std::pair{"beyond the far side", &beyondTheFarSide}, std::pair{"deeper in the ear", &deeperInTheEar},
+          std::pair{"beside the tip's edge", &besideTheTipsEdge}})
+        for (const std::uint64_t host : {kReferenceHost, kPerturbedHost}) {
+            SCOPED_TRACE(std::string(name) + ", host " + std::to_string(host));
+            ExpectSameTriangulation(*points, host, 2);
+        }
+}
+
 class PerturbedHostOutline : public ::testing::TestWithParam<Outline> {};
 
 TEST_P(PerturbedHostOutline, TriangulatesAsTheModelOnTheSameHost) {
