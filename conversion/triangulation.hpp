@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -48,7 +49,9 @@ private:
     // Each query fills a buffer of its own, kept for the next.
     void NodesNear(const Part& part, const PlaneRegion& region, Nodes& near);
     Nodes& EdgesNear(const Part& part, const PlaneBox& box);
-    Nodes NodesAtSite(std::int32_t node, const Part& part);
+    const Nodes& NodesAtSite(std::size_t place, const Part& part);
+    // The first place of the site of `place` that a part still holds, or kNone.
+    std::int32_t FirstPlaceLeft(std::size_t place);
     const Nodes& NodesInTriangle(const Part& part, std::int32_t a);
 
     // ---- The tip test (tip_test.cpp).
@@ -146,6 +149,13 @@ private:
     std::vector<std::uint8_t> alikeSite_;
     std::vector<std::uint32_t> siteSlot_;
     std::vector<SiteJudgement> judged_;
+    // On an outline with shared sites, an index that holds each site once
+    // (by its first place; a place alone as itself), so that a tip test
+    // judges a site alike bit for bit without visiting its every place; per
+    // site, its first place that a part still holds.
+    std::optional<PointIndex> sites_;
+    std::vector<std::int32_t> firstLeft_;
+    Nodes atSite_;
     // The nodes the tip test looked at, and whether they are all its region holds.
     Nodes near_;
     bool nearIsWhole_ = false;
