@@ -45,7 +45,10 @@ void Triangulation::Link(std::int32_t from, std::int32_t to) {
 // Once no part holds a node of its place, the place's point is found no more.
 void Triangulation::LeaveOutOfIndexIfGone(std::int32_t node) {
     const std::size_t place = nodes_.Place(node);
-    if (places_.indexed[place] && nodes_.IsGone(place)) index_.Remove(static_cast<std::int32_t>(place));
+    if (!places_.indexed[place] || !nodes_.IsGone(place)) return;
+    index_.Remove(static_cast<std::int32_t>(place));
+    // A site leaves the index of sites with its last place.
+    if (sites_ && FirstPlaceLeft(place) == kNone) sites_->Remove(touching_.siteOf[place]);
 }
 
 // The edge boxes from the edges there are.

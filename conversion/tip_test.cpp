@@ -192,9 +192,26 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
                 const auto place = static_cast<std::size_t>(order_.PlaceAt(rank));
                 if (places_.indexed[place] && region.Holds(places_.plane[place])) judgePlace(place);
             }
-        } else {
+        } else if (!sites_) {
             nearIsWhole_ = index_.VisitNearest(
                 region, Plane(a), limit, [&](std::int32_t place) { judgePlace(static_cast<std::size_t>(place)); });
+        } else {
+            // A site alike bit for bit has one verdict: once its first node
+            // to judge is outside, so are the others, left unvisited. Its
+            // nodes all lie where it does, so none is missed inside.
+            const auto judgeSite = [&](std::int32_t first) {
+                const auto site = static_cast<std::size_t>(first);
+                if (!touching_.SharesSite(site)) return judgePlace(site);
+                for (std::int32_t place = FirstPlaceLeft(site); place != kNone;
+                     place = touching_.nextAtSite[static_cast<std::size_t>(place)]) {
+                    const std::int32_t d = nodes_.NodeAt(static_cast<std::size_t>(place), part.id);
+                    if (d == kNone || d == a || d == b || d == c) continue;
+                    judge(d);
+                    if (alikeSite_[site] && JudgedOnce(d)->candidate == kNone) return;
+                }
+            };
+            sites_->VisitNearest(region, Plane(a), limit, judgeSite);
+            nearIsWhole_ = false;
         }
     }
     return NearestByHost(part, A);
