@@ -48,7 +48,7 @@ void Triangulation::LeaveOutOfIndexIfGone(std::int32_t node) {
     if (!places_.indexed[place] || !nodes_.IsGone(place)) return;
     index_.Remove(static_cast<std::int32_t>(place));
     // A site leaves the index of sites with its last place.
-    if (sites_ && FirstPlaceLeft(place) == kNone) sites_->Remove(touching_.siteOf[place]);
+    if (touching_.sites && FirstPlaceLeft(place) == kNone) touching_.sites->Remove(touching_.siteOf[place]);
 }
 
 // The edge boxes from the edges there are.

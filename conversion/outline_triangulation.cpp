@@ -43,13 +43,7 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
         if (std::memcmp(places_.Space(p).data(), places_.Space(site).data(), sizeof(Vector3)) != 0)
             alikeSite_[site] = 0;
     }
-    if (!alikeSite_.empty()) {
-        std::vector<std::uint8_t> firstOfSite(n);
-        for (std::size_t p = 0; p < n; ++p)
-            firstOfSite[p] = places_.indexed[p] && touching_.siteOf[p] == static_cast<std::int32_t>(p);
-        sites_.emplace(places_.plane, firstOfSite);
-        firstLeft_ = touching_.siteOf;
-    }
+    if (!alikeSite_.empty()) firstLeft_ = touching_.siteOf;
     simpleSoFar_ = flat_ && areaTrusted_ && !touching_.Anywhere() && facing.clean;
 }
 

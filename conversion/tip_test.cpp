@@ -192,7 +192,7 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
                 const auto place = static_cast<std::size_t>(order_.PlaceAt(rank));
                 if (places_.indexed[place] && region.Holds(places_.plane[place])) judgePlace(place);
             }
-        } else if (!sites_) {
+        } else if (!touching_.sites) {
             nearIsWhole_ = index_.VisitNearest(
                 region, Plane(a), limit, [&](std::int32_t place) { judgePlace(static_cast<std::size_t>(place)); });
         } else {
@@ -210,7 +210,7 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
                     if (alikeSite_[site] && JudgedOnce(d)->candidate == kNone) return;
                 }
             };
-            sites_->VisitNearest(region, Plane(a), limit, judgeSite);
+            touching_.sites->VisitNearest(region, Plane(a), limit, judgeSite);
             nearIsWhole_ = false;
         }
     }

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -149,11 +148,8 @@ private:
     std::vector<std::uint8_t> alikeSite_;
     std::vector<std::uint32_t> siteSlot_;
     std::vector<SiteJudgement> judged_;
-    // On an outline with shared sites, an index that holds each site once
-    // (by its first place; a place alone as itself), so that a tip test
-    // judges a site alike bit for bit without visiting its every place; per
-    // site, its first place that a part still holds.
-    std::optional<PointIndex> sites_;
+    // Per site (by its first place), on an outline with shared sites: its
+    // first place that a part still holds.
     std::vector<std::int32_t> firstLeft_;
     Nodes atSite_;
     // The nodes the tip test looked at, and whether they are all its region holds.

@@ -367,8 +367,9 @@ void ExpectSameTrianglesOnHosts(const std::vector<Vector3>& points, std::uint64_
 // once through the index, but the split goes to its copy first in that
 // part's list, as the walk finds it.
 TEST(SiteThroughTheIndex, SplitsAtTheCopyFirstInThePartsList) {
-    const std::vector<Vector3> grid{{2, 1, 0}, {1, 1, 0}, {0, 1, 0}, {1, 2, 0}, {1, 1, 0}, {0, 0, 0}, {2, 2, 0}, {0, 0, 0},
-                                    {0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 2, 0}};
+    const std::vector<Vector3> grid{{2, 1, 0}, {1, 1, 0}, {0, 1, 0}, {1, 2, 0}, {1, 1, 0},
+                                    {0, 0, 0}, {2, 2, 0}, {0, 0, 0}, {0, 0, 0}, {1, 1, 0},
+                                    {1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 2, 0}};
     ExpectSameTrianglesOnHosts(WithRowAbove(grid), 4);
 }
 
