@@ -216,14 +216,13 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
                 const auto place = static_cast<std::size_t>(order_.PlaceAt(rank));
                 if (places_.indexed[place] && region.Holds(places_.plane[place])) judgePlace(place);
             }
-        } else if (!touching_.sites) {
-            nearIsWhole_ = index_.VisitNearest(
-                region, Plane(a), limit, [&](std::int32_t place) { judgePlace(static_cast<std::size_t>(place)); });
         } else {
-            // A site's nodes all lie where it does: none is missed inside.
-            touching_.sites->VisitNearest(region, Plane(a), limit,
-                                          [&](std::int32_t site) { judgeSite(static_cast<std::size_t>(site)); });
-            nearIsWhole_ = false;
+            // Where places share sites, the index of sites: a site's nodes
+            // all lie where it does, so none is missed inside.
+            PointIndex& index = touching_.sites ? *touching_.sites : index_;
+            nearIsWhole_ = index.VisitNearest(region, Plane(a), limit, [&](std::int32_t place) {
+                judgeSite(static_cast<std::size_t>(place));
+            }) && !touching_.sites;
         }
     }
     return NearestByHost(part, A);
