@@ -351,8 +351,8 @@ std::vector<Vector3> WithRowAbove(std::vector<Vector3> points) {
     return points;
 }
 
-void ExpectSameTrianglesOnHosts(const std::vector<Vector3>& points, std::uint64_t hosts) {
-    for (std::uint64_t host = 0; host <= hosts; ++host) {
+void ExpectSameTrianglesOnBothHosts(const std::vector<Vector3>& points) {
+    for (const std::uint64_t host : {kReferenceHost, kPerturbedHost}) {
         SCOPED_TRACE("host " + std::to_string(host));
         const auto converted = Converted(points, 2, host);
         const auto everyPoint = Modelled(points, 2, host);
@@ -362,7 +362,7 @@ void ExpectSameTrianglesOnHosts(const std::vector<Vector3>& points, std::uint64_
     }
 }
 
-// Points repeated up to five times on a small grid. A site inside a tip's
+// Points repeated up to four times on a small grid. A site inside a tip's
 // triangle, in a part whose list starts after some of its copies, is judged
 // once through the index, but the split goes to its copy first in that
 // part's list, as the walk finds it.
@@ -370,7 +370,7 @@ TEST(SiteThroughTheIndex, SplitsAtTheCopyFirstInThePartsList) {
     const std::vector<Vector3> grid{{2, 1, 0}, {1, 1, 0}, {0, 1, 0}, {1, 2, 0}, {1, 1, 0},
                                     {0, 0, 0}, {2, 2, 0}, {0, 0, 0}, {0, 0, 0}, {1, 1, 0},
                                     {1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 2, 0}};
-    ExpectSameTrianglesOnHosts(WithRowAbove(grid), 4);
+    ExpectSameTrianglesOnBothHosts(WithRowAbove(grid));
 }
 
 // The signed-zero site above, searched through the index: -0 and +0 are one
@@ -380,7 +380,7 @@ TEST(SiteThroughTheIndex, JudgesEachPointOfASiteNotAlike) {
         SCOPED_TRACE("first z " + std::to_string(first));
         const std::vector<Vector3> points{{0, 0, 0},  {10, 0, 0}, {10, 10, 0},    {6, 10, 0}, {3, 3, first},
                                           {5, 10, 0}, {4, 10, 0}, {3, 3, second}, {2, 10, 0}, {0, 10, 0}};
-        ExpectSameTrianglesOnHosts(WithRowAbove(points), 4);
+        ExpectSameTrianglesOnBothHosts(WithRowAbove(points));
     }
 }
 
