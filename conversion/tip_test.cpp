@@ -219,10 +219,11 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
         } else {
             // Where places share sites, the index of sites: a site's nodes
             // all lie where it does, so none is missed inside.
-            PointIndex& index = touching_.sites ? *touching_.sites : index_;
+            const bool bySite = touching_.sites.has_value();
+            PointIndex& index = bySite ? *touching_.sites : index_;
             nearIsWhole_ = index.VisitNearest(region, Plane(a), limit, [&](std::int32_t place) {
-                judgeSite(static_cast<std::size_t>(place));
-            }) && !touching_.sites;
+                bySite ? judgeSite(static_cast<std::size_t>(place)) : judgePlace(static_cast<std::size_t>(place));
+            }) && !bySite;
         }
     }
     return NearestByHost(part, A);
