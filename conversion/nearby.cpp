@@ -49,7 +49,10 @@ void Triangulation::Link(std::int32_t from, std::int32_t to) {
 // Once no part holds a node of its place, the place's point is found no more.
 void Triangulation::LeaveOutOfIndexIfGone(std::int32_t node) {
     const std::size_t place = nodes_.Place(node);
-    if (places_.indexed[place] && nodes_.IsGone(place)) index_.Remove(static_cast<std::int32_t>(place));
+    if (!places_.indexed[place] || !nodes_.IsGone(place)) return;
+    index_.Remove(static_cast<std::int32_t>(place));
+    // A site leaves the index of sites with its last place.
+    if (touching_.sites && FirstPlaceLeft(place) == kNone) touching_.sites->Remove(touching_.siteOf[place]);
 }
 
 // The edge boxes from the edges there are.
@@ -134,15 +137,22 @@ const Triangulation::Nodes& Triangulation::EdgesFromTip(const Part& part, const 
     return edgesNear_;
 }
 
-// The part's nodes at the site of `node`, itself too, in list order.
-Triangulation::Nodes Triangulation::NodesAtSite(std::int32_t node, const Part& part) {
-    Nodes atSite;
-    for (std::int32_t place = touching_.siteOf[nodes_.Place(node)]; place != kNone;
-         place = touching_.nextAtSite[static_cast<std::size_t>(place)])
-        if (const std::int32_t other = nodes_.NodeAt(static_cast<std::size_t>(place), part.id); other != kNone)
-            atSite.push_back(other);
-    nodes_.SortByPosition(atSite, part);
-    return atSite;
+// The part's nodes at the site of `place`, its own too, in no set order.
+const Triangulation::Nodes& Triangulation::NodesAtSite(std::size_t place, const Part& part) {
+    atSite_.clear();
+    for (std::int32_t at = FirstPlaceLeft(place); at != kNone; at = touching_.nextAtSite[static_cast<std::size_t>(at)])
+        if (const std::int32_t node = nodes_.NodeAt(static_cast<std::size_t>(at), part.id); node != kNone)
+            atSite_.push_back(node);
+    return atSite_;
+}
+
+// Places that no part holds any more never come back, so each site keeps a
+// cursor past those at its start.
+std::int32_t Triangulation::FirstPlaceLeft(std::size_t place) {
+    std::int32_t& first = firstLeft_[static_cast<std::size_t>(touching_.siteOf[place])];
+    while (first != kNone && nodes_.IsGone(static_cast<std::size_t>(first)))
+        first = touching_.nextAtSite[static_cast<std::size_t>(first)];
+    return first;
 }
 
 // The part's nodes that may lie in the closed triangle (b, a, c) seen along

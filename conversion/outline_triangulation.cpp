@@ -43,6 +43,7 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
         if (std::memcmp(places_.Space(p).data(), places_.Space(site).data(), sizeof(Vector3)) != 0)
             alikeSite_[site] = 0;
     }
+    if (!alikeSite_.empty()) firstLeft_ = touching_.siteOf;
     outlineSimple_ = flat_ && areaTrusted_ && !touching_.Anywhere() && facing.clean;
 }
 

@@ -54,9 +54,10 @@ void FindCoincidentPlaces(const OutlinePlaces& places, SelfTouching& found) {
     }
 }
 
-// Every place whose point may lie on the edge from place `from` to `to`:
-// seen along the axis such a point lies in the segment's closed box and has
-// no side of its line. Where few places lie across the box, those are all.
+// Every place whose point may lie on the edge from place `from` to `to`
+// (through an index of sites, each such site by one place): seen along the
+// axis such a point lies in the segment's closed box and has no side of its
+// line. Where few places lie across the box, those are all.
 // On the line our distance to it is a few units in the last place of the
 // segment's length, far within the strip's half width. The sides are exact
 // unless both products of the cross product underflow, below
@@ -135,7 +136,16 @@ bool SelfTouching::Anywhere() const { return std::any_of(touching.begin(), touch
 SelfTouching FindSelfTouching(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index) {
     SelfTouching found;
     FindCoincidentPlaces(places, found);
-    FindPointsOnOtherEdges(places, order, index, found);
+    const std::size_t n = places.Count();
+    if (std::any_of(found.nextAtSite.begin(), found.nextAtSite.end(), [](std::int32_t p) { return p != kNone; })) {
+        std::vector<std::uint8_t> firstOfSite(n);
+        for (std::size_t p = 0; p < n; ++p)
+            firstOfSite[p] = places.indexed[p] && found.siteOf[p] == static_cast<std::int32_t>(p);
+        found.sites.emplace(places.plane, firstOfSite);
+    }
+    // The places of a shared site touch already: the points looked at on
+    // each edge need only be its sites.
+    FindPointsOnOtherEdges(places, order, found.sites ? *found.sites : index, found);
     return found;
 }
 

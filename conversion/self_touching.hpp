@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "conversion/outline_nodes.hpp"
@@ -15,6 +16,10 @@ struct SelfTouching {
     std::vector<std::int32_t> siteOf;      // per place, its site's first place, which names it
     std::vector<std::int32_t> nextAtSite;  // the site's next place in place order, or kNone
     std::vector<std::uint8_t> touching;    // per place: its site has another, or it lies on another edge
+    // Where some places share a site: an index that holds each site once, by
+    // its first place (a place alone as itself), so that a query meets a
+    // site without visiting its every place.
+    std::optional<PointIndex> sites;
 
     // Whether another place has the same coordinates.
     bool SharesSite(std::size_t place) const {

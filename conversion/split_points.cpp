@@ -74,21 +74,25 @@ std::int32_t Triangulation::SimpleSplitPoint(Part& part, std::int32_t a, std::in
 // node at the tip's site: the zero-length split between the two separates
 // them. Such a node next to the tip would split off no triangle; a tip reflex by its
 // own neighbours has no ear at all.
+//
+// A straight tip splits at none of them, so its site is not listed; else the
+// split goes to the first in list order of those that qualify.
 std::int32_t Triangulation::SplitPointAtPinch(Part& part, std::int32_t a) {
     if (!touching_.SharesSite(nodes_.Place(a))) return kNone;
     const std::int32_t b = Prev(a);
     const std::int32_t c = Next(a);
-    Nodes others = NodesAtSite(a, part);
-    std::erase_if(others, [&](std::int32_t j) { return j == a || j == b || j == c; });
-    if (others.empty()) return kNone;
-    const int s = Sense(part);
-    const int turn = s * Orient(Plane(b), Plane(a), Plane(c));
-    for (const std::int32_t j : others) {
-        if (turn < 0) return j;
-        if (turn == 0) continue;
-        if (OutsideHoldsTheEar(Plane(Prev(j)), Plane(j), Plane(Next(j)), Plane(b), Plane(c), s)) return j;
+    const int orient = Orient(Plane(b), Plane(a), Plane(c));
+    if (orient == 0) return kNone;
+    int s = 0;  // the part's sense, found when first needed
+    std::int32_t first = kNone;
+    for (const std::int32_t j : NodesAtSite(nodes_.Place(a), part)) {
+        if (j == a || j == b || j == c) continue;
+        if (first != kNone && nodes_.Position(first, part) < nodes_.Position(j, part)) continue;
+        if (s == 0) s = Sense(part);
+        if (s * orient < 0 || OutsideHoldsTheEar(Plane(Prev(j)), Plane(j), Plane(Next(j)), Plane(b), Plane(c), s))
+            first = j;
     }
-    return kNone;
+    return first;
 }
 
 // A tip reflex by its own neighbours that lies on another edge of the outline
@@ -159,7 +163,7 @@ bool Triangulation::IsDiagonalInsideAtPinches(Part& part, std::int32_t a, std::i
     if (!pinched(a) && !pinched(w)) return true;
     const int s = Sense(part);
     for (const auto& [end, other] : {std::pair{a, w}, std::pair{w, a}}) {
-        for (const std::int32_t j : NodesAtSite(end, part)) {
+        for (const std::int32_t j : NodesAtSite(nodes_.Place(end), part)) {
             if (j == end) continue;
             const PlanePoint& before = Plane(Prev(j));
             const PlanePoint& after = Plane(Next(j));

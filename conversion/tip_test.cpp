@@ -166,8 +166,32 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
         least = std::min(least, inside_.back().high);
     };
     const auto judgePlace = [&](std::size_t place) { judge(nodes_.NodeAt(place, part.id)); };
+    // The part's nodes at the site of `place`. A site alike bit for bit has
+    // one verdict: once its first node to judge is outside, so are the
+    // others, left unvisited.
+    const auto judgeSite = [&](std::size_t place) {
+        if (!touching_.SharesSite(place)) return judgePlace(place);
+        const auto site = static_cast<std::size_t>(touching_.siteOf[place]);
+        for (std::int32_t at = FirstPlaceLeft(site); at != kNone;
+             at = touching_.nextAtSite[static_cast<std::size_t>(at)]) {
+            const std::int32_t d = nodes_.NodeAt(static_cast<std::size_t>(at), part.id);
+            if (d == kNone || d == a || d == b || d == c) continue;
+            judge(d);
+            if (alikeSite_[site] && JudgedOnce(d)->candidate == kNone) return;
+        }
+    };
     nearIsWhole_ = true;
-    if (filter.ReachSquared() == 0.0 || !spaceTrusted_) {
+    const auto samePoint = [](const Vector3& p, const Vector3& q) {
+        return std::memcmp(p.data(), q.data(), sizeof p) == 0;
+    };
+    if (spaceTrusted_ && samePoint(A, B) && samePoint(A, C)) {
+        // The corners at one point: any other point sees them along one
+        // vector, of a trusted square as its coordinates are trusted, so its
+        // three directions are one and the filter leaves it out in a narrow
+        // cone. Only the points of the corners' site are judged.
+        judgeSite(nodes_.Place(a));
+        nearIsWhole_ = false;
+    } else if (filter.ReachSquared() == 0.0 || !spaceTrusted_) {
         nodes_.AllNodes(part, all_);
         for (const std::int32_t d : all_) judge(d);
     } else {
@@ -193,8 +217,13 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
                 if (places_.indexed[place] && region.Holds(places_.plane[place])) judgePlace(place);
             }
         } else {
-            nearIsWhole_ = index_.VisitNearest(
-                region, Plane(a), limit, [&](std::int32_t place) { judgePlace(static_cast<std::size_t>(place)); });
+            // Where places share sites, the index of sites: a site's nodes
+            // all lie where it does, so none is missed inside.
+            const bool bySite = touching_.sites.has_value();
+            PointIndex& index = bySite ? *touching_.sites : index_;
+            nearIsWhole_ = index.VisitNearest(region, Plane(a), limit, [&](std::int32_t place) {
+                bySite ? judgeSite(static_cast<std::size_t>(place)) : judgePlace(static_cast<std::size_t>(place));
+            }) && !bySite;
         }
     }
     return NearestByHost(part, A);

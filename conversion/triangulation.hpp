@@ -50,7 +50,9 @@ private:
     Nodes& EdgesNear(const Part& part, const PlaneBox& box);
     bool NodesAcross(const Part& part, const PlaneBox& box, Nodes& across);
     const Nodes& EdgesFromTip(const Part& part, const PlaneBox& box);
-    Nodes NodesAtSite(std::int32_t node, const Part& part);
+    const Nodes& NodesAtSite(std::size_t place, const Part& part);
+    // The first place of the site of `place` that a part still holds, or kNone.
+    std::int32_t FirstPlaceLeft(std::size_t place);
     const Nodes& NodesInTriangle(const Part& part, std::int32_t a, std::int32_t from);
     // The part's nodes in the closed tip triangle, its corners left out; no
     // nearer its side b-c than node `from` when given.
@@ -154,6 +156,10 @@ private:
     std::vector<std::uint8_t> alikeSite_;
     std::vector<std::uint32_t> siteSlot_;
     std::vector<SiteJudgement> judged_;
+    // Per site (by its first place), on an outline with shared sites: its
+    // first place that a part still holds.
+    std::vector<std::int32_t> firstLeft_;
+    Nodes atSite_;
     // The nodes the tip test looked at, and whether they are all its region holds.
     Nodes near_;
     bool nearIsWhole_ = false;

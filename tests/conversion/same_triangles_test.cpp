@@ -365,6 +365,58 @@ TEST(SameTriangles, OnSimpleOutlinesWhereTheChecksOfACutFire) {
         }
 }
 
+// The outline with a long row of points added above it, across its extent
+// along X, so that each of its tip tests finds more places across its region
+// than it scans one by one and searches the index of sites instead.
+std::vector<Vector3> WithRowAbove(std::vector<Vector3> points) {
+    double low = points.front()[0];
+    double high = low;
+    double top = points.front()[1];
+    for (const Vector3& p : points) {
+        low = std::min(low, p[0]);
+        high = std::max(high, p[0]);
+        top = std::max(top, p[1]);
+    }
+    constexpr int kRow = 300;
+    points.push_back({high + 0.5, top + 40, 0});
+    for (int k = 0; k < kRow; ++k) points.push_back({high - k * (high - low) / kRow, top + 50 + k % 2, 0});
+    points.push_back({low - 0.5, top + 40, 0});
+    return points;
+}
+
+void ExpectSameTrianglesOnBothHosts(const std::vector<Vector3>& points) {
+    for (const std::uint64_t host : {kReferenceHost, kPerturbedHost}) {
+        SCOPED_TRACE("host " + std::to_string(host));
+        const auto converted = Converted(points, 2, host);
+        const auto everyPoint = Modelled(points, 2, host);
+        ASSERT_FALSE(everyPoint.failed);
+        EXPECT_FALSE(converted.failed);
+        EXPECT_TRUE(testing::SameTriangles(converted.triangles, everyPoint.triangles));
+    }
+}
+
+// Points repeated up to four times on a small grid. A site inside a tip's
+// triangle, in a part whose list starts after some of its copies, is judged
+// once through the index, but the split goes to its copy first in that
+// part's list, as the walk finds it.
+TEST(SiteThroughTheIndex, SplitsAtTheCopyFirstInThePartsList) {
+    const std::vector<Vector3> grid{{2, 1, 0}, {1, 1, 0}, {0, 1, 0}, {1, 2, 0}, {1, 1, 0},
+                                    {0, 0, 0}, {2, 2, 0}, {0, 0, 0}, {0, 0, 0}, {1, 1, 0},
+                                    {1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 2, 0}};
+    ExpectSameTrianglesOnBothHosts(WithRowAbove(grid));
+}
+
+// The signed-zero site above, searched through the index: -0 and +0 are one
+// site but not alike, so each point is judged on its own.
+TEST(SiteThroughTheIndex, JudgesEachPointOfASiteNotAlike) {
+    for (const auto& [first, second] : {std::pair{0.0, -0.0}, std::pair{-0.0, 0.0}}) {
+        SCOPED_TRACE("first z " + std::to_string(first));
+        const std::vector<Vector3> points{{0, 0, 0},  {10, 0, 0}, {10, 10, 0},    {6, 10, 0}, {3, 3, first},
+                                          {5, 10, 0}, {4, 10, 0}, {3, 3, second}, {2, 10, 0}, {0, 10, 0}};
+        ExpectSameTrianglesOnBothHosts(WithRowAbove(points));
+    }
+}
+
 class PerturbedHostOutline : public ::testing::TestWithParam<Outline> {};
 
 TEST_P(PerturbedHostOutline, TriangulatesAsTheModelOnTheSameHost) {
