@@ -67,6 +67,14 @@ struct SummedNormals {
 };
 SummedNormals SumCornerNormals(std::span<const Vector3> points, HostServices& arithmetic);
 
+// The sum and its axis from our own arithmetic, where it proves that every
+// host within what the driver relies on of its vector operations (the proof
+// is in facing_axis.cpp) would pick that axis and find the sum as long, or as
+// short, as ours; none where a host could pick otherwise, or where a corner's
+// normal is the host's to say (a zero cross product, values not finite or
+// beyond the range we trust), or for fewer than three points.
+std::optional<SummedNormals> ProvenCornerNormals(std::span<const Vector3> points);
+
 // The axis to triangulate against, from the driver's `sumAxis` and the sum of
 // unit corner normals it came from (before any scaling): that axis while the
 // sum is finite and at least 0.5 long and the outline seen along it is a
