@@ -164,8 +164,9 @@ SummedNormals SumCornerNormals(std::span<const Vector3> points, HostServices& ar
 // on the host's own inputs; for a cross product, of the two products it
 // subtracts, summed in magnitude, as the plain formula in doubles rounds; for
 // a unit vector, of the exact one (for a vector whose squares are normal
-// doubles); a copy exact. Any host that does the arithmetic in doubles, with
-// fused or wider intermediates or without, lies well within.
+// doubles); a copy exact; the same answer to the same question. Any host that
+// does the arithmetic in doubles, with fused or wider intermediates or
+// without, lies well within. What it makes of a zero vector is its own.
 //
 // The proof. With u = 2^-52, e and e' our edges (correctly rounded), c = e x e'
 // ours and T the sums of the products' magnitudes, the host's edges are off by
@@ -173,15 +174,17 @@ SummedNormals SumCornerNormals(std::span<const Vector3> points, HostServices& ar
 // c' lies within b = kCrossError |T| of ours (our own rounding included). Where
 // 2b < |c|, c' is not zero and its direction lies within 2b / |c| of ours:
 // each component of the host's unit normal lies within r = 2.001 b / |c| +
-// (K + 4) u of ours. The sums then part by at most D, which grows by r and
-// by (K + 2) u of the partial sum's size at each corner (the host's rounding
-// and ours). Scaling by 1 / (n - 1) and making a unit vector each move a
-// component by K u of itself (a subnormal by units of 2^-1074, far below
-// kSubnormalSlack): where the largest component of ours, less D, stays above the
-// others plus D by those factors, the host picks its axis too. Its length
-// parts from ours by at most |D|, which decides the test for 0.5.
-// Edges, products and squares stay within the normal doubles while edge
-// components are 0 or within [2^-200, 2^200].
+// (K + 4) u of ours. Elsewhere (c' may be zero, or our edges lie outside the
+// range we trust) the host makes that corner's unit normal as the driver's
+// loop would, and we add its very answer: r = 0. The sums then part by at
+// most D, which grows by r and by (K + 2) u of the partial sum's size at each
+// corner (the host's rounding and ours). Scaling by 1 / (n - 1) and making a
+// unit vector each move a component by K u of itself (a subnormal by units
+// of 2^-1074, far below kSubnormalSlack): where the largest component of ours,
+// less D, stays above the others plus D by those factors, the host picks its
+// axis too. Its length parts from ours by at most |D|, which decides the test
+// for 0.5. Edges, products and squares stay within the normal doubles while
+// edge components are 0 or within [2^-200, 2^200].
 namespace {
 
 constexpr double kUnit = 0x1p-52;
@@ -194,6 +197,8 @@ constexpr double kSubnormalSlack = 0x1p-900;
 constexpr double kZeroEdgeSlack = 0x1p-860;
 constexpr double kLeastLargest = 0x1p-200;
 constexpr double kLengthMargin = 1e-12;
+// A host's unit normal we add as it comes, while the sum's bound holds for it.
+constexpr double kLargestAddend = 2;
 
 bool IsTrustedEdge(const Vector3& e) {
     return std::ranges::all_of(e, [](double x) {
@@ -204,21 +209,54 @@ bool IsTrustedEdge(const Vector3& e) {
 
 double Length(const Vector3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
+// The host's edges and corner normals as the driver's loop asks for them,
+// each edge once however many corners need it.
+class HostCorners {
+public:
+    HostCorners(HostServices& host, std::span<const Vector3> points) : host_(host), points_(points) {}
+
+    // The host's unit normal at point i - 1.
+    Vector3 UnitNormal(std::size_t i) {
+        const Vector3 before = Edge(i - 1);
+        const Vector3 after = Edge(i);
+        Vector3 normal;
+        host_.GetCrossProduct(before, after, normal);
+        host_.NormalizeVector(normal, normal);
+        return normal;
+    }
+
+private:
+    // The edge from point i - 1 to point i.
+    Vector3 Edge(std::size_t i) {
+        if (edgeAt_ != i) {
+            host_.GetVectorBetweenPoints(points_[i - 1], points_[i], edge_);
+            edgeAt_ = i;
+        }
+        return edge_;
+    }
+
+    HostServices& host_;
+    std::span<const Vector3> points_;
+    Vector3 edge_{};
+    std::size_t edgeAt_ = 0;  // none yet: edges start at 1
+};
+
 }  // namespace
 
-std::optional<SummedNormals> ProvenCornerNormals(std::span<const Vector3> points) {
+std::optional<SummedNormals> ProvenCornerNormals(std::span<const Vector3> points, HostServices& host) {
     if (points.size() < 3) return std::nullopt;
     const auto edge = [&](std::size_t i) {
         return Vector3{points[i][0] - points[i - 1][0], points[i][1] - points[i - 1][1],
                        points[i][2] - points[i - 1][2]};
     };
+    HostCorners hosts(host, points);
     Vector3 previous = edge(1);
-    if (!IsTrustedEdge(previous)) return std::nullopt;
+    bool previousTrusted = IsTrustedEdge(previous);
     Vector3 sum{};
     Vector3 apart{};  // D
     for (std::size_t i = 2; i < points.size(); ++i) {
         const Vector3 e = edge(i);
-        if (!IsTrustedEdge(e)) return std::nullopt;
+        const bool trusted = IsTrustedEdge(e);
         const Vector3& p = previous;
         const Vector3 c{p[1] * e[2] - p[2] * e[1], p[2] * e[0] - p[0] * e[2], p[0] * e[1] - p[1] * e[0]};
         const Vector3 terms{std::fabs(p[1] * e[2]) + std::fabs(p[2] * e[1]),
@@ -226,13 +264,22 @@ std::optional<SummedNormals> ProvenCornerNormals(std::span<const Vector3> points
                             std::fabs(p[0] * e[1]) + std::fabs(p[1] * e[0])};
         const double length = Length(c);
         const double b = kCrossError * Length(terms) + kZeroEdgeSlack;
-        if (!(2 * b < length)) return std::nullopt;
-        const double r = 2.001 * b / length + (kHostUlps + 4) * kUnit;
+        Vector3 normal;
+        double r = 0.0;
+        if (previousTrusted && trusted && 2 * b < length) {
+            normal = {c[0] / length, c[1] / length, c[2] / length};
+            r = 2.001 * b / length + (kHostUlps + 4) * kUnit;
+        } else {
+            normal = hosts.UnitNormal(i);
+            if (!std::ranges::all_of(normal, [](double x) { return std::fabs(x) <= kLargestAddend; }))
+                return std::nullopt;
+        }
         for (int j = 0; j < 3; ++j) {
-            sum[j] += c[j] / length;
+            sum[j] += normal[j];
             apart[j] += r + kSumError * (std::fabs(sum[j]) + apart[j] + r);
         }
         previous = e;
+        previousTrusted = trusted;
     }
     for (double& d : apart) d *= 1.001;  // our own rounding of D over up to 2^31 corners
 

@@ -77,9 +77,9 @@ EntityHandle ConvertTrackToPolygons(HostServices& host, EntityHandle track, BiLi
         AppendPoint(*outline, i + 1);
     }
     // The host sums the corner normals, in their order, only where our own
-    // sum cannot tell which axis it would pick; a proven one asks nothing, so
-    // nothing of it can fail.
-    std::optional<SummedNormals> summed = ProvenCornerNormals(points);
+    // sum cannot tell which axis it would pick; a proven sum asks it only for
+    // the normals that are its own to say, so only those calls can fail.
+    std::optional<SummedNormals> summed = ProvenCornerNormals(points, host);
     if (!summed) {
         CornerNormalSum normals;
         for (std::size_t i = 0; i < points.size(); ++i) normals.Add(host, points, i);

@@ -106,12 +106,8 @@ TEST(Conversion, CallsTheHostInOrderWithTheirArguments) {
     const auto& p = square;
     std::vector<std::string> expected{
         "CreateHostServices()",  // on first use
-        "GetTrackName(" + t + ")",
-        "CreateGroup(\"Loop_2_Pols\")",
-        "GetTrackPointCount(" + t + ")",
-        "GetTrackPoint(" + t + ", 0)",
-        "GetTrackPoint(" + t + ", 1)",
-        "GetTrackPoint(" + t + ", 2)",
+        "GetTrackName(" + t + ")",     "CreateGroup(\"Loop_2_Pols\")", "GetTrackPointCount(" + t + ")",
+        "GetTrackPoint(" + t + ", 0)", "GetTrackPoint(" + t + ", 1)",  "GetTrackPoint(" + t + ", 2)",
         "GetTrackPoint(" + t + ", 3)",
         // Both corner normals are (0, 0, 1): no host could pick another axis,
         // so the host is not asked to sum them.
@@ -145,7 +141,8 @@ TEST(Conversion, HostSumsTheNormalsWhereTheirSumIsNoClearPick) {
     const std::string t = std::to_string(host.Track());
     std::vector<std::string> expected{"CreateHostServices()", "GetTrackName(" + t + ")", "CreateGroup(\"Loop_2_Pols\")",
                                       "GetTrackPointCount(" + t + ")"};
-    for (std::size_t i = 0; i < dart.size(); ++i) expected.push_back("GetTrackPoint(" + t + ", " + std::to_string(i) + ")");
+    for (std::size_t i = 0; i < dart.size(); ++i)
+        expected.push_back("GetTrackPoint(" + t + ", " + std::to_string(i) + ")");
     const auto& sum = world->Calls().Trace();
     ASSERT_EQ(sum.size(), 4 * dart.size() - 4) << "an edge to each point, three calls a corner, three for the facing";
     expected.insert(expected.end(), sum.begin(), sum.end());
