@@ -398,6 +398,24 @@ TEST(ProvenCornerNormals, HostMakesOnlyTheNormalsItsOwnToSay) {
     }
 }
 
+// A host call for a normal that is the host's own to say fails as the
+// driver's loop would have it fail: the conversion ends with its error.
+TEST(ProvenCornerNormals, FailingHostNormalEndsTheConversionWithItsError) {
+    for (const char* operation : {"GetVectorBetweenPoints", "GetCrossProduct", "NormalizeVector"}) {
+        testing::InstalledHost host(kStraightRun);
+        const host::InjectedFailure failure{static_cast<std::int32_t>(0x80004005u), "Vantor.Injected",
+                                            std::string("no ") + operation};
+        host.World().Calls().FailOn(operation, 2, failure);
+        try {
+            host.Convert();
+            ADD_FAILURE() << operation << " did not fail the conversion";
+        } catch (const ZanError& error) {
+            EXPECT_EQ(error.Record(), (ErrorRecord{failure.HResult, failure.Source, failure.Description})) << operation;
+        }
+        EXPECT_EQ(host.World().Calls().Count("CreatePolygon"), 0) << operation;
+    }
+}
+
 // Near ties, and sums a host's own normal makes unbounded: the host sums the
 // normals itself, corner by corner as the driver's loop does.
 struct NearTie {
