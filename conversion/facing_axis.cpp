@@ -159,6 +159,145 @@ SummedNormals SumCornerNormals(std::span<const Vector3> points, HostServices& ar
     return summed;
 }
 
+// What the driver relies on of the host's vector operations: each component
+// of a result within kHostUlps units in the last place of the exact result
+// on the host's own inputs; for a cross product, of the two products it
+// subtracts, summed in magnitude, as the plain formula in doubles rounds; for
+// a unit vector, of the exact one (for a vector whose squares are normal
+// doubles); a copy exact; the same answer to the same question. Any host that
+// does the arithmetic in doubles, with fused or wider intermediates or
+// without, lies well within. What it makes of a zero vector is its own.
+//
+// The proof. With u = 2^-52, e and e' our edges (correctly rounded), c = e x e'
+// ours and T the sums of the products' magnitudes, the host's edges are off by
+// K u of each component and its cross product by K u of T besides, so its
+// c' lies within b = kCrossError |T| of ours (our own rounding included). Where
+// 2b < |c|, c' is not zero and its direction lies within 2b / |c| of ours:
+// each component of the host's unit normal lies within r = 2.001 b / |c| +
+// (K + 4) u of ours. Elsewhere (c' may be zero, or our edges lie outside the
+// range we trust) the host makes that corner's unit normal as the driver's
+// loop would, and we add its very answer: r = 0. The sums then part by at
+// most D, which grows by r and by (K + 2) u of the partial sum's size at each
+// corner (the host's rounding and ours). Scaling by 1 / (n - 1) and making a
+// unit vector each move a component by K u of itself (a subnormal by units
+// of 2^-1074, far below kSubnormalSlack): where the largest component of ours,
+// less D, stays above the others plus D by those factors, the host picks its
+// axis too. Its length parts from ours by at most |D|, which decides the test
+// for 0.5. Edges, products and squares stay within the normal doubles while
+// edge components are 0 or within [2^-200, 2^200].
+namespace {
+
+constexpr double kUnit = 0x1p-52;
+constexpr double kHostUlps = 8;
+constexpr double kCrossError = (4 * kHostUlps + 8) * kUnit;
+constexpr double kSumError = (kHostUlps + 2) * kUnit;
+constexpr double kScaledError = (2 * kHostUlps + 4) * kUnit;
+constexpr double kSubnormalSlack = 0x1p-900;
+// A host off by units in the last place of an exact zero edge component.
+constexpr double kZeroEdgeSlack = 0x1p-860;
+constexpr double kLeastLargest = 0x1p-200;
+constexpr double kLengthMargin = 1e-12;
+// A host's unit normal we add as it comes, while the sum's bound holds for it.
+constexpr double kLargestAddend = 2;
+
+bool IsTrustedEdge(const Vector3& e) {
+    return std::ranges::all_of(e, [](double x) {
+        const double a = std::fabs(x);
+        return a == 0.0 || (a >= 0x1p-200 && a <= 0x1p200);
+    });
+}
+
+double Length(const Vector3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// The host's edges and corner normals as the driver's loop asks for them,
+// each edge once however many corners need it.
+class HostCorners {
+public:
+    HostCorners(HostServices& host, std::span<const Vector3> points) : host_(host), points_(points) {}
+
+    // The host's unit normal at point i - 1.
+    Vector3 UnitNormal(std::size_t i) {
+        const Vector3 before = Edge(i - 1);
+        const Vector3 after = Edge(i);
+        Vector3 normal;
+        host_.GetCrossProduct(before, after, normal);
+        host_.NormalizeVector(normal, normal);
+        return normal;
+    }
+
+private:
+    // The edge from point i - 1 to point i.
+    Vector3 Edge(std::size_t i) {
+        if (edgeAt_ != i) {
+            host_.GetVectorBetweenPoints(points_[i - 1], points_[i], edge_);
+            edgeAt_ = i;
+        }
+        return edge_;
+    }
+
+    HostServices& host_;
+    std::span<const Vector3> points_;
+    Vector3 edge_{};
+    std::size_t edgeAt_ = 0;  // none yet: edges start at 1
+};
+
+}  // namespace
+
+std::optional<SummedNormals> ProvenCornerNormals(std::span<const Vector3> points, HostServices& host) {
+    if (points.size() < 3) return std::nullopt;
+    const auto edge = [&](std::size_t i) {
+        return Vector3{points[i][0] - points[i - 1][0], points[i][1] - points[i - 1][1],
+                       points[i][2] - points[i - 1][2]};
+    };
+    HostCorners hosts(host, points);
+    Vector3 previous = edge(1);
+    bool previousTrusted = IsTrustedEdge(previous);
+    Vector3 sum{};
+    Vector3 apart{};  // D
+    for (std::size_t i = 2; i < points.size(); ++i) {
+        const Vector3 e = edge(i);
+        const bool trusted = IsTrustedEdge(e);
+        const Vector3& p = previous;
+        const Vector3 c{p[1] * e[2] - p[2] * e[1], p[2] * e[0] - p[0] * e[2], p[0] * e[1] - p[1] * e[0]};
+        const Vector3 terms{std::fabs(p[1] * e[2]) + std::fabs(p[2] * e[1]),
+                            std::fabs(p[2] * e[0]) + std::fabs(p[0] * e[2]),
+                            std::fabs(p[0] * e[1]) + std::fabs(p[1] * e[0])};
+        const double length = Length(c);
+        const double b = kCrossError * Length(terms) + kZeroEdgeSlack;
+        Vector3 normal;
+        double r = 0.0;
+        if (previousTrusted && trusted && 2 * b < length) {
+            normal = {c[0] / length, c[1] / length, c[2] / length};
+            r = 2.001 * b / length + (kHostUlps + 4) * kUnit;
+        } else {
+            normal = hosts.UnitNormal(i);
+            if (!std::ranges::all_of(normal, [](double x) { return std::fabs(x) <= kLargestAddend; }))
+                return std::nullopt;
+        }
+        for (int j = 0; j < 3; ++j) {
+            sum[j] += normal[j];
+            apart[j] += r + kSumError * (std::fabs(sum[j]) + apart[j] + r);
+        }
+        previous = e;
+        previousTrusted = trusted;
+    }
+    for (double& d : apart) d *= 1.001;  // our own rounding of D over up to 2^31 corners
+
+    const std::int32_t axis = GetDominantAxis(sum);
+    const double least = (std::fabs(sum[axis]) - apart[axis]) * (1 - kScaledError);
+    if (!(least >= kLeastLargest)) return std::nullopt;
+    for (std::int32_t other = 0; other < 3; ++other)
+        if (other != axis && !(least > (std::fabs(sum[other]) + apart[other]) * (1 + kScaledError) + kSubnormalSlack))
+            return std::nullopt;
+
+    const double length = Length(sum);
+    const double spread = Length(apart);
+    const bool surelyLong = length - spread >= 0.5 + kLengthMargin;
+    const bool surelyShort = length + spread <= 0.5 - kLengthMargin;
+    if (!surelyLong && !surelyShort) return std::nullopt;
+    return SummedNormals{sum, axis};
+}
+
 FacingAxis ChooseFacing(std::span<const Vector3> points, const Vector3& unitNormalSum, std::int32_t sumAxis) {
     if (IsLongFiniteSum(unitNormalSum) && IsCleanAlong(points, sumAxis)) return {sumAxis, true};
     const std::int32_t areaAxis = NewellAxis(points);

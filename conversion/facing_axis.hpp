@@ -67,6 +67,15 @@ struct SummedNormals {
 };
 SummedNormals SumCornerNormals(std::span<const Vector3> points, HostServices& arithmetic);
 
+// The sum and its axis from our own arithmetic, where it proves that every
+// host within what the driver relies on of its vector operations (the proof
+// is in facing_axis.cpp) would pick that axis and find the sum as long, or as
+// short, as ours. The host makes only the unit normals that are its own to
+// say (a cross product that may be zero, edges beyond the range we trust),
+// as the driver's loop makes them. None where a host could pick otherwise,
+// where a normal the host made is not finite, or for fewer than three points.
+std::optional<SummedNormals> ProvenCornerNormals(std::span<const Vector3> points, HostServices& host);
+
 // The axis to triangulate against, from the driver's `sumAxis` and the sum of
 // unit corner normals it came from (before any scaling): that axis while the
 // sum is finite and at least 0.5 long and the outline seen along it is a

@@ -72,21 +72,27 @@ EntityHandle ConvertTrackToPolygons(HostServices& host, EntityHandle track, BiLi
     std::optional<BiLinkList> outline(std::in_place, showMessage);
     std::vector<Vector3> points = PointTable(n);
     const std::int32_t last = CheckedDecrement(n);
-    CornerNormalSum normals;
     for (std::int32_t i = 0; i <= last; ++i) {
         host.GetTrackPoint(track, i, points[static_cast<std::size_t>(i)]);
         AppendPoint(*outline, i + 1);
-        normals.Add(host, points, static_cast<std::size_t>(i));
     }
-    // The divisor is n - 1, not the n - 2 normals summed: only its failure at
-    // n = 1 shows, the direction stays.
-    const std::int32_t sumAxis = normals.FacingAxis(host, Reciprocal(last));
+    // The host sums the corner normals, in their order, only where our own
+    // sum cannot tell which axis it would pick; a proven sum asks it only for
+    // the normals that are its own to say, so only those calls can fail.
+    std::optional<SummedNormals> summed = ProvenCornerNormals(points, host);
+    if (!summed) {
+        CornerNormalSum normals;
+        for (std::size_t i = 0; i < points.size(); ++i) normals.Add(host, points, i);
+        // The divisor is n - 1, not the n - 2 normals summed: only its failure
+        // at n = 1 shows, the direction stays.
+        summed = SummedNormals{normals.Sum(), normals.FacingAxis(host, Reciprocal(last))};
+    }
 
     // The list's heap, a third of the memory held so far, goes before the
     // axis check and the triangulation, which need only the numbers.
     const std::vector<std::int32_t> numbers = TakePointNumbers(*outline);
     outline.reset();
-    TriangulatePointNumbers(host, points, numbers, group, ChooseFacing(points, normals.Sum(), sumAxis));
+    TriangulatePointNumbers(host, points, numbers, group, ChooseFacing(points, summed->unitNormalSum, summed->axis));
     return group;
 }
 

@@ -2,9 +2,14 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <memory>
 #include <optional>
+#include <numeric>
 #include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,8 +17,13 @@
 #include "conversion/crossing_sweep.hpp"
 #include "conversion/mdlMeshpatch.hpp"
 #include "conversion/split_check.hpp"
+#include "errors/error_record.hpp"
+#include "host/framework/world.hpp"
+#include "plugin/plugin_state.hpp"
 #include "host/framework/reference_host.hpp"
 #include "tests/support/installed_host.hpp"
+#include "tests/support/outlines.hpp"
+#include "tests/support/perturbed_host.hpp"
 #include "tests/support/surface_checks.hpp"
 #include "tests/support/reference_triangulation.hpp"
 
@@ -184,6 +194,285 @@ TEST(FacingAxis, BalancedOutlineInPlaneXIsFilledSeenAlongX) {
         kNotchInPlaneX);
     EXPECT_FALSE(testing::MeasureSurface(plain, kNotchInPlaneX, 0).IsSound());
 }
+
+// ---- The driver's sum of corner normals, ours where it is proven.
+
+using HostMaker = std::function<std::unique_ptr<host::ReferenceHostServices>(const std::shared_ptr<host::World>&)>;
+
+// A host that makes its own of a zero vector, as a host may: `unitOfZero`.
+class ZeroNormalHost : public host::ReferenceHostServices {
+public:
+    ZeroNormalHost(std::shared_ptr<host::World> world, const Vector3& unitOfZero)
+        : ReferenceHostServices(std::move(world)), unitOfZero_(unitOfZero) {}
+
+    void NormalizeVector(const Vector3& source, Vector3& result) override {
+        const bool zero = source[0] == 0 && source[1] == 0 && source[2] == 0;
+        ReferenceHostServices::NormalizeVector(source, result);
+        if (zero) result = unitOfZero_;
+    }
+
+private:
+    Vector3 unitOfZero_;
+};
+
+struct TestHost {
+    std::string name;
+    HostMaker make;
+};
+
+// The reference host, hosts perturbed within the contract, and hosts that
+// make a unit vector or NaN of a zero vector.
+std::vector<TestHost> TestHosts(std::uint64_t perturbed) {
+    std::vector<TestHost> hosts;
+    for (std::uint64_t seed = 0; seed <= perturbed; ++seed)
+        hosts.push_back({"host " + std::to_string(seed), [seed](const std::shared_ptr<host::World>& world) {
+                             return testing::ReferenceOrPerturbedHost(world, seed);
+                         }});
+    for (const Vector3& unit : {Vector3{0, 1, 0}, Vector3{kNaN, kNaN, kNaN}})
+        hosts.push_back({"zero to " + std::to_string(unit[1]), [unit](const std::shared_ptr<host::World>& world) {
+                             return std::make_unique<ZeroNormalHost>(world, unit);
+                         }});
+    return hosts;
+}
+
+// The facing the driver would choose from the host's own sum.
+FacingAxis HostsFacing(const std::vector<Vector3>& points, const HostMaker& make) {
+    const auto host = make(std::make_shared<host::World>());
+    const SummedNormals summed = SumCornerNormals(points, *host);
+    return ChooseFacing(points, summed.unitNormalSum, summed.axis);
+}
+
+std::vector<Vector3> Scaled(std::vector<Vector3> points, double factor) {
+    for (auto& p : points)
+        for (double& x : p) x *= factor;
+    return points;
+}
+
+// A long rectangle with points along one side: corners that do not turn,
+// whose unit normals are the host's to say, outnumber those that do.
+const std::vector<Vector3> kStraightRun{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0},
+                                        {5, 0, 0}, {6, 0, 0}, {6, 1, 0}, {0, 1, 0}};
+
+// Points along a line in space, placed as the rounding of k (0.1, 0.2, 0.3)
+// falls: nearly straight corners whose normals the rounding of each host
+// turns every way, and which outweigh the two corners that turn.
+std::vector<Vector3> RoundedLine() {
+    std::vector<Vector3> points;
+    for (int k = 0; k <= 24; ++k) points.push_back({0.1 * k, 0.2 * k, 0.3 * k});
+    points.push_back({0, 1, 0});
+    return points;
+}
+
+// Points along (1, 1, 1), bent by `bend` k^2 across it and leaning a little
+// towards X: nearly straight corners whose unit normals, about (1, -1, 0),
+// each host's rounding turns by up to 1e-4 within what it may; their sum
+// faces X and Y nearly alike.
+std::vector<Vector3> BentLine(double bend) {
+    std::vector<Vector3> points;
+    for (int k = 0; k <= 24; ++k) {
+        const double d = 0.1 * k, w = bend * k * k;
+        points.push_back({(d - w) * (1 + 1e-7), d - w, d + 2 * w});
+    }
+    const Vector3 last = points.back();
+    points.push_back({last[0] - 1, last[1] - 1, last[2] + 2});
+    return points;
+}
+
+// The shared shapes as they are, clockwise, in the other axis planes, turned
+// and bent, on a few seeds; the straight run, the rounded and the bent lines;
+// then the earcut fixtures.
+std::vector<testing::Outline> FacingOutlines() {
+    std::vector<testing::Outline> outlines;
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        auto shapes = testing::FlatShapes(seed);
+        for (auto& shape : testing::SelfTouchingShapes(seed)) shapes.push_back(std::move(shape));
+        for (const auto& flat : shapes) {
+            outlines.push_back(flat);
+            outlines.push_back({flat.name + "_clockwise", {flat.points.rbegin(), flat.points.rend()}});
+            outlines.push_back(testing::InAxisPlane(flat, 0));
+            outlines.push_back(testing::InAxisPlane(flat, 1));
+            outlines.push_back(testing::Rotated(flat, seed));
+            outlines.push_back(testing::Bent(flat, 0.03));
+        }
+    }
+    outlines.push_back({"straight_run", kStraightRun});
+    outlines.push_back({"rounded_line", RoundedLine()});
+    for (double bend : {1e-14, 1e-12}) outlines.push_back({"bent_line_" + std::to_string(bend), BentLine(bend)});
+    for (const std::string& name : testing::EarcutFixtureNames()) outlines.push_back(testing::EarcutFixture(name));
+    return outlines;
+}
+
+// Where our sum decides, every host, reference, perturbed or making its own
+// of a zero vector, picks the same axis and finds the sum as long: the same
+// facing as its own sum gives.
+TEST(ProvenCornerNormals, FaceAsEveryHostsOwnSum) {
+    std::size_t proven = 0;
+    const auto outlines = FacingOutlines();
+    for (const auto& outline : outlines)
+        for (const TestHost& test : TestHosts(8)) {
+            const auto host = test.make(std::make_shared<host::World>());
+            const auto summed = ProvenCornerNormals(outline.points, *host);
+            if (!summed) continue;
+            ++proven;
+            const FacingAxis ours = ChooseFacing(outline.points, summed->unitNormalSum, summed->axis);
+            const FacingAxis hosts = HostsFacing(outline.points, test.make);
+            EXPECT_EQ(ours.axis, hosts.axis) << outline.name << ", " << test.name;
+            EXPECT_EQ(ours.clean, hosts.clean) << outline.name << ", " << test.name;
+        }
+    EXPECT_GT(proven, outlines.size() * TestHosts(8).size() * 3 / 4) << "the proof should serve most outlines";
+}
+
+struct EndToEnd {
+    bool failed = false;
+    std::vector<testing::Corners> triangles;
+};
+
+// The whole conversion of the track.
+EndToEnd Converted(const std::vector<Vector3>& points, const HostMaker& make) {
+    auto world = std::make_shared<host::World>();
+    const auto host = make(world);
+    const EntityHandle track = world->AddTrack("Loop", points, true);
+    EndToEnd run;
+    try {
+        run.triangles = testing::GroupTriangles(*world, ConvertTrackToPolygons(*host, track, ShowInformationBox));
+    } catch (const ZanError&) {
+        run.failed = true;
+    }
+    return run;
+}
+
+// The triangulation on the facing that the host's own sum gives, on one host.
+EndToEnd AsTheHostSums(const std::vector<Vector3>& points, const HostMaker& make) {
+    auto world = std::make_shared<host::World>();
+    const auto host = make(world);
+    const EntityHandle group = host->CreateGroup("Loop_2_Pols");
+    const SummedNormals summed = SumCornerNormals(points, *host);
+    std::vector<std::int32_t> numbers(points.size());
+    std::iota(numbers.begin(), numbers.end(), 1);
+    EndToEnd run;
+    try {
+        TriangulatePointNumbers(*host, points, numbers, group, ChooseFacing(points, summed.unitNormalSum, summed.axis));
+    } catch (const ZanError&) {
+        run.failed = true;
+    }
+    run.triangles = testing::GroupTriangles(*world, group);
+    return run;
+}
+
+// End to end, the triangles and errors of the conversion are those of one
+// whose host summed the normals.
+TEST(ProvenCornerNormals, ConversionGivesTheTrianglesOfTheHostsOwnSum) {
+    for (const auto& outline : FacingOutlines())
+        for (const TestHost& test : TestHosts(2)) {
+            const EndToEnd converted = Converted(outline.points, test.make);
+            const EndToEnd expected = AsTheHostSums(outline.points, test.make);
+            EXPECT_EQ(converted.failed, expected.failed) << outline.name << ", " << test.name;
+            if (converted.failed || expected.failed) continue;
+            EXPECT_TRUE(testing::SameTriangles(converted.triangles, expected.triangles))
+                << outline.name << ", " << test.name;
+        }
+}
+
+// The host makes the unit normals that are its own to say, each from its own
+// edges as the driver's loop makes them, and nothing of the sum.
+TEST(ProvenCornerNormals, HostMakesOnlyTheNormalsItsOwnToSay) {
+    struct Case {
+        const char* name;
+        std::vector<Vector3> points;
+        std::int64_t edges, corners;
+    };
+    const std::vector<Case> cases{
+        {"straight_run", kStraightRun, 6, 5},
+        {"repeated_point", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 3, 2},
+        {"tiny", Scaled(testing::Square().points, 1e-150), 3, 2},
+        {"huge", Scaled(testing::Square().points, 1e100), 3, 2},
+    };
+    for (const auto& c : cases) {
+        testing::InstalledHost host(c.points);
+        host.Convert();
+        const auto& calls = host.World().Calls();
+        EXPECT_EQ(calls.Count("GetCrossProduct"), c.corners) << c.name;
+        EXPECT_EQ(calls.Count("NormalizeVector"), c.corners) << c.name;
+        EXPECT_EQ(calls.Count("GetVectorBetweenPoints") - calls.Count("GetAngleBetweenVectors"), c.edges) << c.name;
+        EXPECT_EQ(calls.Count("AddToVector") + calls.Count("ScaleVector") + calls.Count("CopyVector"), 0) << c.name;
+    }
+}
+
+// A host call for a normal that is the host's own to say fails as the
+// driver's loop would have it fail: the conversion ends with its error.
+TEST(ProvenCornerNormals, FailingHostNormalEndsTheConversionWithItsError) {
+    for (const char* operation : {"GetVectorBetweenPoints", "GetCrossProduct", "NormalizeVector"}) {
+        testing::InstalledHost host(kStraightRun);
+        const host::InjectedFailure failure{static_cast<std::int32_t>(0x80004005u), "Vantor.Injected",
+                                            std::string("no ") + operation};
+        host.World().Calls().FailOn(operation, 2, failure);
+        try {
+            host.Convert();
+            ADD_FAILURE() << operation << " did not fail the conversion";
+        } catch (const ZanError& error) {
+            EXPECT_EQ(error.Record(), (ErrorRecord{failure.HResult, failure.Source, failure.Description})) << operation;
+        }
+        EXPECT_EQ(host.World().Calls().Count("CreatePolygon"), 0) << operation;
+    }
+}
+
+// Near ties, and sums a host's own normal makes unbounded: the host sums the
+// normals itself, corner by corner as the driver's loop does.
+struct NearTie {
+    const char* name;
+    std::vector<Vector3> points;
+    // Hosts within the contract pick differently here: asking is needed.
+    bool hostsDisagree;
+};
+
+// A convex pentagon in the plane along (1, -(1 - t), 0) and Z: its normals
+// face X and Y alike but for t, a few units in the last place.
+std::vector<Vector3> AlmostDiagonal(double t) {
+    std::vector<Vector3> points;
+    for (const auto& [a, b] : {std::pair{0.0, 0.0}, {2.0, 0.0}, {3.0, 2.0}, {1.0, 3.0}, {-0.5, 1.5}})
+        points.push_back({a, -a * (1 - t), b});
+    return points;
+}
+
+const std::vector<NearTie> kNearTies{
+    {"diagonal", AlmostDiagonal(0), true},
+    {"diagonal_but_for_two_units", AlmostDiagonal(0x1p-51), true},
+    // Normals (0, 0, -1) and (0, -sqrt 15, 7) / 8: the sum 0.5 long.
+    {"sum_half_long", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 8, std::sqrt(15.0)}}, true},
+    {"dart_cancels", testing::Dart().points, false},
+    {"notch_cancels", kNotchInPlaneX, false},
+    {"not_finite", {{0, 0, 0}, {1, 0, 0}, {1, kNaN, 0}, {0, 1, 0}}, false},
+    {"two_points", {{0, 0, 0}, {1, 0, 0}}, false},
+};
+
+class NearTies : public ::testing::TestWithParam<NearTie> {};
+
+TEST_P(NearTies, AreSummedByTheHost) {
+    const auto& points = GetParam().points;
+    testing::InstalledHost host(points);
+    try {
+        host.Convert();
+    } catch (const ZanError&) {
+    }
+    const auto& calls = host.World().Calls();
+    const std::int64_t corners = points.size() < 2 ? 0 : static_cast<std::int64_t>(points.size()) - 2;
+    EXPECT_EQ(calls.Count("AddToVector"), corners);
+    EXPECT_EQ(calls.Count("ScaleVector"), 1);
+    EXPECT_EQ(calls.Count("CopyVector"), 1);
+
+    if (!GetParam().hostsDisagree) return;
+    std::set<std::pair<std::int32_t, bool>> picks;
+    for (std::uint64_t seed = 0; seed <= 32; ++seed) {
+        const auto arithmetic = testing::ReferenceOrPerturbedHost(std::make_shared<host::World>(), seed);
+        const SummedNormals summed = SumCornerNormals(points, *arithmetic);
+        const Vector3& v = summed.unitNormalSum;
+        picks.emplace(summed.axis, v[0] * v[0] + v[1] * v[1] + v[2] * v[2] >= 0.25);
+    }
+    EXPECT_GT(picks.size(), 1u) << "hosts within the contract should tell this one differently";
+}
+
+INSTANTIATE_TEST_SUITE_P(ProvenCornerNormals, NearTies, ::testing::ValuesIn(kNearTies),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zan

@@ -1,13 +1,16 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "conversion/facing_axis.hpp"
 #include "conversion/mdlMeshpatch.hpp"
 #include "host/framework/number_text.hpp"
+#include "host/framework/reference_host.hpp"
 #include "tests/support/installed_host.hpp"
 #include "tests/support/outlines.hpp"
 #include "tests/support/surface_checks.hpp"
@@ -103,25 +106,11 @@ TEST(Conversion, CallsTheHostInOrderWithTheirArguments) {
     const auto& p = square;
     std::vector<std::string> expected{
         "CreateHostServices()",  // on first use
-        "GetTrackName(" + t + ")",
-        "CreateGroup(\"Loop_2_Pols\")",
-        "GetTrackPointCount(" + t + ")",
-        "GetTrackPoint(" + t + ", 0)",
-        "GetTrackPoint(" + t + ", 1)",
-        "GetVectorBetweenPoints(" + Text(p[0]) + ", " + Text(p[1]) + ")",
-        "GetTrackPoint(" + t + ", 2)",
-        "GetVectorBetweenPoints(" + Text(p[1]) + ", " + Text(p[2]) + ")",
-        "GetCrossProduct((1, 0, 0), (0, 1, 0))",
-        "NormalizeVector((0, 0, 1))",
-        "AddToVector((0, 0, 0), (0, 0, 1))",
+        "GetTrackName(" + t + ")",     "CreateGroup(\"Loop_2_Pols\")", "GetTrackPointCount(" + t + ")",
+        "GetTrackPoint(" + t + ", 0)", "GetTrackPoint(" + t + ", 1)",  "GetTrackPoint(" + t + ", 2)",
         "GetTrackPoint(" + t + ", 3)",
-        "GetVectorBetweenPoints(" + Text(p[2]) + ", " + Text(p[3]) + ")",
-        "GetCrossProduct((0, 1, 0), (-1, 0, 0))",
-        "NormalizeVector((0, -0, 1))",
-        "AddToVector((0, 0, 1), (0, -0, 1))",
-        "ScaleVector((0, 0, 2), 0.3333333333333333)",
-        "CopyVector((0, 0, 0.6666666666666666))",
-        "NormalizeVector((0, 0, 0.6666666666666666))",
+        // Both corner normals are (0, 0, 1): no host could pick another axis,
+        // so the host is not asked to sum them.
         // Tip 1 between 4 and 2; point 3 sees them under 180 degrees, so far
         // below 359 that the host is not asked: an ear.
     };
@@ -133,6 +122,34 @@ TEST(Conversion, CallsTheHostInOrderWithTheirArguments) {
     ExpectPolygonCalls(expected, host.World(), group, polygons[3], {p[1], p[3], p[2]});
 
     EXPECT_EQ(host.World().Calls().Trace(), expected);
+}
+
+// The dart's corners turn both ways and their normals cancel: the axis is
+// the host's rounding to say, so the host sums them, once the points are
+// read, corner by corner as the driver's loop adds them.
+TEST(Conversion, HostSumsTheNormalsWhereTheirSumIsNoClearPick) {
+    const auto dart = testing::Dart().points;
+    testing::InstalledHost host(dart);
+    host.World().Calls().SetTracing(true);
+    host.Convert();
+
+    auto world = std::make_shared<host::World>();
+    host::ReferenceHostServices arithmetic(world);
+    world->Calls().SetTracing(true);
+    SumCornerNormals(dart, arithmetic);
+
+    const std::string t = std::to_string(host.Track());
+    std::vector<std::string> expected{"CreateHostServices()", "GetTrackName(" + t + ")", "CreateGroup(\"Loop_2_Pols\")",
+                                      "GetTrackPointCount(" + t + ")"};
+    for (std::size_t i = 0; i < dart.size(); ++i)
+        expected.push_back("GetTrackPoint(" + t + ", " + std::to_string(i) + ")");
+    const auto& sum = world->Calls().Trace();
+    ASSERT_EQ(sum.size(), 4 * dart.size() - 4) << "an edge to each point, three calls a corner, three for the facing";
+    expected.insert(expected.end(), sum.begin(), sum.end());
+    const auto& trace = host.World().Calls().Trace();
+    ASSERT_GE(trace.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
 }
 
 }  // namespace

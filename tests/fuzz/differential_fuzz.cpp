@@ -6,7 +6,8 @@
 // overflows or underflows. Both run on the reference host and on one whose
 // angles and distances are off by what the conversion allows
 // (tests/support/perturbed_host.hpp), seeded from the bytes: a question the
-// conversion leaves unasked must not be one whose answer mattered.
+// conversion leaves unasked must not be one whose answer mattered. So does
+// the driver's facing from its own sum of corner normals.
 //
 // The bytes are decoded as tests/fuzz/outline_bytes.hpp tells, the axis from
 // the header.
@@ -90,6 +91,18 @@ void ExpectSame(const std::vector<Vector3>& points, std::int32_t axis, std::uint
         fuzz::Require(SameTriangle((*converted)[i], (*modelled)[i]), "the same triangles in the same order");
 }
 
+// Where the driver's own sum of corner normals decides, its facing is the one
+// the host's own sum gives.
+void ExpectSameFacing(const std::vector<Vector3>& points, std::uint64_t seed) {
+    const auto host = zan::testing::ReferenceOrPerturbedHost(std::make_shared<host::World>(), seed);
+    const auto proven = zan::ProvenCornerNormals(points, *host);
+    if (!proven) return;
+    const zan::SummedNormals summed = zan::SumCornerNormals(points, *host);
+    const zan::FacingAxis ours = zan::ChooseFacing(points, proven->unitNormalSum, proven->axis);
+    const zan::FacingAxis hosts = zan::ChooseFacing(points, summed.unitNormalSum, summed.axis);
+    fuzz::Require(ours.axis == hosts.axis && ours.clean == hosts.clean, "the facing of the host's own sum");
+}
+
 // A seed for the perturbed host from the bytes, never 0 (the reference host).
 std::uint64_t SeedOf(const std::uint8_t* data, std::size_t size) {
     std::uint64_t h = 0xcbf29ce484222325u;
@@ -104,5 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (outline.points.size() < 3) return 0;
     ExpectSame(outline.points, outline.axis, 0);
     ExpectSame(outline.points, outline.axis, SeedOf(data, size));
+    ExpectSameFacing(outline.points, 0);
+    ExpectSameFacing(outline.points, SeedOf(data, size));
     return 0;
 }

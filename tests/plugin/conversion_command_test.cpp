@@ -6,6 +6,7 @@
 #include "plugin/plugin_state.hpp"
 #include "tests/support/installed_host.hpp"
 #include "tests/support/message_box_capture.hpp"
+#include "tests/support/outlines.hpp"
 
 namespace zan {
 namespace {
@@ -123,6 +124,9 @@ class CommandStepFailure : public ConversionCommand, public ::testing::WithParam
 
 TEST_P(CommandStepFailure, IsReportedOnceAndLeavesTheRestUndone) {
     const auto& c = GetParam();
+    // The dart's corners turn both ways: the host sums their normals, where
+    // the square's it need not.
+    World().Select(host::kSelectionTrack, World().AddTrack("Loop", testing::Dart().points, true));
     World().Calls().FailOn(c.operation, 1, {static_cast<std::int32_t>(0x80004005u), "Vantor", "refused"});
     Click();
     EXPECT_EQ(
