@@ -88,26 +88,28 @@ PlaneBox PointIndex::BoxOfRange(const Range& range) const {
     return box;
 }
 
-void PointIndex::Remove(std::int32_t point) {
+void PointIndex::SetRemoved(std::int32_t point, std::uint8_t removed) {
     const auto position = static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]);
-    removed_[position] = 1;
+    if (removed_[position] == removed) return;
+    removed_[position] = removed;
     // Past an eighth of the points all boxes are made anew: no need to know which.
-    if (unshrunk_.size() <= ids_.size() / 8) unshrunk_.push_back(position);
+    if (unmade_.size() <= ids_.size() / 8) unmade_.push_back(position);
 }
 
-// Each box is made anew once when many points went, else along each path.
-void PointIndex::ShrinkBoxes() {
-    if (unshrunk_.empty()) return;
-    if (unshrunk_.size() > ids_.size() / 8)
+// Each box is made anew once when many points changed, else along each path.
+void PointIndex::RemakeBoxes() {
+    if (unmade_.empty()) return;
+    if (unmade_.size() > ids_.size() / 8)
         BoxPoints(0, ids_.size() - 1, 0);
     else
-        for (const std::size_t position : unshrunk_) ShrinkBoxesAbove(position);
-    unshrunk_.clear();
+        for (const std::size_t position : unmade_) RemakeBoxesAbove(position);
+    unmade_.clear();
 }
 
 // Walks down to the range whose root or leaf holds the point, then makes the
-// boxes on the way anew from the bottom up.
-void PointIndex::ShrinkBoxesAbove(std::size_t position) {
+// boxes on the way anew from the bottom up. A box on the paths of several
+// points is made last on the last of them, from boxes already made.
+void PointIndex::RemakeBoxesAbove(std::size_t position) {
     std::array<Range, 64> path;
     std::size_t depth = 0;
     for (Range range{0, ids_.size() - 1, 0}; range.right - range.left > kLeafSize;) {
@@ -214,7 +216,7 @@ bool PointIndex::Meets(const PlaneRegion& region, std::size_t range) const {
 
 void PointIndex::Collect(const PlaneRegion& region, std::vector<std::int32_t>& found) {
     if (ids_.empty()) return;
-    ShrinkBoxes();
+    RemakeBoxes();
     // The depth stays below 64 for any size.
     std::array<Range, 128> pending;
     std::size_t top = 0;

@@ -87,11 +87,13 @@ public:
     template <class Limit, class Visit>
     bool VisitNearest(const PlaneRegion& region, const PlanePoint& from, Limit&& limit, Visit&& visit);
 
-    // Leaves an indexed point out of every later Collect: the boxes of the
-    // ranges that hold it shrink to their points left, so that queries where
-    // many points were taken away look into fewer ranges. They shrink when
-    // the next query comes, all at once after many removals.
-    void Remove(std::int32_t point);
+    // Leaves an indexed point out of every later Collect and VisitNearest,
+    // or takes it back: the boxes of the ranges that hold it are made anew
+    // from their points left, so that queries where many points were taken
+    // away look into fewer ranges. They are made when the next query comes,
+    // all at once after many changes.
+    void Remove(std::int32_t point) { SetRemoved(point, 1); }
+    void Restore(std::int32_t point) { SetRemoved(point, 0); }
 
     // Makes the edge boxes of the ranges that hold indexed point `point` hold `box`.
     void GrowEdgeBox(std::int32_t point, const PlaneBox& box);
@@ -119,9 +121,10 @@ private:
     static constexpr std::size_t kLeafSize = 16;
     bool Meets(const PlaneRegion& region, std::size_t range) const;
 
+    void SetRemoved(std::int32_t point, std::uint8_t removed);
     void Build(std::size_t left, std::size_t right, int axis);
-    void ShrinkBoxes();
-    void ShrinkBoxesAbove(std::size_t position);
+    void RemakeBoxes();
+    void RemakeBoxesAbove(std::size_t position);
     PlaneBox BoxPoints(std::size_t left, std::size_t right, std::size_t range);
     PlaneBox BoxOfRange(const Range& range) const;
     PlaneBox PointBox(std::size_t k) const;
@@ -133,7 +136,7 @@ private:
     std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
     std::vector<PlaneBox> pointBoxes_;     // per range split further, the box of its points
     std::vector<Pending> heap_;            // VisitNearest's, kept for the next
-    std::vector<std::size_t> unshrunk_;    // places in ids_ removed since the boxes last shrank
+    std::vector<std::size_t> unmade_;      // places in ids_ removed or restored since the boxes were made
 };
 
 inline double SquaredDistanceToBox(const PlanePoint& p, const PlaneBox& box) {
@@ -145,7 +148,7 @@ inline double SquaredDistanceToBox(const PlanePoint& p, const PlaneBox& box) {
 template <class Limit, class Visit>
 bool PointIndex::VisitNearest(const PlaneRegion& region, const PlanePoint& from, Limit&& limit, Visit&& visit) {
     if (ids_.empty()) return true;
-    ShrinkBoxes();
+    RemakeBoxes();
     const auto push = [&](const Pending& pending) {
         heap_.push_back(pending);
         std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});

@@ -109,6 +109,8 @@ private:
     };
     SplitOff Split(Part& part, std::int32_t a, std::int32_t w);
     void AddLastTriangle(Part& part);
+    void LeaveOutOfIndex(const Part& part, std::size_t kept, std::size_t alsoKept);
+    void TakeUp(const Part& part);
 
     HostServices& host_;
     EntityHandle group_;

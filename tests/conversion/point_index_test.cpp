@@ -1,0 +1,61 @@
+#include "conversion/point_index.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace zan {
+namespace {
+
+// A grid of 40 x 40 points: half of it left out, many at once, then a few
+// taken back, made along their paths, then all the rest. What the queries
+// find is what a look at every point finds, nearest first.
+TEST(PointIndex, FindsThePointsLeftInAndTakenBack) {
+    std::vector<PlanePoint> points;
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 40; ++y) points.push_back({static_cast<double>(x), static_cast<double>(y)});
+    PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
+    std::vector<std::uint8_t> in(points.size(), 1);
+    const PlaneRegion region{{3.5, 2.5, 30.5, 36.5}};
+    const PlanePoint from{10, 10};
+    const auto expectFound = [&](const char* after) {
+        SCOPED_TRACE(after);
+        std::vector<std::int32_t> found;
+        index.Collect(region, found);
+        std::vector<std::int32_t> visited;
+        double last = 0;
+        bool nearestFirst = true;
+        index.VisitNearest(region, from, [] { return 1e300; }, [&](std::int32_t p) {
+            const PlanePoint& q = points[static_cast<std::size_t>(p)];
+            const double square = (q.x - from.x) * (q.x - from.x) + (q.y - from.y) * (q.y - from.y);
+            nearestFirst = nearestFirst && square >= last;
+            last = square;
+            visited.push_back(p);
+        });
+        std::vector<std::int32_t> expected;
+        for (std::size_t p = 0; p < points.size(); ++p)
+            if (in[p] && region.Holds(points[p])) expected.push_back(static_cast<std::int32_t>(p));
+        std::sort(found.begin(), found.end());
+        std::sort(visited.begin(), visited.end());
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(visited, expected);
+        EXPECT_TRUE(nearestFirst);
+    };
+    const auto change = [&](auto&& which, bool keep) {
+        for (std::size_t p = 0; p < points.size(); ++p) {
+            if (!which(points[p])) continue;
+            keep ? index.Restore(static_cast<std::int32_t>(p)) : index.Remove(static_cast<std::int32_t>(p));
+            in[p] = keep;
+        }
+    };
+    change([](const PlanePoint& p) { return p.x >= 20; }, false);
+    expectFound("half left out");
+    change([](const PlanePoint& p) { return p.x == 25 && p.y >= 5 && p.y < 10; }, true);
+    expectFound("a few taken back");
+    change([](const PlanePoint&) { return true; }, true);
+    expectFound("all taken back");
+}
+
+}  // namespace
+}  // namespace zan
