@@ -78,12 +78,13 @@ public:
     // into the ranges whose cells it may meet.
     void Collect(const PlaneRegion& region, std::vector<std::int32_t>& found);
 
-    // Hands `visit` the index of each indexed point the region holds, nearest
-    // to `from` first by the squared distance seen in the plane, as long as
-    // that distance, as computed, is at most `limit()`: a range is opened
-    // once the squared distance to its box, never more than that of its
-    // points, comes up. Ties come in no set order. True when every point the
-    // region holds was handed over, false when the limit stopped it.
+    // Hands `visit` the index of each indexed point the region holds whose
+    // squared distance from `from` seen in the plane, as computed, is at
+    // most `limit()` as it stands then: the ranges are opened nearest first
+    // by the squared distance to their box, never more than that of their
+    // points, and each point is looked at as its range opens, so that a
+    // limit that shrinks stops the search early. True when every point the
+    // region holds was handed over, false when the limit left one out.
     template <class Limit, class Visit>
     bool VisitNearest(const PlaneRegion& region, const PlanePoint& from, Limit&& limit, Visit&& visit);
 
@@ -108,15 +109,12 @@ private:
         std::size_t right;
         std::size_t range;
     };
-    // A point (`point` its place in ids_) or a range still to open, by the
-    // squared distance that orders it.
+    // A range still to open, by the squared distance that orders it.
     struct Pending {
         double key;
-        std::size_t point;
         Range range;
         bool operator>(const Pending& other) const { return key > other.key; }
     };
-    static constexpr std::size_t kNoPoint = static_cast<std::size_t>(-1);
     // Leaves of this many points are scanned rather than split.
     static constexpr std::size_t kLeafSize = 16;
     bool Meets(const PlaneRegion& region, std::size_t range) const;
@@ -149,21 +147,26 @@ template <class Limit, class Visit>
 bool PointIndex::VisitNearest(const PlaneRegion& region, const PlanePoint& from, Limit&& limit, Visit&& visit) {
     if (ids_.empty()) return true;
     RemakeBoxes();
+    bool whole = true;
+    const auto visitPoint = [&](std::size_t k) {
+        const PlanePoint& p = points_[static_cast<std::size_t>(ids_[k])];
+        if (removed_[k] || !region.Holds(p)) return;
+        if (SquaredDistanceToBox(from, {p.x, p.y, p.x, p.y}) <= limit())
+            visit(ids_[k]);
+        else
+            whole = false;
+    };
     const auto push = [&](const Pending& pending) {
         heap_.push_back(pending);
         std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
     };
-    const auto pushPoint = [&](std::size_t k) {
-        const PlanePoint& p = points_[static_cast<std::size_t>(ids_[k])];
-        if (!removed_[k] && region.Holds(p)) push({SquaredDistanceToBox(from, {p.x, p.y, p.x, p.y}), k, {}});
-    };
     // A leaf keeps no box: it comes up by its parent's.
     const auto pushRange = [&](const Range& range, double parentKey) {
         if (range.right - range.left <= kLeafSize) {
-            push({parentKey, kNoPoint, range});
+            push({parentKey, range});
         } else if (Meets(region, range.range)) {
             const PlaneBox& points = pointBoxes_[range.range];
-            push({SquaredDistanceToBox(from, points), kNoPoint, range});
+            push({SquaredDistanceToBox(from, points), range});
         }
     };
     heap_.clear();
@@ -173,21 +176,17 @@ bool PointIndex::VisitNearest(const PlaneRegion& region, const PlanePoint& from,
         const Pending next = heap_.back();
         heap_.pop_back();
         if (!(next.key <= limit())) return false;
-        if (next.point != kNoPoint) {
-            visit(ids_[next.point]);
-            continue;
-        }
         const auto [left, right, range] = next.range;
         if (right - left <= kLeafSize) {
-            for (std::size_t k = left; k <= right; ++k) pushPoint(k);
+            for (std::size_t k = left; k <= right; ++k) visitPoint(k);
             continue;
         }
         const std::size_t middle = left + (right - left) / 2;
-        pushPoint(middle);
+        visitPoint(middle);
         pushRange({left, middle - 1, 2 * range + 1}, next.key);
         pushRange({middle + 1, right, 2 * range + 2}, next.key);
     }
-    return true;
+    return whole;
 }
 
 }  // namespace zan

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace zan {
@@ -10,7 +11,7 @@ namespace {
 
 // A grid of 40 x 40 points: half of it left out, many at once, then a few
 // taken back, made along their paths, then all the rest. What the queries
-// find is what a look at every point finds, nearest first.
+// find is what a look at every point finds; within a limit, those within it.
 TEST(PointIndex, FindsThePointsLeftInAndTakenBack) {
     std::vector<PlanePoint> points;
     for (int x = 0; x < 40; ++x)
@@ -19,28 +20,30 @@ TEST(PointIndex, FindsThePointsLeftInAndTakenBack) {
     std::vector<std::uint8_t> in(points.size(), 1);
     const PlaneRegion region{{3.5, 2.5, 30.5, 36.5}};
     const PlanePoint from{10, 10};
+    const auto square = [&](std::size_t p) {
+        return (points[p].x - from.x) * (points[p].x - from.x) + (points[p].y - from.y) * (points[p].y - from.y);
+    };
     const auto expectFound = [&](const char* after) {
         SCOPED_TRACE(after);
         std::vector<std::int32_t> found;
         index.Collect(region, found);
-        std::vector<std::int32_t> visited;
-        double last = 0;
-        bool nearestFirst = true;
-        index.VisitNearest(region, from, [] { return 1e300; }, [&](std::int32_t p) {
-            const PlanePoint& q = points[static_cast<std::size_t>(p)];
-            const double square = (q.x - from.x) * (q.x - from.x) + (q.y - from.y) * (q.y - from.y);
-            nearestFirst = nearestFirst && square >= last;
-            last = square;
-            visited.push_back(p);
-        });
+        std::sort(found.begin(), found.end());
         std::vector<std::int32_t> expected;
         for (std::size_t p = 0; p < points.size(); ++p)
             if (in[p] && region.Holds(points[p])) expected.push_back(static_cast<std::int32_t>(p));
-        std::sort(found.begin(), found.end());
-        std::sort(visited.begin(), visited.end());
         EXPECT_EQ(found, expected);
-        EXPECT_EQ(visited, expected);
-        EXPECT_TRUE(nearestFirst);
+        for (const double limit : {1e300, 30.0}) {
+            SCOPED_TRACE(limit);
+            std::vector<std::int32_t> visited;
+            const bool whole = index.VisitNearest(region, from, [&] { return limit; },
+                                                  [&](std::int32_t p) { visited.push_back(p); });
+            std::sort(visited.begin(), visited.end());
+            std::vector<std::int32_t> within;
+            std::copy_if(expected.begin(), expected.end(), std::back_inserter(within),
+                         [&](std::int32_t p) { return square(static_cast<std::size_t>(p)) <= limit; });
+            EXPECT_EQ(visited, within);
+            EXPECT_EQ(whole, within == expected);
+        }
     };
     const auto change = [&](auto&& which, bool keep) {
         for (std::size_t p = 0; p < points.size(); ++p) {
