@@ -194,6 +194,10 @@ void PointIndex::Build(std::size_t left, std::size_t right, int axis) {
 // inward: if even that one is out, all of the cell is.
 bool PlaneRegion::MayMeet(const PlaneBox& cell) const {
     if (!(cell.minX <= cell.maxX && cell.minY <= cell.maxY)) return false;
+    for (std::size_t k = 0; k < heldCount; ++k) {
+        const PlanePoint& p = held[k];
+        if (cell.minX <= p.x && p.x <= cell.maxX && cell.minY <= p.y && p.y <= cell.maxY) return true;
+    }
     const double dx = std::max({cell.minX - centre.x, 0.0, centre.x - cell.maxX});
     const double dy = std::max({cell.minY - centre.y, 0.0, centre.y - cell.maxY});
     if (dx * dx + dy * dy > reachSquared) return false;

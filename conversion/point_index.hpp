@@ -51,6 +51,11 @@ struct PlaneRegion {
     double reachSquared = std::numeric_limits<double>::infinity();
     std::array<Side, 9> sides{};
     std::size_t sideCount = 0;
+    // Points the region holds, as far as the caller knows: a cell around one
+    // meets it without a look at the sides. A query descends to the leaves
+    // around its own corners, where that look is all it would do.
+    std::array<PlanePoint, 3> held{};
+    std::size_t heldCount = 0;
 
     bool Holds(const PlanePoint& p) const {
         if (!(box.minX <= p.x && p.x <= box.maxX && box.minY <= p.y && p.y <= box.maxY)) return false;

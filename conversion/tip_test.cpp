@@ -74,6 +74,9 @@ PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a
                            kBoxSlack * reach + TipFilter::BoundMargin() - (inward.x * u.x + inward.y * u.y)};
     }
     region.sideCount = bound.size();
+    // The corners lie in the triangle, which the bound holds.
+    region.held = {origin, Plane(nodes_.Prev(a)), Plane(nodes_.Next(a))};
+    region.heldCount = 3;
     return region;
 }
 
