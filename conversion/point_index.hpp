@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "conversion/exact_orient.hpp"
+#include "conversion/tolerances.hpp"
 
 namespace zan {
 
@@ -34,7 +35,14 @@ struct PlaneBox {
 
 PlaneBox BoxAround(std::span<const PlanePoint> points);
 PlaneBox EdgeBox(const PlanePoint& p, const PlanePoint& q);
-inline double SegmentLength(const PlanePoint& p, const PlanePoint& q) { return std::hypot(q.x - p.x, q.y - p.y); }
+// The root of the square where the square neither overflows nor loses
+// digits below the normal numbers, as near as hypot and far cheaper.
+inline double SegmentLength(const PlanePoint& p, const PlanePoint& q) {
+    const double dx = q.x - p.x;
+    const double dy = q.y - p.y;
+    const double square = dx * dx + dy * dy;
+    return square >= kSmallestTrustedSquare && square <= kLargestTrustedSquare ? std::sqrt(square) : std::hypot(dx, dy);
+}
 
 // A convex region a query keeps within its box: the points within `reach` of
 // `centre` and on the inner side of each side's line or at most `beyond` past
