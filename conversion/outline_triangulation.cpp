@@ -158,21 +158,16 @@ void Triangulation::AddLastTriangle(Part& part) {
 // on next (a split's diagonal ends, `kept`), and comes back when taken up.
 // Otherwise the tip tests of a part that splits off many small ones, as a
 // comb does, look through all of theirs.
-void Triangulation::LeaveOutOfIndex(const Part& part, std::size_t kept, std::size_t alsoKept) {
+void Triangulation::SetInIndex(const Part& part, bool found, std::size_t kept, std::size_t alsoKept) {
     std::int32_t node = part.entry;
     do {
         const std::size_t place = nodes_.Place(node);
-        if (place != kept && place != alsoKept && places_.indexed[place])
-            index_.Remove(static_cast<std::int32_t>(place));
-        node = Next(node);
-    } while (node != part.entry);
-}
-
-void Triangulation::TakeUp(const Part& part) {
-    std::int32_t node = part.entry;
-    do {
-        const std::size_t place = nodes_.Place(node);
-        if (places_.indexed[place]) index_.Restore(static_cast<std::int32_t>(place));
+        if (place != kept && place != alsoKept && places_.indexed[place]) {
+            if (found)
+                index_.Restore(static_cast<std::int32_t>(place));
+            else
+                index_.Remove(static_cast<std::int32_t>(place));
+        }
         node = Next(node);
     } while (node != part.entry);
 }
@@ -213,14 +208,14 @@ void Triangulation::Run() {
             } else {
                 waiting.push_back(std::move(other.part));
             }
-            LeaveOutOfIndex(waiting.back(), nodes_.Place(a), nodes_.Place(w));
+            SetInIndex(waiting.back(), false, nodes_.Place(a), nodes_.Place(w));
         }
         AddLastTriangle(part);
         if (waiting.empty()) return;
-        LeaveOutOfIndex(part, kNoPlace, kNoPlace);
+        SetInIndex(part, false, kNoPlace, kNoPlace);
         part = std::move(waiting.back());
         waiting.pop_back();
-        TakeUp(part);
+        SetInIndex(part, true, kNoPlace, kNoPlace);
     }
 }
 
