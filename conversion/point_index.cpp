@@ -80,52 +80,33 @@ PlaneBox PointIndex::BoxPoints(std::size_t left, std::size_t right, std::size_t 
     return box;
 }
 
-// A leaf's box is made from its points, the others' are kept.
-PlaneBox PointIndex::BoxOfRange(const Range& range) const {
-    if (range.right - range.left > kLeafSize) return pointBoxes_[range.range];
-    PlaneBox box = kEmptyBox;
-    for (std::size_t k = range.left; k <= range.right; ++k) box.Grow(PointBox(k));
-    return box;
-}
-
 void PointIndex::SetRemoved(std::int32_t point, std::uint8_t removed) {
     const auto position = static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]);
     if (removed_[position] == removed) return;
     removed_[position] = removed;
-    // Past an eighth of the points all boxes are made anew: no need to know which.
-    if (unmade_.size() <= ids_.size() / 8) unmade_.push_back(position);
-}
-
-// Each box is made anew once when many points changed, else along each path.
-void PointIndex::RemakeBoxes() {
-    if (unmade_.empty()) return;
-    if (unmade_.size() > ids_.size() / 8)
-        BoxPoints(0, ids_.size() - 1, 0);
+    if (removed)
+        ++looseBoxes_;
     else
-        for (const std::size_t position : unmade_) RemakeBoxesAbove(position);
-    unmade_.clear();
+        GrowBoxesAbove(position);
 }
 
-// Walks down to the range whose root or leaf holds the point, then makes the
-// boxes on the way anew from the bottom up. A box on the paths of several
-// points is made last on the last of them, from boxes already made.
-void PointIndex::RemakeBoxesAbove(std::size_t position) {
-    std::array<Range, 64> path;
-    std::size_t depth = 0;
+// Boxes too large only cost queries a look into ranges that hold nothing.
+void PointIndex::RemakeBoxes() {
+    if (looseBoxes_ <= ids_.size() / 8) return;
+    BoxPoints(0, ids_.size() - 1, 0);
+    looseBoxes_ = 0;
+}
+
+// Grows the boxes of the ranges from the root down to the one whose root or
+// leaf holds the point; a leaf keeps no box.
+void PointIndex::GrowBoxesAbove(std::size_t position) {
+    const PlaneBox box = PointBox(position);
     for (Range range{0, ids_.size() - 1, 0}; range.right - range.left > kLeafSize;) {
-        path[depth++] = range;
+        pointBoxes_[range.range].Grow(box);
         const std::size_t middle = Middle(range.left, range.right);
-        if (position == middle) break;
+        if (position == middle) return;
         range = position < middle ? Range{range.left, middle - 1, 2 * range.range + 1}
                                   : Range{middle + 1, range.right, 2 * range.range + 2};
-    }
-    while (depth > 0) {
-        const Range range = path[--depth];
-        const std::size_t middle = Middle(range.left, range.right);
-        PlaneBox box = PointBox(middle);
-        box.Grow(BoxOfRange({range.left, middle - 1, 2 * range.range + 1}));
-        box.Grow(BoxOfRange({middle + 1, range.right, 2 * range.range + 2}));
-        pointBoxes_[range.range] = box;
     }
 }
 

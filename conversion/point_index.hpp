@@ -102,10 +102,11 @@ public:
     bool VisitNearest(const PlaneRegion& region, const PlanePoint& from, Limit&& limit, Visit&& visit);
 
     // Leaves an indexed point out of every later Collect and VisitNearest,
-    // or takes it back: the boxes of the ranges that hold it are made anew
-    // from their points left, so that queries where many points were taken
-    // away look into fewer ranges. They are made when the next query comes,
-    // all at once after many changes.
+    // or takes it back. The boxes of the ranges that hold a point taken back
+    // grow to it at once; boxes that hold points left out are only looser,
+    // and are made anew from the points left, all at once, when a query
+    // comes after an eighth of the points went: a removal costs a constant,
+    // and queries where many points were taken away look into fewer ranges.
     void Remove(std::int32_t point) { SetRemoved(point, 1); }
     void Restore(std::int32_t point) { SetRemoved(point, 0); }
 
@@ -135,9 +136,8 @@ private:
     void SetRemoved(std::int32_t point, std::uint8_t removed);
     void Build(std::size_t left, std::size_t right, int axis);
     void RemakeBoxes();
-    void RemakeBoxesAbove(std::size_t position);
+    void GrowBoxesAbove(std::size_t position);
     PlaneBox BoxPoints(std::size_t left, std::size_t right, std::size_t range);
-    PlaneBox BoxOfRange(const Range& range) const;
     PlaneBox PointBox(std::size_t k) const;
 
     std::span<const PlanePoint> points_;
@@ -147,7 +147,7 @@ private:
     std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
     std::vector<PlaneBox> pointBoxes_;     // per range split further, the box of its points
     std::vector<Pending> heap_;            // VisitNearest's, kept for the next
-    std::vector<std::size_t> unmade_;      // places in ids_ removed or restored since the boxes were made
+    std::size_t looseBoxes_ = 0;           // points removed since the boxes were made
 };
 
 inline double SquaredDistanceToBox(const PlanePoint& p, const PlaneBox& box) {

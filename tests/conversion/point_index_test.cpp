@@ -9,8 +9,8 @@
 namespace zan {
 namespace {
 
-// A grid of 40 x 40 points: half of it left out, many at once, then a few
-// taken back, made along their paths, then all the rest. What the queries
+// A grid of 40 x 40 points: half of it left out, then a few taken back, the
+// boxes grown along their paths, then all the rest. What the queries
 // find is what a look at every point finds; within a limit, those within it.
 TEST(PointIndex, FindsThePointsLeftInAndTakenBack) {
     std::vector<PlanePoint> points;
