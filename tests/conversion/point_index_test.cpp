@@ -35,8 +35,8 @@ TEST(PointIndex, FindsThePointsLeftInAndTakenBack) {
         for (const double limit : {1e300, 30.0}) {
             SCOPED_TRACE(limit);
             std::vector<std::int32_t> visited;
-            const bool whole = index.VisitNearest(region, from, [&] { return limit; },
-                                                  [&](std::int32_t p) { visited.push_back(p); });
+            const bool whole = index.VisitNearest(
+                region, from, [&] { return limit; }, [&](std::int32_t p) { visited.push_back(p); });
             std::sort(visited.begin(), visited.end());
             std::vector<std::int32_t> within;
             std::copy_if(expected.begin(), expected.end(), std::back_inserter(within),
