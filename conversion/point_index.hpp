@@ -11,6 +11,7 @@
 #include <functional>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -173,31 +174,45 @@ bool PointIndex::VisitNearest(const PlaneRegion& region, const PlanePoint& from,
         heap_.push_back(pending);
         std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
     };
-    // A leaf keeps no box: it comes up by its parent's.
-    const auto pushRange = [&](const Range& range, double parentKey) {
-        if (range.right - range.left <= kLeafSize) {
-            push({parentKey, range});
-        } else if (Meets(region, range.range)) {
-            const PlaneBox& points = pointBoxes_[range.range];
-            push({SquaredDistanceToBox(from, points), range});
-        }
+    // A leaf keeps no box: it comes up by its parent's. None for a range the
+    // region cannot meet.
+    const auto child = [&](const Range& range, double parentKey) -> std::optional<Pending> {
+        if (range.right - range.left <= kLeafSize) return Pending{parentKey, range};
+        if (!Meets(region, range.range)) return std::nullopt;
+        return Pending{SquaredDistanceToBox(from, pointBoxes_[range.range]), range};
+    };
+    // Whether a range to open lies within the limit; if not, the points of
+    // the region it may hold are left out.
+    const auto within = [&](const std::optional<Pending>& pending) {
+        if (!pending) return false;
+        if (pending->key <= limit()) return true;
+        whole = false;
+        return false;
     };
     heap_.clear();
-    pushRange({0, ids_.size() - 1, 0}, 0.0);
+    heap_.push_back({0.0, {0, ids_.size() - 1, 0}});
     while (!heap_.empty()) {
         std::pop_heap(heap_.begin(), heap_.end(), std::greater<>{});
-        const Pending next = heap_.back();
+        std::optional<Pending> next = heap_.back();
         heap_.pop_back();
-        if (!(next.key <= limit())) return false;
-        const auto [left, right, range] = next.range;
-        if (right - left <= kLeafSize) {
-            for (std::size_t k = left; k <= right; ++k) visitPoint(k);
-            continue;
+        // The ranges still to open lie no nearer.
+        if (!within(next)) return false;
+        // Down the nearer half at once, the other set aside: the order in
+        // which ranges open decides only how soon the limit shrinks.
+        while (within(next)) {
+            const auto [left, right, range] = next->range;
+            if (right - left <= kLeafSize) {
+                for (std::size_t k = left; k <= right; ++k) visitPoint(k);
+                break;
+            }
+            const std::size_t middle = left + (right - left) / 2;
+            visitPoint(middle);
+            std::optional<Pending> nearer = child({left, middle - 1, 2 * range + 1}, next->key);
+            std::optional<Pending> farther = child({middle + 1, right, 2 * range + 2}, next->key);
+            if (!nearer || (farther && farther->key < nearer->key)) std::swap(nearer, farther);
+            if (within(farther)) push(*farther);
+            next = nearer;
         }
-        const std::size_t middle = left + (right - left) / 2;
-        visitPoint(middle);
-        pushRange({left, middle - 1, 2 * range + 1}, next.key);
-        pushRange({middle + 1, right, 2 * range + 2}, next.key);
     }
     return whole;
 }
