@@ -60,5 +60,21 @@ TEST(PointIndex, FindsThePointsLeftInAndTakenBack) {
     expectFound("all taken back");
 }
 
+// Two clusters of 40 points, far apart, in one region, the limit reaching
+// over the near one alone: the far one's range is never opened, and the
+// search says it did not hand over all the region holds.
+TEST(PointIndex, SaysWhenTheLimitLeftARangeUnopened) {
+    std::vector<PlanePoint> points;
+    for (const double corner : {0.0, 100.0})
+        for (int k = 0; k < 40; ++k) points.push_back({corner + k % 8, corner + k / 8});
+    PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
+    const PlaneRegion region{{-1, -1, 110, 110}};
+    std::vector<std::int32_t> visited;
+    const bool whole = index.VisitNearest(
+        region, {3.5, 2}, [] { return 100.0; }, [&](std::int32_t p) { visited.push_back(p); });
+    EXPECT_EQ(visited.size(), 40u);
+    EXPECT_FALSE(whole);
+}
+
 }  // namespace
 }  // namespace zan
