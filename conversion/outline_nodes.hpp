@@ -90,6 +90,7 @@ public:
     std::int32_t& Prev(std::int32_t node) { return At(node).prev; }
     std::int32_t& PartOf(std::int32_t node) { return At(node).part; }
     std::int32_t Next(std::int32_t node) const { return At(node).next; }
+    std::int32_t Prev(std::int32_t node) const { return At(node).prev; }
     std::int32_t PartOf(std::int32_t node) const { return At(node).part; }
 
     // The part's node at the place, or kNone.

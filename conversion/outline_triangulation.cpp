@@ -14,6 +14,12 @@
 
 namespace zan {
 
+namespace {
+
+constexpr std::size_t kNoPlace = static_cast<std::size_t>(-1);
+
+}  // namespace
+
 Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points, std::span<const std::int32_t> numbers,
                              EntityHandle group, FacingAxis facing)
     : host_(host), group_(group), axis_(facing.axis), places_(points, numbers, facing.axis),
@@ -148,6 +154,25 @@ void Triangulation::AddLastTriangle(Part& part) {
     AddTriangle(host_, places_.points, Number(first), Number(second), Number(Next(second)), group_);
 }
 
+// The index need find only the nodes of the part worked on: a part set
+// aside or done leaves it, but for the places it shares with the part worked
+// on next (a split's diagonal ends, `kept`), and comes back when taken up.
+// Otherwise the tip tests of a part that splits off many small ones, as a
+// comb does, look through all of theirs.
+void Triangulation::SetInIndex(const Part& part, bool found, std::size_t kept, std::size_t alsoKept) {
+    std::int32_t node = part.entry;
+    do {
+        const std::size_t place = nodes_.Place(node);
+        if (place != kept && place != alsoKept && places_.indexed[place]) {
+            if (found)
+                index_.Restore(static_cast<std::int32_t>(place));
+            else
+                index_.Remove(static_cast<std::int32_t>(place));
+        }
+        node = Next(node);
+    } while (node != part.entry);
+}
+
 // The steps of the plain model's Triangulate, depth-first as its nested
 // calls go: an ear keeps the part, a split works on the larger part first
 // and sets the other aside. Its tip, its nearest point inside (the tip
@@ -182,11 +207,14 @@ void Triangulation::Run() {
             } else {
                 waiting.push_back(std::move(other.part));
             }
+            SetInIndex(waiting.back(), false, nodes_.Place(a), nodes_.Place(w));
         }
         AddLastTriangle(part);
         if (waiting.empty()) return;
+        SetInIndex(part, false, kNoPlace, kNoPlace);
         part = std::move(waiting.back());
         waiting.pop_back();
+        SetInIndex(part, true, kNoPlace, kNoPlace);
     }
 }
 

@@ -80,50 +80,33 @@ PlaneBox PointIndex::BoxPoints(std::size_t left, std::size_t right, std::size_t 
     return box;
 }
 
-// A leaf's box is made from its points, the others' are kept.
-PlaneBox PointIndex::BoxOfRange(const Range& range) const {
-    if (range.right - range.left > kLeafSize) return pointBoxes_[range.range];
-    PlaneBox box = kEmptyBox;
-    for (std::size_t k = range.left; k <= range.right; ++k) box.Grow(PointBox(k));
-    return box;
-}
-
-void PointIndex::Remove(std::int32_t point) {
+void PointIndex::SetRemoved(std::int32_t point, std::uint8_t removed) {
     const auto position = static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]);
-    removed_[position] = 1;
-    // Past an eighth of the points all boxes are made anew: no need to know which.
-    if (unshrunk_.size() <= ids_.size() / 8) unshrunk_.push_back(position);
-}
-
-// Each box is made anew once when many points went, else along each path.
-void PointIndex::ShrinkBoxes() {
-    if (unshrunk_.empty()) return;
-    if (unshrunk_.size() > ids_.size() / 8)
-        BoxPoints(0, ids_.size() - 1, 0);
+    if (removed_[position] == removed) return;
+    removed_[position] = removed;
+    if (removed)
+        ++looseBoxes_;
     else
-        for (const std::size_t position : unshrunk_) ShrinkBoxesAbove(position);
-    unshrunk_.clear();
+        GrowBoxesAbove(position);
 }
 
-// Walks down to the range whose root or leaf holds the point, then makes the
-// boxes on the way anew from the bottom up.
-void PointIndex::ShrinkBoxesAbove(std::size_t position) {
-    std::array<Range, 64> path;
-    std::size_t depth = 0;
+// Boxes too large only cost queries a look into ranges that hold nothing.
+void PointIndex::RemakeBoxes() {
+    if (looseBoxes_ <= ids_.size() / 8) return;
+    BoxPoints(0, ids_.size() - 1, 0);
+    looseBoxes_ = 0;
+}
+
+// Grows the boxes of the ranges from the root down to the one whose root or
+// leaf holds the point; a leaf keeps no box.
+void PointIndex::GrowBoxesAbove(std::size_t position) {
+    const PlaneBox box = PointBox(position);
     for (Range range{0, ids_.size() - 1, 0}; range.right - range.left > kLeafSize;) {
-        path[depth++] = range;
+        pointBoxes_[range.range].Grow(box);
         const std::size_t middle = Middle(range.left, range.right);
-        if (position == middle) break;
+        if (position == middle) return;
         range = position < middle ? Range{range.left, middle - 1, 2 * range.range + 1}
                                   : Range{middle + 1, range.right, 2 * range.range + 2};
-    }
-    while (depth > 0) {
-        const Range range = path[--depth];
-        const std::size_t middle = Middle(range.left, range.right);
-        PlaneBox box = PointBox(middle);
-        box.Grow(BoxOfRange({range.left, middle - 1, 2 * range.range + 1}));
-        box.Grow(BoxOfRange({middle + 1, range.right, 2 * range.range + 2}));
-        pointBoxes_[range.range] = box;
     }
 }
 
@@ -192,6 +175,10 @@ void PointIndex::Build(std::size_t left, std::size_t right, int axis) {
 // inward: if even that one is out, all of the cell is.
 bool PlaneRegion::MayMeet(const PlaneBox& cell) const {
     if (!(cell.minX <= cell.maxX && cell.minY <= cell.maxY)) return false;
+    for (std::size_t k = 0; k < heldCount; ++k) {
+        const PlanePoint& p = held[k];
+        if (cell.minX <= p.x && p.x <= cell.maxX && cell.minY <= p.y && p.y <= cell.maxY) return true;
+    }
     const double dx = std::max({cell.minX - centre.x, 0.0, centre.x - cell.maxX});
     const double dy = std::max({cell.minY - centre.y, 0.0, centre.y - cell.maxY});
     if (dx * dx + dy * dy > reachSquared) return false;
@@ -214,7 +201,7 @@ bool PointIndex::Meets(const PlaneRegion& region, std::size_t range) const {
 
 void PointIndex::Collect(const PlaneRegion& region, std::vector<std::int32_t>& found) {
     if (ids_.empty()) return;
-    ShrinkBoxes();
+    RemakeBoxes();
     // The depth stays below 64 for any size.
     std::array<Range, 128> pending;
     std::size_t top = 0;

@@ -11,10 +11,12 @@
 #include <functional>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "conversion/exact_orient.hpp"
+#include "conversion/tolerances.hpp"
 
 namespace zan {
 
@@ -34,7 +36,14 @@ struct PlaneBox {
 
 PlaneBox BoxAround(std::span<const PlanePoint> points);
 PlaneBox EdgeBox(const PlanePoint& p, const PlanePoint& q);
-inline double SegmentLength(const PlanePoint& p, const PlanePoint& q) { return std::hypot(q.x - p.x, q.y - p.y); }
+// The root of the square where the square neither overflows nor loses
+// digits below the normal numbers, as near as hypot and far cheaper.
+inline double SegmentLength(const PlanePoint& p, const PlanePoint& q) {
+    const double dx = q.x - p.x;
+    const double dy = q.y - p.y;
+    const double square = dx * dx + dy * dy;
+    return square >= kSmallestTrustedSquare && square <= kLargestTrustedSquare ? std::sqrt(square) : std::hypot(dx, dy);
+}
 
 // A convex region a query keeps within its box: the points within `reach` of
 // `centre` and on the inner side of each side's line or at most `beyond` past
@@ -51,6 +60,11 @@ struct PlaneRegion {
     double reachSquared = std::numeric_limits<double>::infinity();
     std::array<Side, 9> sides{};
     std::size_t sideCount = 0;
+    // Points the region holds, as far as the caller knows: a cell around one
+    // meets it without a look at the sides. A query descends to the leaves
+    // around its own corners, where that look is all it would do.
+    std::array<PlanePoint, 3> held{};
+    std::size_t heldCount = 0;
 
     bool Holds(const PlanePoint& p) const {
         if (!(box.minX <= p.x && p.x <= box.maxX && box.minY <= p.y && p.y <= box.maxY)) return false;
@@ -78,20 +92,24 @@ public:
     // into the ranges whose cells it may meet.
     void Collect(const PlaneRegion& region, std::vector<std::int32_t>& found);
 
-    // Hands `visit` the index of each indexed point the region holds, nearest
-    // to `from` first by the squared distance seen in the plane, as long as
-    // that distance, as computed, is at most `limit()`: a range is opened
-    // once the squared distance to its box, never more than that of its
-    // points, comes up. Ties come in no set order. True when every point the
-    // region holds was handed over, false when the limit stopped it.
+    // Hands `visit` the index of each indexed point the region holds whose
+    // squared distance from `from` seen in the plane, as computed, is at
+    // most `limit()` as it stands then: the ranges are opened nearest first
+    // by the squared distance to their box, never more than that of their
+    // points, and each point is looked at as its range opens, so that a
+    // limit that shrinks stops the search early. True when every point the
+    // region holds was handed over, false when the limit left one out.
     template <class Limit, class Visit>
     bool VisitNearest(const PlaneRegion& region, const PlanePoint& from, Limit&& limit, Visit&& visit);
 
-    // Leaves an indexed point out of every later Collect: the boxes of the
-    // ranges that hold it shrink to their points left, so that queries where
-    // many points were taken away look into fewer ranges. They shrink when
-    // the next query comes, all at once after many removals.
-    void Remove(std::int32_t point);
+    // Leaves an indexed point out of every later Collect and VisitNearest,
+    // or takes it back. The boxes of the ranges that hold a point taken back
+    // grow to it at once; boxes that hold points left out are only looser,
+    // and are made anew from the points left, all at once, when a query
+    // comes after an eighth of the points went: a removal costs a constant,
+    // and queries where many points were taken away look into fewer ranges.
+    void Remove(std::int32_t point) { SetRemoved(point, 1); }
+    void Restore(std::int32_t point) { SetRemoved(point, 0); }
 
     // Makes the edge boxes of the ranges that hold indexed point `point` hold `box`.
     void GrowEdgeBox(std::int32_t point, const PlaneBox& box);
@@ -106,24 +124,21 @@ private:
         std::size_t right;
         std::size_t range;
     };
-    // A point (`point` its place in ids_) or a range still to open, by the
-    // squared distance that orders it.
+    // A range still to open, by the squared distance that orders it.
     struct Pending {
         double key;
-        std::size_t point;
         Range range;
         bool operator>(const Pending& other) const { return key > other.key; }
     };
-    static constexpr std::size_t kNoPoint = static_cast<std::size_t>(-1);
     // Leaves of this many points are scanned rather than split.
     static constexpr std::size_t kLeafSize = 16;
     bool Meets(const PlaneRegion& region, std::size_t range) const;
 
+    void SetRemoved(std::int32_t point, std::uint8_t removed);
     void Build(std::size_t left, std::size_t right, int axis);
-    void ShrinkBoxes();
-    void ShrinkBoxesAbove(std::size_t position);
+    void RemakeBoxes();
+    void GrowBoxesAbove(std::size_t position);
     PlaneBox BoxPoints(std::size_t left, std::size_t right, std::size_t range);
-    PlaneBox BoxOfRange(const Range& range) const;
     PlaneBox PointBox(std::size_t k) const;
 
     std::span<const PlanePoint> points_;
@@ -133,7 +148,7 @@ private:
     std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
     std::vector<PlaneBox> pointBoxes_;     // per range split further, the box of its points
     std::vector<Pending> heap_;            // VisitNearest's, kept for the next
-    std::vector<std::size_t> unshrunk_;    // places in ids_ removed since the boxes last shrank
+    std::size_t looseBoxes_ = 0;           // points removed since the boxes were made
 };
 
 inline double SquaredDistanceToBox(const PlanePoint& p, const PlaneBox& box) {
@@ -145,46 +160,61 @@ inline double SquaredDistanceToBox(const PlanePoint& p, const PlaneBox& box) {
 template <class Limit, class Visit>
 bool PointIndex::VisitNearest(const PlaneRegion& region, const PlanePoint& from, Limit&& limit, Visit&& visit) {
     if (ids_.empty()) return true;
-    ShrinkBoxes();
+    RemakeBoxes();
+    bool whole = true;
+    const auto visitPoint = [&](std::size_t k) {
+        const PlanePoint& p = points_[static_cast<std::size_t>(ids_[k])];
+        if (removed_[k] || !region.Holds(p)) return;
+        if (SquaredDistanceToBox(from, {p.x, p.y, p.x, p.y}) <= limit())
+            visit(ids_[k]);
+        else
+            whole = false;
+    };
     const auto push = [&](const Pending& pending) {
         heap_.push_back(pending);
         std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
     };
-    const auto pushPoint = [&](std::size_t k) {
-        const PlanePoint& p = points_[static_cast<std::size_t>(ids_[k])];
-        if (!removed_[k] && region.Holds(p)) push({SquaredDistanceToBox(from, {p.x, p.y, p.x, p.y}), k, {}});
+    // A leaf keeps no box: it comes up by its parent's. None for a range the
+    // region cannot meet.
+    const auto child = [&](const Range& range, double parentKey) -> std::optional<Pending> {
+        if (range.right - range.left <= kLeafSize) return Pending{parentKey, range};
+        if (!Meets(region, range.range)) return std::nullopt;
+        return Pending{SquaredDistanceToBox(from, pointBoxes_[range.range]), range};
     };
-    // A leaf keeps no box: it comes up by its parent's.
-    const auto pushRange = [&](const Range& range, double parentKey) {
-        if (range.right - range.left <= kLeafSize) {
-            push({parentKey, kNoPoint, range});
-        } else if (Meets(region, range.range)) {
-            const PlaneBox& points = pointBoxes_[range.range];
-            push({SquaredDistanceToBox(from, points), kNoPoint, range});
-        }
+    // Whether a range to open lies within the limit; if not, the points of
+    // the region it may hold are left out.
+    const auto within = [&](const std::optional<Pending>& pending) {
+        if (!pending) return false;
+        if (pending->key <= limit()) return true;
+        whole = false;
+        return false;
     };
     heap_.clear();
-    pushRange({0, ids_.size() - 1, 0}, 0.0);
+    heap_.push_back({0.0, {0, ids_.size() - 1, 0}});
     while (!heap_.empty()) {
         std::pop_heap(heap_.begin(), heap_.end(), std::greater<>{});
-        const Pending next = heap_.back();
+        std::optional<Pending> next = heap_.back();
         heap_.pop_back();
-        if (!(next.key <= limit())) return false;
-        if (next.point != kNoPoint) {
-            visit(ids_[next.point]);
-            continue;
+        // The ranges still to open lie no nearer.
+        if (!within(next)) return false;
+        // Down the nearer half at once, the other set aside: the order in
+        // which ranges open decides only how soon the limit shrinks.
+        while (within(next)) {
+            const auto [left, right, range] = next->range;
+            if (right - left <= kLeafSize) {
+                for (std::size_t k = left; k <= right; ++k) visitPoint(k);
+                break;
+            }
+            const std::size_t middle = left + (right - left) / 2;
+            visitPoint(middle);
+            std::optional<Pending> nearer = child({left, middle - 1, 2 * range + 1}, next->key);
+            std::optional<Pending> farther = child({middle + 1, right, 2 * range + 2}, next->key);
+            if (!nearer || (farther && farther->key < nearer->key)) std::swap(nearer, farther);
+            if (within(farther)) push(*farther);
+            next = nearer;
         }
-        const auto [left, right, range] = next.range;
-        if (right - left <= kLeafSize) {
-            for (std::size_t k = left; k <= right; ++k) pushPoint(k);
-            continue;
-        }
-        const std::size_t middle = left + (right - left) / 2;
-        pushPoint(middle);
-        pushRange({left, middle - 1, 2 * range + 1}, next.key);
-        pushRange({middle + 1, right, 2 * range + 2}, next.key);
     }
-    return true;
+    return whole;
 }
 
 }  // namespace zan

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "conversion/point_index.hpp"
 #include "conversion/tolerances.hpp"
 
 // The tip test adds the three angles under which a point P sees the corners
@@ -217,7 +218,7 @@ TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
         for (std::size_t e = 0; e < 3; ++e) {
             const PlanePoint& u = plane_[e];
             const PlanePoint& v = plane_[(e + 1) % 3];
-            const double length = std::hypot(v.x - u.x, v.y - u.y);
+            const double length = SegmentLength(u, v);
             toInnerDistance_[e] = turn / length;
             longest = std::max(longest, length);
         }

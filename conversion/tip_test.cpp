@@ -74,6 +74,9 @@ PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a
                            kBoxSlack * reach + TipFilter::BoundMargin() - (inward.x * u.x + inward.y * u.y)};
     }
     region.sideCount = bound.size();
+    // The corners lie in the triangle, which the bound holds.
+    region.held = {origin, Plane(nodes_.Prev(a)), Plane(nodes_.Next(a))};
+    region.heldCount = 3;
     return region;
 }
 
@@ -131,8 +134,8 @@ double Triangulation::HostDistance(std::int32_t d, const Vector3& A) {
 // distance, the first in list order of equals, as a walk over the part that
 // asks the host about every point finds it. Our own verdict and distance
 // stand in for the host's wherever they decide its answer. The points are
-// looked at nearest first seen along the axis, never farther in space, and
-// only while one may still be as near as the nearest inside so far.
+// looked at nearer ones first seen along the axis, never farther in space,
+// and only while one may still be as near as the nearest inside so far.
 std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& filter, std::int32_t a) {
     const std::int32_t b = Prev(a);
     const std::int32_t c = Next(a);

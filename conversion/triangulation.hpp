@@ -119,6 +119,7 @@ private:
     };
     SplitOff Split(Part& part, std::int32_t a, std::int32_t w);
     void AddLastTriangle(Part& part);
+    void SetInIndex(const Part& part, bool found, std::size_t kept, std::size_t alsoKept);
 
     HostServices& host_;
     EntityHandle group_;

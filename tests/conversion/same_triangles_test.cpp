@@ -417,6 +417,15 @@ TEST(SiteThroughTheIndex, JudgesEachPointOfASiteNotAlike) {
     }
 }
 
+// A pinwheel's hub splits off one petal after another, each set aside while
+// the hub's part goes on, and far more places lie across its tip tests'
+// regions than they look at one by one: they search the index, which leaves
+// out the petals set aside but must keep the split's ends, and must take each
+// petal back when it is taken up.
+TEST(PartsSetAside, TriangulateAsTheModelWhereTheIndexLeftThemOut) {
+    ExpectSameTriangulation(testing::Pinwheel(780).points, kReferenceHost, 2);
+}
+
 class PerturbedHostOutline : public ::testing::TestWithParam<Outline> {};
 
 TEST_P(PerturbedHostOutline, TriangulatesAsTheModelOnTheSameHost) {

@@ -1,0 +1,80 @@
+#include "conversion/point_index.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+namespace zan {
+namespace {
+
+// A grid of 40 x 40 points: half of it left out, then a few taken back, the
+// boxes grown along their paths, then all the rest. What the queries
+// find is what a look at every point finds; within a limit, those within it.
+TEST(PointIndex, FindsThePointsLeftInAndTakenBack) {
+    std::vector<PlanePoint> points;
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 40; ++y) points.push_back({static_cast<double>(x), static_cast<double>(y)});
+    PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
+    std::vector<std::uint8_t> in(points.size(), 1);
+    const PlaneRegion region{{3.5, 2.5, 30.5, 36.5}};
+    const PlanePoint from{10, 10};
+    const auto square = [&](std::size_t p) {
+        return (points[p].x - from.x) * (points[p].x - from.x) + (points[p].y - from.y) * (points[p].y - from.y);
+    };
+    const auto expectFound = [&](const char* after) {
+        SCOPED_TRACE(after);
+        std::vector<std::int32_t> found;
+        index.Collect(region, found);
+        std::sort(found.begin(), found.end());
+        std::vector<std::int32_t> expected;
+        for (std::size_t p = 0; p < points.size(); ++p)
+            if (in[p] && region.Holds(points[p])) expected.push_back(static_cast<std::int32_t>(p));
+        EXPECT_EQ(found, expected);
+        for (const double limit : {1e300, 30.0}) {
+            SCOPED_TRACE(limit);
+            std::vector<std::int32_t> visited;
+            const bool whole = index.VisitNearest(
+                region, from, [&] { return limit; }, [&](std::int32_t p) { visited.push_back(p); });
+            std::sort(visited.begin(), visited.end());
+            std::vector<std::int32_t> within;
+            std::copy_if(expected.begin(), expected.end(), std::back_inserter(within),
+                         [&](std::int32_t p) { return square(static_cast<std::size_t>(p)) <= limit; });
+            EXPECT_EQ(visited, within);
+            EXPECT_EQ(whole, within == expected);
+        }
+    };
+    const auto change = [&](auto&& which, bool keep) {
+        for (std::size_t p = 0; p < points.size(); ++p) {
+            if (!which(points[p])) continue;
+            keep ? index.Restore(static_cast<std::int32_t>(p)) : index.Remove(static_cast<std::int32_t>(p));
+            in[p] = keep;
+        }
+    };
+    change([](const PlanePoint& p) { return p.x >= 20; }, false);
+    expectFound("half left out");
+    change([](const PlanePoint& p) { return p.x == 25 && p.y >= 5 && p.y < 10; }, true);
+    expectFound("a few taken back");
+    change([](const PlanePoint&) { return true; }, true);
+    expectFound("all taken back");
+}
+
+// Two clusters of 40 points, far apart, in one region, the limit reaching
+// over the near one alone: the far one's range is never opened, and the
+// search says it did not hand over all the region holds.
+TEST(PointIndex, SaysWhenTheLimitLeftARangeUnopened) {
+    std::vector<PlanePoint> points;
+    for (const double corner : {0.0, 100.0})
+        for (int k = 0; k < 40; ++k) points.push_back({corner + k % 8, corner + k / 8});
+    PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
+    const PlaneRegion region{{-1, -1, 110, 110}};
+    std::vector<std::int32_t> visited;
+    const bool whole = index.VisitNearest(
+        region, {3.5, 2}, [] { return 100.0; }, [&](std::int32_t p) { visited.push_back(p); });
+    EXPECT_EQ(visited.size(), 40u);
+    EXPECT_FALSE(whole);
+}
+
+}  // namespace
+}  // namespace zan
