@@ -193,7 +193,7 @@ Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int32_t a
     const int side = Orient(b, c, Plane(a));
     const auto inEar = [&](std::int32_t i) {
         return i != a && i != Prev(a) && i != Next(a) && InClosedTriangle(b, Plane(a), c, Plane(i)) &&
-               (from == kNone || side * CrossSign(b, c, Plane(from), Plane(i)) >= 0);
+               (from == kNone || side * CrossSign(b, c, Plane(from), Plane(i)) > 0);
     };
     const std::array<PlanePoint, 3> corners{b, Plane(a), c};
     const Nodes& near = part.simple && NodesAcross(part, BoxAround(corners), across_) ? across_

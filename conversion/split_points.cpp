@@ -33,11 +33,14 @@ std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::i
 //   its corners sees them under 360 degrees and is found inside, so an edge
 //   entering the ear would have to leave it across the tip's own edges or
 //   through a corner, or cross b-c twice.
-// - An edge crossing the diagonal to w in the closed ear has an end in the
-//   ear no shallower than w (seen from b-c), as it leaves that part of the
-//   ear only across the parallel to b-c through w, once: the edges at the
-//   nodes there are those to look at. Beyond b-c, in the lens the angle sum
-//   adds, w is checked against every edge near the diagonal.
+// - An edge crossing the diagonal to w in the closed ear crosses it deeper
+//   than w (seen from b-c), and runs on, deeper still, to an end in the ear:
+//   it cannot leave the ear across the tip's own edges, nor across b-c while
+//   going deeper. So do a node on the diagonal and an edge along it. The
+//   edges at the nodes deeper than w are those to look at; the many that may
+//   lie as deep, along b-c itself as on a comb's back, are not. Beyond b-c,
+//   in the lens the angle sum adds, w is checked against every edge near the
+//   diagonal.
 // - The deepest point's diagonal neither passes through a node nor is
 //   crossed: either would take a node deeper in the ear. With no such point
 //   the ear holds no node and stands.
@@ -56,8 +59,7 @@ std::int32_t Triangulation::SimpleSplitPoint(Part& part, std::int32_t a, std::in
         keepsSimple = meeting == Meeting::None;
         return w;
     }
-    // The diagonal runs within the ear no shallower than w, and so does an
-    // edge crossing it, up to an end; the deepest point lies there too.
+    // The deepest point lies deeper than w too, where a crossing is.
     Nodes& deeper = NodesInEar(part, a, w);
     edgesAtEar_.clear();
     for (const std::int32_t v : deeper) {

@@ -54,8 +54,8 @@ private:
     // The first place of the site of `place` that a part still holds, or kNone.
     std::int32_t FirstPlaceLeft(std::size_t place);
     const Nodes& NodesInTriangle(const Part& part, std::int32_t a, std::int32_t from);
-    // The part's nodes in the closed tip triangle, its corners left out; no
-    // nearer its side b-c than node `from` when given.
+    // The part's nodes in the closed tip triangle, its corners left out;
+    // farther from its side b-c than node `from` when given.
     Nodes& NodesInEar(const Part& part, std::int32_t a, std::int32_t from = kNone);
 
     // ---- The tip test (tip_test.cpp).
