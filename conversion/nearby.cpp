@@ -155,17 +155,12 @@ std::int32_t Triangulation::FirstPlaceLeft(std::size_t place) {
     return first;
 }
 
-// The part's nodes that may lie in the closed triangle (b, a, c) seen along
-// the axis: those the tip test looked at when it looked at all its region
-// holds, which holds the ear seen along the axis too (the disk holds the
-// corners, the bound their hull). Otherwise those within the triangle's box
-// and, where its edges have length, on the inner side of each edge's line or
-// a rounding beyond it (of the distance from a corner within the box, a few
-// units in the last place of its extent). Given a node `from` in the
-// triangle, on the inner side of the parallel to b-c through it too, the
-// same way.
-const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std::int32_t a, std::int32_t from) {
-    if (nearIsWhole_) return near_;
+// A region holding the closed triangle (b, a, c) seen along the axis: its
+// box and, where its edges have length, the inner side of each edge's line
+// or a rounding beyond it (of the distance from a corner within the box, a
+// few units in the last place of its extent). Given a node `from` in the
+// triangle, the inner side of the parallel to b-c through it too, the same way.
+PlaneRegion Triangulation::TriangleRegion(std::int32_t a, std::int32_t from) {
     const std::array<PlanePoint, 3> corners{Plane(Prev(a)), Plane(a), Plane(Next(a))};
     PlaneRegion region{BoxAround(corners)};
     const int turn = Orient(corners[0], corners[1], corners[2]);
@@ -183,7 +178,15 @@ const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std
     }
     if (from != kNone && region.sideCount == 3)
         region.sides[region.sideCount++] = {Plane(from), region.sides[2].inward, kBoxSlack * extent};
-    NodesNear(part, region, inTriangle_);
+    return region;
+}
+
+// The part's nodes that may lie in that region: those the tip test looked at
+// when it looked at all its region holds, which holds the ear seen along the
+// axis too (the disk holds the corners, the bound their hull).
+const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std::int32_t a, std::int32_t from) {
+    if (nearIsWhole_) return near_;
+    NodesNear(part, TriangleRegion(a, from), inTriangle_);
     return inTriangle_;
 }
 
@@ -201,6 +204,32 @@ Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int32_t a
     inEar_.clear();
     for (const std::int32_t i : near)
         if (inEar(i)) inEar_.push_back(i);
+    return inEar_;
+}
+
+// Through the index of sites where places share them: a corner's site, however
+// many nodes it holds, is passed over at once.
+Triangulation::Nodes& Triangulation::NodesInEarOffCorners(const Part& part, std::int32_t a) {
+    const std::array<PlanePoint, 3> ear{Plane(Prev(a)), Plane(a), Plane(Next(a))};
+    const auto keep = [&](std::int32_t i) {
+        const PlanePoint& p = Plane(i);
+        return !IsCorner(ear, p) && InClosedTriangle(ear[0], ear[1], ear[2], p);
+    };
+    if (!touching_.sites) {
+        std::erase_if(NodesInEar(part, a), [&](std::int32_t i) { return !keep(i); });
+        return inEar_;
+    }
+    inEar_.clear();
+    found_.clear();
+    touching_.sites->Collect(TriangleRegion(a, kNone), found_);
+    for (const std::int32_t site : found_) {
+        if (IsCorner(ear, places_.plane[static_cast<std::size_t>(site)])) continue;
+        for (const std::int32_t i : NodesAtSite(static_cast<std::size_t>(site), part))
+            if (keep(i)) inEar_.push_back(i);
+    }
+    for (const std::int32_t place : unindexed_)
+        if (const std::int32_t i = nodes_.NodeAt(static_cast<std::size_t>(place), part.id); i != kNone && keep(i))
+            inEar_.push_back(i);
     return inEar_;
 }
 

@@ -53,10 +53,13 @@ private:
     const Nodes& NodesAtSite(std::size_t place, const Part& part);
     // The first place of the site of `place` that a part still holds, or kNone.
     std::int32_t FirstPlaceLeft(std::size_t place);
+    PlaneRegion TriangleRegion(std::int32_t a, std::int32_t from);
     const Nodes& NodesInTriangle(const Part& part, std::int32_t a, std::int32_t from);
     // The part's nodes in the closed tip triangle, its corners left out; no
     // nearer its side b-c than node `from` when given.
     Nodes& NodesInEar(const Part& part, std::int32_t a, std::int32_t from = kNone);
+    // The part's nodes in the closed tip triangle off its corners' points.
+    Nodes& NodesInEarOffCorners(const Part& part, std::int32_t a);
 
     // ---- The tip test (tip_test.cpp).
     std::int32_t NearestInside(const Part& part, const TipFilter& filter, std::int32_t a);
