@@ -241,10 +241,15 @@ bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a) {
         const PlanePoint& p = Plane(i);
         const PlanePoint& q = Plane(j);
         if (offCorners && IsCorner(ear, p) && IsCorner(ear, q)) continue;
-        if (ProperlyCross(ear[0], ear[2], p, q)) return true;
+        // Segments that properly cross have boxes that meet.
+        const PlaneBox edge = EdgeBox(p, q);
+        const auto crosses = [&](const PlanePoint& u, const PlanePoint& v) {
+            return EdgeBox(u, v).Meets(edge) && ProperlyCross(u, v, p, q);
+        };
+        if (crosses(ear[0], ear[2])) return true;
         if (!offCorners) continue;
-        if (fromCorner(i, j, b) && ProperlyCross(ear[1], ear[2], p, q)) return true;
-        if (fromCorner(i, j, c) && ProperlyCross(ear[0], ear[1], p, q)) return true;
+        if (fromCorner(i, j, b) && crosses(ear[1], ear[2])) return true;
+        if (fromCorner(i, j, c) && crosses(ear[0], ear[1])) return true;
     }
     for (const std::int32_t i : offCorners ? NodesInEarOffCorners(part, a) : NodesInEar(part, a)) {
         if (EntersTriangle(ear, Plane(i), Plane(Next(i))) || EntersTriangle(ear, Plane(i), Plane(Prev(i)))) return true;
