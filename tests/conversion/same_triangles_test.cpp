@@ -424,8 +424,8 @@ TEST(SiteThroughTheIndex, JudgesEachPointOfASiteNotAlike) {
 // crossing that side the same way enters from no point of the ear: with only
 // a copy in the ear whose edges leave it, the ear is cut.
 TEST(SameTriangles, WhereAnEdgeFromACornersPointCrossesTheEar) {
-    const std::vector<Vector3> fromACopy{{0, 0, 0},  {4, -4, 0}, {6, -10, 0}, {2, -6, 0},
-                                         {4, 4, 0},  {10, 0, 0}, {4, 4, 0}};
+    const std::vector<Vector3> fromACopy{{0, 0, 0}, {4, -4, 0}, {6, -10, 0}, {2, -6, 0},
+                                         {4, 4, 0}, {10, 0, 0}, {4, 4, 0}};
     const std::vector<Vector3> otherWayRound = [&] {
         std::vector<Vector3> reversed{fromACopy.front()};
         reversed.insert(reversed.end(), fromACopy.rbegin(), fromACopy.rend() - 1);
@@ -433,8 +433,9 @@ TEST(SameTriangles, WhereAnEdgeFromACornersPointCrossesTheEar) {
     }();
     const std::vector<Vector3> fromTheCorner{{0, 0, 0},   {4, -4, 0}, {10, 0, 0}, {4, 4, 0},
                                              {6, -10, 0}, {2, -6, 0}, {4, 4, 0}};
-    for (const auto& [name, points] : {std::pair{"from a copy", &fromACopy}, std::pair{"other way round", &otherWayRound},
-                                       std::pair{"from the corner", &fromTheCorner}}) {
+    for (const auto& [name, points] :
+         {std::pair{"from a copy", &fromACopy}, std::pair{"other way round", &otherWayRound},
+          std::pair{"from the corner", &fromTheCorner}}) {
         SCOPED_TRACE(name);
         ExpectSameTrianglesOnBothHosts(*points);
     }
