@@ -32,7 +32,7 @@ void Triangulation::Link(std::int32_t from, std::int32_t to) {
     Prev(to) = from;
     if (IsIndexedEdge(from)) {
         if (!edgeBoxesMade_) return;
-        index_.GrowEdgeBox(static_cast<std::int32_t>(nodes_.Place(from)), EdgeBox(Plane(from), Plane(to)));
+        GrowEdgeBoxes(from, to);
         // Edge boxes keep the edges cut away: once as many edges were linked
         // as the outline has points, they are made anew when next needed.
         if (++staleLinks_ >= static_cast<std::int64_t>(places_.Count())) edgeBoxesMade_ = false;
@@ -60,12 +60,20 @@ void Triangulation::MakeEdgeBoxes() {
     edgeBoxesMade_ = true;
     staleLinks_ = 0;
     index_.ClearEdgeBoxes();
+    if (touching_.sites) touching_.sites->ClearEdgeBoxes();
     for (std::size_t node = 0; node < nodes_.Count(); ++node) {
         const auto from = static_cast<std::int32_t>(node);
-        if (nodes_.PartOf(from) != kNone && IsIndexedEdge(from))
-            index_.GrowEdgeBox(static_cast<std::int32_t>(nodes_.Place(from)),
-                               EdgeBox(Plane(from), Plane(nodes_.Next(from))));
+        if (nodes_.PartOf(from) != kNone && IsIndexedEdge(from)) GrowEdgeBoxes(from, nodes_.Next(from));
     }
+}
+
+// An edge between indexed points grows the box of its start's range and,
+// where places share sites, those of both its ends' sites.
+void Triangulation::GrowEdgeBoxes(std::int32_t from, std::int32_t to) {
+    const PlaneBox box = EdgeBox(Plane(from), Plane(to));
+    index_.GrowEdgeBox(static_cast<std::int32_t>(nodes_.Place(from)), box);
+    if (!touching_.sites) return;
+    for (const std::int32_t end : {from, to}) touching_.sites->GrowEdgeBox(touching_.siteOf[nodes_.Place(end)], box);
 }
 
 // The part's nodes that may lie in the region: all when its box is not finite.
@@ -96,6 +104,11 @@ Triangulation::Nodes& Triangulation::EdgesNear(const Part& part, const PlaneBox&
         if (const std::int32_t node = nodes_.NodeAt(static_cast<std::size_t>(place), part.id);
             node != kNone && IsIndexedEdge(node) && EdgeBox(Plane(node), Plane(Next(node))).Meets(box))
             edges.push_back(node);
+    AppendLongEdges(part, edges);
+    return edges;
+}
+
+void Triangulation::AppendLongEdges(const Part& part, Nodes& edges) {
     std::size_t kept = 0;
     for (const std::int32_t from : longEdges_) {
         if (nodes_.PartOf(from) == kNone || IsIndexedEdge(from)) {
@@ -106,6 +119,26 @@ Triangulation::Nodes& Triangulation::EdgesNear(const Part& part, const PlaneBox&
         if (nodes_.PartOf(from) == part.id) edges.push_back(from);
     }
     longEdges_.resize(kept);
+}
+
+// Through the index of sites, which holds each edge at both its ends' sites:
+// a corner's site is passed over at once, however many edges it has.
+Triangulation::Nodes& Triangulation::EdgesNearOffCorners(const Part& part, const PlaneBox& box,
+                                                         const std::array<PlanePoint, 3>& corners) {
+    if (!touching_.sites) return EdgesNear(part, box);
+    if (!edgeBoxesMade_) MakeEdgeBoxes();
+    found_.clear();
+    touching_.sites->CollectEdges(box, found_);
+    Nodes& edges = edgesNear_;
+    edges.clear();
+    for (const std::int32_t site : found_) {
+        if (IsCorner(corners, places_.plane[static_cast<std::size_t>(site)])) continue;
+        for (const std::int32_t node : NodesAtSite(static_cast<std::size_t>(site), part)) {
+            edges.push_back(node);
+            edges.push_back(Prev(node));
+        }
+    }
+    AppendLongEdges(part, edges);
     return edges;
 }
 
@@ -155,17 +188,12 @@ std::int32_t Triangulation::FirstPlaceLeft(std::size_t place) {
     return first;
 }
 
-// The part's nodes that may lie in the closed triangle (b, a, c) seen along
-// the axis: those the tip test looked at when it looked at all its region
-// holds, which holds the ear seen along the axis too (the disk holds the
-// corners, the bound their hull). Otherwise those within the triangle's box
-// and, where its edges have length, on the inner side of each edge's line or
-// a rounding beyond it (of the distance from a corner within the box, a few
-// units in the last place of its extent). Given a node `from` in the
-// triangle, on the inner side of the parallel to b-c through it too, the
-// same way.
-const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std::int32_t a, std::int32_t from) {
-    if (nearIsWhole_) return near_;
+// A region holding the closed triangle (b, a, c) seen along the axis: its
+// box and, where its edges have length, the inner side of each edge's line
+// or a rounding beyond it (of the distance from a corner within the box, a
+// few units in the last place of its extent). Given a node `from` in the
+// triangle, the inner side of the parallel to b-c through it too, the same way.
+PlaneRegion Triangulation::TriangleRegion(std::int32_t a, std::int32_t from) {
     const std::array<PlanePoint, 3> corners{Plane(Prev(a)), Plane(a), Plane(Next(a))};
     PlaneRegion region{BoxAround(corners)};
     const int turn = Orient(corners[0], corners[1], corners[2]);
@@ -183,7 +211,15 @@ const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std
     }
     if (from != kNone && region.sideCount == 3)
         region.sides[region.sideCount++] = {Plane(from), region.sides[2].inward, kBoxSlack * extent};
-    NodesNear(part, region, inTriangle_);
+    return region;
+}
+
+// The part's nodes that may lie in that region: those the tip test looked at
+// when it looked at all its region holds, which holds the ear seen along the
+// axis too (the disk holds the corners, the bound their hull).
+const Triangulation::Nodes& Triangulation::NodesInTriangle(const Part& part, std::int32_t a, std::int32_t from) {
+    if (nearIsWhole_) return near_;
+    NodesNear(part, TriangleRegion(a, from), inTriangle_);
     return inTriangle_;
 }
 
@@ -201,6 +237,32 @@ Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int32_t a
     inEar_.clear();
     for (const std::int32_t i : near)
         if (inEar(i)) inEar_.push_back(i);
+    return inEar_;
+}
+
+// Through the index of sites where places share them: a corner's site, however
+// many nodes it holds, is passed over at once.
+Triangulation::Nodes& Triangulation::NodesInEarOffCorners(const Part& part, std::int32_t a) {
+    const std::array<PlanePoint, 3> ear{Plane(Prev(a)), Plane(a), Plane(Next(a))};
+    const auto keep = [&](std::int32_t i) {
+        const PlanePoint& p = Plane(i);
+        return !IsCorner(ear, p) && InClosedTriangle(ear[0], ear[1], ear[2], p);
+    };
+    if (!touching_.sites) {
+        std::erase_if(NodesInEar(part, a), [&](std::int32_t i) { return !keep(i); });
+        return inEar_;
+    }
+    inEar_.clear();
+    found_.clear();
+    touching_.sites->Collect(TriangleRegion(a, kNone), found_);
+    for (const std::int32_t site : found_) {
+        if (IsCorner(ear, places_.plane[static_cast<std::size_t>(site)])) continue;
+        for (const std::int32_t i : NodesAtSite(static_cast<std::size_t>(site), part))
+            if (keep(i)) inEar_.push_back(i);
+    }
+    for (const std::int32_t place : unindexed_)
+        if (const std::int32_t i = nodes_.NodeAt(static_cast<std::size_t>(place), part.id); i != kNone && keep(i))
+            inEar_.push_back(i);
     return inEar_;
 }
 

@@ -36,6 +36,12 @@ bool InClosedTriangle(const PlanePoint& b, const PlanePoint& a, const PlanePoint
 // into t's interior.
 bool EntersTriangle(const std::array<PlanePoint, 3>& t, const PlanePoint& p, const PlanePoint& q);
 
+inline bool SamePoint(const PlanePoint& p, const PlanePoint& q) { return p.x == q.x && p.y == q.y; }
+// Whether p is one of t's corners.
+inline bool IsCorner(const std::array<PlanePoint, 3>& t, const PlanePoint& p) {
+    return SamePoint(t[0], p) || SamePoint(t[1], p) || SamePoint(t[2], p);
+}
+
 // Whether candidate lies deeper in the tip triangle (b, a, c) than best:
 // farther from the line b-c, or as far and nearer to a. side = Orient(b, c, a).
 bool IsDeeperInTip(const PlanePoint& b, const PlanePoint& c, const PlanePoint& a, int side, const PlanePoint& best,

@@ -216,16 +216,44 @@ std::int32_t Triangulation::DeepestPointInTip(const Part& part, std::int32_t a, 
 // Whether the outline reaches into the open triangle (b, a, c): a point
 // inside it, an edge starting into it from a point on its border, or an edge
 // crossing its side b-c.
+//
+// Where the signs are exact, nodes at the corners' points (many, where the
+// outline keeps coming back to a site) are never looked at. From a corner X
+// an edge starts into the triangle exactly when its other end q lies strictly
+// inside both sides through X. Then q lies inside, or on the open side
+// opposite X, and is a node off the corners whose edge back to X starts in
+// too; or q lies beyond that side, which the edge then properly crosses.
+// Opposite a it is b-c, crossed anyway; opposite b and c the edges to look
+// at are those from a node at b's point (not b) across a-c, and from c's
+// across a-b. An edge between corners' points crosses no side.
 bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a) {
     const std::int32_t b = Prev(a);
     const std::int32_t c = Next(a);
     const std::array<PlanePoint, 3> ear{Plane(b), Plane(a), Plane(c)};
     if (Orient(ear[0], ear[1], ear[2]) == 0) return false;
-    const PlaneBox side{std::min(ear[0].x, ear[2].x), std::min(ear[0].y, ear[2].y), std::max(ear[0].x, ear[2].x),
-                        std::max(ear[0].y, ear[2].y)};
-    for (const std::int32_t i : EdgesNear(part, side))
-        if (ProperlyCross(ear[0], ear[2], Plane(i), Plane(Next(i)))) return true;
-    for (const std::int32_t i : NodesInEar(part, a)) {
+    const bool offCorners = areaTrusted_;
+    const auto fromCorner = [&](std::int32_t i, std::int32_t j, std::int32_t corner) {
+        const auto at = [&](std::int32_t node) { return node != corner && SamePoint(Plane(node), Plane(corner)); };
+        return at(i) || at(j);
+    };
+    const std::array<PlanePoint, 2> side{ear[0], ear[2]};
+    for (const std::int32_t i :
+         offCorners ? EdgesNearOffCorners(part, BoxAround(ear), ear) : EdgesNear(part, BoxAround(side))) {
+        const std::int32_t j = Next(i);
+        const PlanePoint& p = Plane(i);
+        const PlanePoint& q = Plane(j);
+        if (offCorners && IsCorner(ear, p) && IsCorner(ear, q)) continue;
+        // Segments that properly cross have boxes that meet.
+        const PlaneBox edge = EdgeBox(p, q);
+        const auto crosses = [&](const PlanePoint& u, const PlanePoint& v) {
+            return EdgeBox(u, v).Meets(edge) && ProperlyCross(u, v, p, q);
+        };
+        if (crosses(ear[0], ear[2])) return true;
+        if (!offCorners) continue;
+        if (fromCorner(i, j, b) && crosses(ear[1], ear[2])) return true;
+        if (fromCorner(i, j, c) && crosses(ear[0], ear[1])) return true;
+    }
+    for (const std::int32_t i : offCorners ? NodesInEarOffCorners(part, a) : NodesInEar(part, a)) {
         if (EntersTriangle(ear, Plane(i), Plane(Next(i))) || EntersTriangle(ear, Plane(i), Plane(Prev(i)))) return true;
     }
     return false;

@@ -8,6 +8,7 @@
 // what lies near in nearby.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -43,20 +44,28 @@ private:
     // ---- What lies near (nearby.cpp).
     bool IsIndexedEdge(std::int32_t from) const;
     void MakeEdgeBoxes();
+    void GrowEdgeBoxes(std::int32_t from, std::int32_t to);
     void Link(std::int32_t from, std::int32_t to);
     void LeaveOutOfIndexIfGone(std::int32_t node);
     // Each query fills a buffer of its own, kept for the next.
     void NodesNear(const Part& part, const PlaneRegion& region, Nodes& near);
     Nodes& EdgesNear(const Part& part, const PlaneBox& box);
+    void AppendLongEdges(const Part& part, Nodes& edges);
+    // The start nodes of the part's edges that may meet the box and have an
+    // end off the corners' points, each at least once, and maybe others.
+    Nodes& EdgesNearOffCorners(const Part& part, const PlaneBox& box, const std::array<PlanePoint, 3>& corners);
     bool NodesAcross(const Part& part, const PlaneBox& box, Nodes& across);
     const Nodes& EdgesFromTip(const Part& part, const PlaneBox& box);
     const Nodes& NodesAtSite(std::size_t place, const Part& part);
     // The first place of the site of `place` that a part still holds, or kNone.
     std::int32_t FirstPlaceLeft(std::size_t place);
+    PlaneRegion TriangleRegion(std::int32_t a, std::int32_t from);
     const Nodes& NodesInTriangle(const Part& part, std::int32_t a, std::int32_t from);
     // The part's nodes in the closed tip triangle, its corners left out;
     // farther from its side b-c than node `from` when given.
     Nodes& NodesInEar(const Part& part, std::int32_t a, std::int32_t from = kNone);
+    // The part's nodes in the closed tip triangle off its corners' points.
+    Nodes& NodesInEarOffCorners(const Part& part, std::int32_t a);
 
     // ---- The tip test (tip_test.cpp).
     std::int32_t NearestInside(const Part& part, const TipFilter& filter, std::int32_t a);

@@ -426,6 +426,30 @@ TEST(PartsSetAside, TriangulateAsTheModelWhereTheIndexLeftThemOut) {
     ExpectSameTriangulation(testing::Pinwheel(780).points, kReferenceHost, 2);
 }
 
+// A tip (0, 0) whose ear's corner (4, 4) comes again later in the list. That
+// copy's edge to (2, -6) crosses the ear's side to (4, -4) and enters the
+// ear: the outline splits there. Listed the other way round the same copy is
+// at the tip's other neighbour's point. The tip's own neighbour at (4, 4)
+// crossing that side the same way enters from no point of the ear: with only
+// a copy in the ear whose edges leave it, the ear is cut.
+TEST(SameTriangles, WhereAnEdgeFromACornersPointCrossesTheEar) {
+    const std::vector<Vector3> fromACopy{{0, 0, 0}, {4, -4, 0}, {6, -10, 0}, {2, -6, 0},
+                                         {4, 4, 0}, {10, 0, 0}, {4, 4, 0}};
+    const std::vector<Vector3> otherWayRound = [&] {
+        std::vector<Vector3> reversed{fromACopy.front()};
+        reversed.insert(reversed.end(), fromACopy.rbegin(), fromACopy.rend() - 1);
+        return reversed;
+    }();
+    const std::vector<Vector3> fromTheCorner{{0, 0, 0},   {4, -4, 0}, {10, 0, 0}, {4, 4, 0},
+                                             {6, -10, 0}, {2, -6, 0}, {4, 4, 0}};
+    for (const auto& [name, points] :
+         {std::pair{"from a copy", &fromACopy}, std::pair{"other way round", &otherWayRound},
+          std::pair{"from the corner", &fromTheCorner}}) {
+        SCOPED_TRACE(name);
+        ExpectSameTrianglesOnBothHosts(*points);
+    }
+}
+
 class PerturbedHostOutline : public ::testing::TestWithParam<Outline> {};
 
 TEST_P(PerturbedHostOutline, TriangulatesAsTheModelOnTheSameHost) {
