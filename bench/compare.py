@@ -13,7 +13,8 @@ python3-mapbox-earcut, its triangulate call alone), earcut's in JavaScript
 the ratio, our host calls a point, how many points our tip tests asked the
 host about (our own arithmetic decided the others) and our process's peak
 memory. A shape goes up in n until our time or earcut.hpp's would pass
---limit seconds, as foretold from the two sizes before. Then, for each shape
+--limit seconds, as foretold from the two sizes before; earcut.js stops at
+the first size of a shape that took it longer. Then, for each shape
 at the largest n measured, the whole run of `meshpatch convert` (reading the
 points, the conversion, the crossing check, writing the OBJ) against
 earcut.hpp's time.
@@ -94,11 +95,12 @@ class EarcutJs:
                 return
         self.module = module
 
-    def times_ms(self, points_files):
+    def times_ms(self, points_files, limit_s):
+        """Each file's best time, none past the first size of its shape that took over the limit."""
         if not self.module:
             return [None] * len(points_files)
         result = subprocess.run(["node", str(ROOT / "bench" / "earcut_timing.mjs"), str(self.module),
-                                 *map(str, points_files)], stdout=subprocess.PIPE, check=True)
+                                 str(1000 * limit_s), *map(str, points_files)], stdout=subprocess.PIPE, check=True)
         return json.loads(result.stdout)
 
 
@@ -288,7 +290,7 @@ def main():
     earcut_js = EarcutJs(options.out / "node")
     with tempfile.TemporaryDirectory() as scratch:
         rows = cases(options.limit, timing, Path(scratch))
-        for row, js_ms in zip(rows, earcut_js.times_ms([row["points_file"] for row in rows])):
+        for row, js_ms in zip(rows, earcut_js.times_ms([row["points_file"] for row in rows], options.limit)):
             row["js_ms"] = js_ms
         whole_runs = end_to_end_rows(rows, tool, Path(scratch))
     text = table(rows) + "\nEnd to end:\n\n" + end_to_end_table(whole_runs)

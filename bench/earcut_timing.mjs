@@ -1,11 +1,13 @@
 // earcut in JavaScript on outline files, for bench/compare.py:
-//   node earcut_timing.mjs EARCUT_MODULE FILE...
-// Each FILE holds "x y z" lines; prints a JSON list of the best time in ms
-// of a few triangulate calls per file (null for a file that is not there).
+//   node earcut_timing.mjs EARCUT_MODULE LIMIT_MS FILE...
+// Each FILE holds "x y z" lines and is named SHAPE-N.xyz, sizes of a shape in
+// growing order; prints a JSON list of the best time in ms of a few
+// triangulate calls per file (null for a file that is not there, and for
+// the sizes of a shape after one that took more than LIMIT_MS).
 import { readFileSync, existsSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 
-const [modulePath, ...files] = process.argv.slice(2);
+const [modulePath, limitMs, ...files] = process.argv.slice(2);
 const earcut = (await import(pathToFileURL(modulePath).href)).default;
 
 function flatCoordinates(file) {
@@ -30,4 +32,11 @@ function bestMs(coordinates) {
     return best;
 }
 
-console.log(JSON.stringify(files.map(file => (existsSync(file) ? bestMs(flatCoordinates(file)) : null))));
+const shapesOverLimit = new Set();
+const shapeOf = file => file.replace(/-[^-]*$/, '');
+console.log(JSON.stringify(files.map(file => {
+    if (!existsSync(file) || shapesOverLimit.has(shapeOf(file))) return null;
+    const ms = bestMs(flatCoordinates(file));
+    if (ms > Number(limitMs)) shapesOverLimit.add(shapeOf(file));
+    return ms;
+})));

@@ -396,10 +396,10 @@ void ExpectSameTrianglesOnBothHosts(const std::vector<Vector3>& points) {
 }
 
 // Points repeated up to four times on a small grid. A site inside a tip's
-// triangle, in a part whose list starts after some of its copies, is judged
-// once through the index, but the split goes to its copy first in that
+// triangle, in a part whose list starts after some of its nodes, is judged
+// once through the index, but the split goes to its node first in that
 // part's list, as the walk finds it.
-TEST(SiteThroughTheIndex, SplitsAtTheCopyFirstInThePartsList) {
+TEST(SiteThroughTheIndex, SplitsAtTheNodeFirstInThePartsList) {
     const std::vector<Vector3> grid{{2, 1, 0}, {1, 1, 0}, {0, 1, 0}, {1, 2, 0}, {1, 1, 0},
                                     {0, 0, 0}, {2, 2, 0}, {0, 0, 0}, {0, 0, 0}, {1, 1, 0},
                                     {1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 2, 0}};
@@ -427,23 +427,23 @@ TEST(PartsSetAside, TriangulateAsTheModelWhereTheIndexLeftThemOut) {
 }
 
 // A tip (0, 0) whose ear's corner (4, 4) comes again later in the list. That
-// copy's edge to (2, -6) crosses the ear's side to (4, -4) and enters the
-// ear: the outline splits there. Listed the other way round the same copy is
+// point's edge to (2, -6) crosses the ear's side to (4, -4) and enters the
+// ear: the outline splits there. Listed the other way round the same point is
 // at the tip's other neighbour's point. The tip's own neighbour at (4, 4)
 // crossing that side the same way enters from no point of the ear: with only
-// a copy in the ear whose edges leave it, the ear is cut.
+// a corner's point in the ear whose edges leave it, the ear is cut.
 TEST(SameTriangles, WhereAnEdgeFromACornersPointCrossesTheEar) {
-    const std::vector<Vector3> fromACopy{{0, 0, 0}, {4, -4, 0}, {6, -10, 0}, {2, -6, 0},
-                                         {4, 4, 0}, {10, 0, 0}, {4, 4, 0}};
+    const std::vector<Vector3> fromTheCornersPoint{{0, 0, 0}, {4, -4, 0}, {6, -10, 0}, {2, -6, 0},
+                                                   {4, 4, 0}, {10, 0, 0}, {4, 4, 0}};
     const std::vector<Vector3> otherWayRound = [&] {
-        std::vector<Vector3> reversed{fromACopy.front()};
-        reversed.insert(reversed.end(), fromACopy.rbegin(), fromACopy.rend() - 1);
+        std::vector<Vector3> reversed{fromTheCornersPoint.front()};
+        reversed.insert(reversed.end(), fromTheCornersPoint.rbegin(), fromTheCornersPoint.rend() - 1);
         return reversed;
     }();
     const std::vector<Vector3> fromTheCorner{{0, 0, 0},   {4, -4, 0}, {10, 0, 0}, {4, 4, 0},
                                              {6, -10, 0}, {2, -6, 0}, {4, 4, 0}};
     for (const auto& [name, points] :
-         {std::pair{"from a copy", &fromACopy}, std::pair{"other way round", &otherWayRound},
+         {std::pair{"from the corner's point", &fromTheCornersPoint}, std::pair{"other way round", &otherWayRound},
           std::pair{"from the corner", &fromTheCorner}}) {
         SCOPED_TRACE(name);
         ExpectSameTrianglesOnBothHosts(*points);
