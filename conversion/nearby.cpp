@@ -15,9 +15,6 @@ namespace {
 // Edges shorter than this, seen along the axis, give no side to a query:
 // their normals would lose digits.
 constexpr double kSmallestEdge = 1e-140;
-// Where at most this many places lie across a query's extent along the
-// search axis, they are looked at one by one rather than through the index.
-constexpr std::size_t kSlabPlaces = 256;
 
 }  // namespace
 
@@ -133,10 +130,7 @@ Triangulation::Nodes& Triangulation::EdgesNearOffCorners(const Part& part, const
     edges.clear();
     for (const std::int32_t site : found_) {
         if (IsCorner(corners, places_.plane[static_cast<std::size_t>(site)])) continue;
-        for (const std::int32_t node : NodesAtSite(static_cast<std::size_t>(site), part)) {
-            edges.push_back(node);
-            edges.push_back(Prev(node));
-        }
+        AppendEdgesAt(NodesAtSite(static_cast<std::size_t>(site), part), edges);
     }
     AppendLongEdges(part, edges);
     return edges;
@@ -147,7 +141,7 @@ Triangulation::Nodes& Triangulation::EdgesNearOffCorners(const Part& part, const
 // outline, meet far more. False, with none, where they are many.
 bool Triangulation::NodesAcross(const Part& part, const PlaneBox& box, Nodes& across) {
     const auto [first, last] = order_.Slab(box);
-    if (last - first > kSlabPlaces) return false;
+    if (last - first > kSlabScan) return false;
     across.clear();
     for (std::size_t rank = first; rank < last; ++rank)
         if (const auto node = nodes_.NodeAt(static_cast<std::size_t>(order_.PlaceAt(rank)), part.id); node != kNone)
@@ -163,11 +157,15 @@ bool Triangulation::NodesAcross(const Part& part, const PlaneBox& box, Nodes& ac
 const Triangulation::Nodes& Triangulation::EdgesFromTip(const Part& part, const PlaneBox& box) {
     if (!NodesAcross(part, box, across_)) return EdgesNear(part, box);
     edgesNear_.clear();
-    for (const std::int32_t node : across_) {
-        edgesNear_.push_back(node);
-        edgesNear_.push_back(Prev(node));
-    }
+    AppendEdgesAt(across_, edgesNear_);
     return edgesNear_;
+}
+
+void Triangulation::AppendEdgesAt(const Nodes& nodes, Nodes& edges) {
+    for (const std::int32_t node : nodes) {
+        edges.push_back(node);
+        edges.push_back(Prev(node));
+    }
 }
 
 // The part's nodes at the site of `place`, its own too, in no set order.

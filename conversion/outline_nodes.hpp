@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <utility>
@@ -15,6 +16,11 @@
 #include "conversion/running_area.hpp"
 
 namespace zan {
+
+// Whether two points are alike bit for bit, -0 and +0 told apart (a host may).
+inline bool AlikeBitForBit(const Vector3& p, const Vector3& q) {
+    return std::memcmp(p.data(), q.data(), sizeof p) == 0;
+}
 
 // No node, no place, no part.
 inline constexpr std::int32_t kNone = -1;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -46,8 +45,7 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
             siteSlot_.assign(n, 0);
         }
         const auto site = static_cast<std::size_t>(touching_.siteOf[p]);
-        if (std::memcmp(places_.Space(p).data(), places_.Space(site).data(), sizeof(Vector3)) != 0)
-            alikeSite_[site] = 0;
+        if (!AlikeBitForBit(places_.Space(p), places_.Space(site))) alikeSite_[site] = 0;
     }
     if (!alikeSite_.empty()) firstLeft_ = touching_.siteOf;
     outlineSimple_ = flat_ && areaTrusted_ && !touching_.Anywhere() && facing.clean;

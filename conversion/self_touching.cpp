@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <numeric>
 #include <unordered_set>
 
@@ -98,7 +97,7 @@ bool SharesSiteAsItsFirst(const OutlinePlaces& places, const SelfTouching& found
     if (!found.SharesSite(place)) return false;
     const Vector3& p = places.Space(place);
     const Vector3& first = places.Space(static_cast<std::size_t>(found.siteOf[place]));
-    return std::memcmp(p.data(), first.data(), sizeof p) == 0;
+    return AlikeBitForBit(p, first);
 }
 
 // Each edge asks for the points near it rather than each point for the edges

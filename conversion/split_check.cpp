@@ -16,8 +16,6 @@ std::vector<PlanePoint> CyclicRun(std::span<const PlanePoint> ring, std::size_t 
     return run;
 }
 
-bool SamePlace(const PlanePoint& p, const PlanePoint& q) { return p.x == q.x && p.y == q.y; }
-
 double SquaredDistance(const PlanePoint& p, const PlanePoint& q) {
     const double dx = p.x - q.x;
     const double dy = p.y - q.y;
@@ -78,7 +76,7 @@ bool OutsideHoldsTheEar(const PlanePoint& before, const PlanePoint& other, const
 }
 
 bool LiesOnEdgeInPlane(const PlanePoint& p, const PlanePoint& q, const PlanePoint& r) {
-    return !SamePlace(p, q) && !SamePlace(p, r) && OnClosedSegment(q, r, p);
+    return !SamePoint(p, q) && !SamePoint(p, r) && OnClosedSegment(q, r, p);
 }
 
 bool LiesOnSegmentInSpace(const Vector3& p, const Vector3& q, const Vector3& r) {

@@ -62,10 +62,7 @@ std::int32_t Triangulation::SimpleSplitPoint(Part& part, std::int32_t a, std::in
     // The deepest point lies deeper than w too, where a crossing is.
     Nodes& deeper = NodesInEar(part, a, w);
     edgesAtEar_.clear();
-    for (const std::int32_t v : deeper) {
-        edgesAtEar_.push_back(v);
-        edgesAtEar_.push_back(Prev(v));
-    }
+    AppendEdgesAt(deeper, edgesAtEar_);
     const Meeting meeting = DiagonalMeets(a, w, edgesAtEar_);
     if (meeting == Meeting::Crossing) return DeepestPointInTip(part, a, deeper);
     keepsSimple = meeting == Meeting::None;

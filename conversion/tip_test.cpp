@@ -3,7 +3,6 @@
 // for the host's wherever it decides the host's answer (tip_filter.hpp).
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "conversion/tolerances.hpp"
 #include "conversion/triangulation.hpp"
@@ -17,9 +16,6 @@ namespace {
 // for trusted squares, as the host's does; ours and the host's then lie
 // within this of each other, relatively.
 constexpr double kDistanceTolerance = 1e-12;
-// A tip test looks at the places across its region one by one while there
-// are at most this many; beyond, it searches them nearest first.
-constexpr std::size_t kSlabScan = 256;
 
 // An overflow or an invalid operation in a sum raises the floating-point
 // error; NaN handed in (a zero-length vector's angle) passes through.
@@ -92,7 +88,7 @@ Triangulation::Answers* Triangulation::Remember(std::int32_t d) {
         answers = answers_.end() - 1;
     }
     const Vector3& p = places_.Space(static_cast<std::size_t>(answers->place));
-    return std::memcmp(p.data(), Space(d).data(), sizeof p) == 0 ? &*answers : nullptr;
+    return AlikeBitForBit(p, Space(d)) ? &*answers : nullptr;
 }
 
 // Whether the host sees point d inside the corners: its own three angles
@@ -184,10 +180,7 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
         }
     };
     nearIsWhole_ = true;
-    const auto samePoint = [](const Vector3& p, const Vector3& q) {
-        return std::memcmp(p.data(), q.data(), sizeof p) == 0;
-    };
-    if (spaceTrusted_ && samePoint(A, B) && samePoint(A, C)) {
+    if (spaceTrusted_ && AlikeBitForBit(A, B) && AlikeBitForBit(A, C)) {
         // The corners at one point: any other point sees them along one
         // vector, of a trusted square as its coordinates are trusted, so its
         // three directions are one and the filter leaves it out in a narrow

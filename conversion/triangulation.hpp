@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -21,6 +22,11 @@
 #include "conversion/tip_filter.hpp"
 
 namespace zan {
+
+// Where at most this many places lie across a query's extent along the
+// search axis (a tip test's region, an ear, a diagonal from the tip), they
+// are looked at one by one; beyond, through the index.
+inline constexpr std::size_t kSlabScan = 256;
 
 class Triangulation {
 public:
@@ -56,6 +62,8 @@ private:
     Nodes& EdgesNearOffCorners(const Part& part, const PlaneBox& box, const std::array<PlanePoint, 3>& corners);
     bool NodesAcross(const Part& part, const PlaneBox& box, Nodes& across);
     const Nodes& EdgesFromTip(const Part& part, const PlaneBox& box);
+    // Adds the start nodes of the edges from and to each of `nodes`.
+    void AppendEdgesAt(const Nodes& nodes, Nodes& edges);
     const Nodes& NodesAtSite(std::size_t place, const Part& part);
     // The first place of the site of `place` that a part still holds, or kNone.
     std::int32_t FirstPlaceLeft(std::size_t place);
