@@ -1,9 +1,12 @@
 #include "conversion/outline_nodes.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "conversion/tolerances.hpp"
 #include "errors/error_record.hpp"
@@ -32,29 +35,61 @@ OutlinePlaces::OutlinePlaces(std::span<const Vector3> points, std::span<const st
     }
 }
 
+namespace {
+
+// A key whose unsigned order is the coordinates' order, for coordinates that
+// are not NaN: -0 as +0, which compare equal, and a negative's bits turned,
+// as a larger magnitude is the smaller. Equal keys are equal coordinates.
+std::uint64_t OrderKey(double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x + 0.0);
+    constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+    return bits & kSign ? ~bits : bits | kSign;
+}
+
+struct Keyed {
+    std::uint64_t key;
+    std::int32_t place;
+};
+
+// A stable sort by key, a byte a pass from the lowest, so that equal keys
+// keep the order they came in. A byte every key shares needs no pass.
+void SortByKey(std::vector<Keyed>& keyed) {
+    constexpr std::size_t kBytes = sizeof(std::uint64_t);
+    std::array<std::array<std::uint32_t, 256>, kBytes> counts{};
+    for (const Keyed& k : keyed)
+        for (std::size_t b = 0; b < kBytes; ++b) ++counts[b][(k.key >> (8 * b)) & 0xff];
+    std::vector<Keyed> other(keyed.size());
+    for (std::size_t b = 0; b < kBytes; ++b) {
+        auto& count = counts[b];
+        if (count[(keyed.front().key >> (8 * b)) & 0xff] == keyed.size()) continue;
+        std::uint32_t start = 0;
+        for (std::uint32_t& c : count) start += std::exchange(c, start);
+        for (const Keyed& k : keyed) other[count[(k.key >> (8 * b)) & 0xff]++] = k;
+        keyed.swap(other);
+    }
+}
+
+}  // namespace
+
 // Below the start bound coordinates are never NaN: the order is total, ties
-// by place. Sorted with the coordinates beside the places, read once.
+// by place, as a sort on the coordinate's key gives it with the places
+// handed in in place order.
 PlaceOrder::PlaceOrder(std::span<const PlanePoint> plane, std::int32_t axis) : plane_(plane), alongX_(axis != 1) {
     const std::size_t n = plane.size();
-    struct Ranked {
-        double coordinate;
-        std::int32_t place;
-    };
-    std::vector<Ranked> ranked;
+    std::vector<Keyed> keyed;
+    keyed.reserve(n);
     for (std::size_t p = 0; p < n; ++p)
-        if (const double x = Coordinate(p); x < kSearchStart) ranked.push_back({x, static_cast<std::int32_t>(p)});
-    std::sort(ranked.begin(), ranked.end(), [](const Ranked& p, const Ranked& q) {
-        return p.coordinate < q.coordinate || (!(q.coordinate < p.coordinate) && p.place < q.place);
-    });
-    byRank_.reserve(ranked.size());
-    coordinates_.reserve(ranked.size());
-    for (const Ranked& r : ranked) {
-        byRank_.push_back(r.place);
-        coordinates_.push_back(r.coordinate);
-    }
+        if (const double x = Coordinate(p); x < kSearchStart) keyed.push_back({OrderKey(x), static_cast<std::int32_t>(p)});
+    if (!keyed.empty()) SortByKey(keyed);
+    byRank_.reserve(keyed.size());
+    coordinates_.reserve(keyed.size());
     rank_.assign(n, kNone);
-    for (std::size_t r = 0; r < byRank_.size(); ++r)
-        rank_[static_cast<std::size_t>(byRank_[r])] = static_cast<std::int32_t>(r);
+    for (std::size_t r = 0; r < keyed.size(); ++r) {
+        const auto place = static_cast<std::size_t>(keyed[r].place);
+        byRank_.push_back(keyed[r].place);
+        coordinates_.push_back(Coordinate(place));
+        rank_[place] = static_cast<std::int32_t>(r);
+    }
 }
 
 std::size_t PlaceOrder::FirstRankFrom(double x, std::int32_t place) const {
@@ -73,6 +108,29 @@ std::pair<std::size_t, std::size_t> PlaceOrder::Slab(const PlaneBox& box) const 
     const auto last = std::upper_bound(first, coordinates_.end(), high);
     return {static_cast<std::size_t>(first - coordinates_.begin()),
             static_cast<std::size_t>(last - coordinates_.begin())};
+}
+
+bool PlaceOrder::Alone(std::size_t place) const {
+    const std::int32_t rank = rank_[place];
+    if (rank == kNone) return false;
+    const auto r = static_cast<std::size_t>(rank);
+    return (r == 0 || coordinates_[r - 1] < coordinates_[r]) &&
+           (r + 1 == coordinates_.size() || coordinates_[r] < coordinates_[r + 1]);
+}
+
+std::pair<std::size_t, std::size_t> PlaceOrder::EdgeSlab(std::size_t from, std::size_t to) const {
+    const PlaneBox box = EdgeBox(plane_[from], plane_[to]);
+    if (rank_[from] == kNone || rank_[to] == kNone || !box.IsFinite()) return Slab(box);
+    const auto low = static_cast<std::size_t>(std::min(rank_[from], rank_[to]));
+    const auto high = static_cast<std::size_t>(std::max(rank_[from], rank_[to]));
+    const auto begin = coordinates_.begin();
+    const double first = coordinates_[low];
+    const double last = coordinates_[high];
+    const bool tiedBelow = low > 0 && !(coordinates_[low - 1] < first);
+    const bool tiedAbove = high + 1 < coordinates_.size() && !(last < coordinates_[high + 1]);
+    return {tiedBelow ? static_cast<std::size_t>(std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(low), first) - begin) : low,
+            tiedAbove ? static_cast<std::size_t>(std::upper_bound(begin + static_cast<std::ptrdiff_t>(high) + 1, coordinates_.end(), last) - begin)
+                      : high + 1};
 }
 
 OutlineNodes::OutlineNodes(std::size_t places) : places_(places) {

@@ -51,12 +51,19 @@ public:
     double Coordinate(std::size_t place) const { return Along(plane_[place]); }
     double CoordinateAt(std::size_t rank) const { return coordinates_[rank]; }
     double Along(const PlanePoint& p) const { return alongX_ ? p.x : p.y; }
+    // Whether the place is ranked and no other place has its coordinate:
+    // then none coincides with it.
+    bool Alone(std::size_t place) const;
     // The first rank whose place lies at x or beyond, or at x from `place` on.
     std::size_t FirstRankFrom(double x, std::int32_t place) const;
     // The ranks, first to one past the last, of the places within the box's
     // extent along the search axis: every place the box holds. For a box
     // that is not finite or reaches kSearchStart, a range wider than any.
     std::pair<std::size_t, std::size_t> Slab(const PlaneBox& box) const;
+    // The same for the box of the edge between two places, found from
+    // their ranks where both are ranked: a search only where an end's
+    // coordinate is another place's too.
+    std::pair<std::size_t, std::size_t> EdgeSlab(std::size_t from, std::size_t to) const;
 
 private:
     std::span<const PlanePoint> plane_;

@@ -36,7 +36,10 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
         return std::all_of(p.begin(), p.end(), IsTrustedCoordinate);
     });
     if (areaTrusted_) areaOrigin_ = AreaOrigin(places_.plane);
-    for (std::size_t p = 0; p < n; ++p) Link(static_cast<std::int32_t>(p), nodes_.Next(static_cast<std::int32_t>(p)));
+    // The nodes come linked in place order: only the edges out of the index
+    // are listed.
+    for (std::size_t p = 0; p < n; ++p)
+        if (const auto node = static_cast<std::int32_t>(p); !IsIndexedEdge(node)) Link(node, nodes_.Next(node));
     touching_ = FindSelfTouching(places_, order_, index_);
     for (std::size_t p = 0; p < n; ++p) {
         if (!touching_.SharesSite(p)) continue;

@@ -45,18 +45,35 @@ PlaneBox BoxAround(std::span<const PlanePoint> points) {
     return box;
 }
 
+// Until the tree is built the points lie in the order handed in, and each
+// is at its place in that order.
 PointIndex::PointIndex(std::span<const PlanePoint> points, std::span<const std::uint8_t> placed) : points_(points) {
     for (std::size_t i = 0; i < points.size(); ++i)
         if (placed[i]) ids_.push_back(static_cast<std::int32_t>(i));
-    if (!ids_.empty()) Build(0, ids_.size() - 1, 0);
     positions_.assign(points.size(), -1);
     removed_.assign(ids_.size(), 0);
     for (std::size_t k = 0; k < ids_.size(); ++k)
         positions_[static_cast<std::size_t>(ids_[k])] = static_cast<std::int32_t>(k);
+}
+
+// The tree as it would have been made at once, with the points left out
+// since: boxes of all the points, as loose as those removals left them
+// (a point taken back lies in them already).
+void PointIndex::BuildOnce() {
+    if (built_) return;
+    built_ = true;
+    if (!ids_.empty()) Build(0, ids_.size() - 1, 0);
+    std::vector<std::uint8_t> removedBefore(ids_.size(), 0);
+    removed_.swap(removedBefore);
     ClearEdgeBoxes();
     // Leaves, the deepest half of the ranges, are scanned without a box.
     pointBoxes_.assign(rangeBoxes_.size() / 2, kEmptyBox);
     if (!ids_.empty()) BoxPoints(0, ids_.size() - 1, 0);
+    for (std::size_t k = 0; k < ids_.size(); ++k) {
+        std::int32_t& position = positions_[static_cast<std::size_t>(ids_[k])];
+        removed_[k] = removedBefore[static_cast<std::size_t>(position)];
+        position = static_cast<std::int32_t>(k);
+    }
 }
 
 // The box of the point at ids_[k], empty once it is removed.
@@ -86,12 +103,13 @@ void PointIndex::SetRemoved(std::int32_t point, std::uint8_t removed) {
     removed_[position] = removed;
     if (removed)
         ++looseBoxes_;
-    else
+    else if (built_)
         GrowBoxesAbove(position);
 }
 
 // Boxes too large only cost queries a look into ranges that hold nothing.
 void PointIndex::RemakeBoxes() {
+    BuildOnce();
     if (looseBoxes_ <= ids_.size() / 8) return;
     BoxPoints(0, ids_.size() - 1, 0);
     looseBoxes_ = 0;
@@ -111,6 +129,7 @@ void PointIndex::GrowBoxesAbove(std::size_t position) {
 }
 
 void PointIndex::ClearEdgeBoxes() {
+    BuildOnce();
     std::size_t ranges = 1;
     for (std::size_t size = ids_.size(); size > kLeafSize + 1; size = size / 2 + 1) ranges = 2 * ranges + 1;
     rangeBoxes_.assign(ranges, kEmptyBox);
@@ -118,6 +137,7 @@ void PointIndex::ClearEdgeBoxes() {
 
 // Grows the boxes of the ranges from the root down to the point's leaf.
 void PointIndex::GrowEdgeBox(std::int32_t point, const PlaneBox& box) {
+    BuildOnce();
     const auto position = static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]);
     std::size_t left = 0;
     std::size_t right = ids_.size() - 1;
@@ -136,7 +156,8 @@ void PointIndex::GrowEdgeBox(std::int32_t point, const PlaneBox& box) {
 }
 
 void PointIndex::CollectEdges(const PlaneBox& box, std::vector<std::int32_t>& found) const {
-    if (ids_.empty()) return;
+    // Before the tree no edge box has grown.
+    if (ids_.empty() || !built_) return;
     std::array<Range, 128> pending;
     std::size_t top = 0;
     pending[top++] = {0, ids_.size() - 1, 0};

@@ -84,6 +84,7 @@ struct PlaneRegion {
 class PointIndex {
 public:
     // Indexes the points whose `placed` flag is set; their indices come back.
+    // The tree is built when first asked for: many outlines never need it.
     PointIndex(std::span<const PlanePoint> points, std::span<const std::uint8_t> placed);
 
     // Appends the index of every indexed point in the closed box.
@@ -135,6 +136,7 @@ private:
     bool Meets(const PlaneRegion& region, std::size_t range) const;
 
     void SetRemoved(std::int32_t point, std::uint8_t removed);
+    void BuildOnce();
     void Build(std::size_t left, std::size_t right, int axis);
     void RemakeBoxes();
     void GrowBoxesAbove(std::size_t position);
@@ -149,6 +151,7 @@ private:
     std::vector<PlaneBox> pointBoxes_;     // per range split further, the box of its points
     std::vector<Pending> heap_;            // VisitNearest's, kept for the next
     std::size_t looseBoxes_ = 0;           // points removed since the boxes were made
+    bool built_ = false;
 };
 
 inline double SquaredDistanceToBox(const PlanePoint& p, const PlaneBox& box) {

@@ -20,17 +20,18 @@ constexpr std::size_t kSlabPlaces = 32;
 
 // Places are grouped by their coordinates' bits in one open-addressed table
 // (-0 as +0, which compare equal), each group chained in place order from the
-// first, which names the site.
-void FindCoincidentPlaces(const OutlinePlaces& places, SelfTouching& found) {
+// first, which names the site. Only places that share their coordinate along the search axis with
+// another, or have none in the place order, may coincide.
+void FindCoincidentPlaces(const OutlinePlaces& places, const PlaceOrder& order, SelfTouching& found) {
     const std::size_t n = places.Count();
-    found.siteOf.resize(n);
-    std::iota(found.siteOf.begin(), found.siteOf.end(), 0);
-    found.nextAtSite.assign(n, kNone);
-    found.touching.assign(n, 0);
+    std::size_t tied = 0;
+    for (std::size_t p = 0; p < n; ++p) tied += !order.Alone(p);
+    if (tied < 2) return;
     std::size_t size = 1;
-    while (size < 2 * n) size *= 2;
+    while (size < 2 * tied) size *= 2;
     std::vector<std::int32_t> lastOfSite(size, kNone);
     for (std::size_t p = 0; p < n; ++p) {
+        if (order.Alone(p)) continue;
         const Vector3& v = places.Space(p);
         // NaN equals nothing: such points coincide with none.
         if (std::any_of(v.begin(), v.end(), [](double x) { return std::isnan(x); })) continue;
@@ -65,19 +66,19 @@ void FindCoincidentPlaces(const OutlinePlaces& places, SelfTouching& found) {
 // edge with an end out of the index may pass through any point; a point out
 // of the index lies on no indexed edge, as the segment's coordinates lie
 // between those of its ends.
-std::vector<std::int32_t> PlacesOnSegment(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index,
-                                          std::size_t from, std::size_t to) {
-    std::vector<std::int32_t> near;
+void PlacesOnSegment(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index, std::size_t from,
+                     std::size_t to, std::vector<std::int32_t>& near) {
+    near.clear();
     if (!places.indexed[from] || !places.indexed[to]) {
         near.resize(places.Count());
         std::iota(near.begin(), near.end(), 0);
-        return near;
+        return;
     }
     const PlanePoint& p = places.plane[from];
     const PlanePoint& q = places.plane[to];
-    if (const auto [first, last] = order.Slab(EdgeBox(p, q)); last - first <= kSlabPlaces) {
+    if (const auto [first, last] = order.EdgeSlab(from, to); last - first <= kSlabPlaces) {
         for (std::size_t rank = first; rank < last; ++rank) near.push_back(order.PlaceAt(rank));
-        return near;
+        return;
     }
     PlaneRegion strip{EdgeBox(p, q)};
     if (const double length = SegmentLength(p, q); length > 0.0) {
@@ -88,7 +89,6 @@ std::vector<std::int32_t> PlacesOnSegment(const OutlinePlaces& places, const Pla
         strip.sideCount = 2;
     }
     index.Collect(strip, near);
-    return near;
 }
 
 // Whether other places share the place's site and its point is the site's
@@ -116,13 +116,20 @@ void FindPointsOnOtherEdges(const OutlinePlaces& places, const PlaceOrder& order
                          static_cast<std::uint32_t>(found.siteOf[to]);
         return !sitePairs.insert(key).second;
     };
+    std::vector<std::int32_t> near;
     for (std::size_t from = 0; from < n; ++from) {
         const std::size_t to = (from + 1) % n;
         if (seenBefore(from, to)) continue;
-        for (const std::int32_t point : PlacesOnSegment(places, order, index, from, to)) {
+        PlacesOnSegment(places, order, index, from, to, near);
+        // The view along the axis is one of those the test in space looks
+        // at: a point on the segment lies in its box there.
+        const PlaneBox box = EdgeBox(places.plane[from], places.plane[to]);
+        for (const std::int32_t point : near) {
             const auto p = static_cast<std::size_t>(point);
             auto& touching = found.touching[p];
-            if (!touching && p != from && p != to)
+            const PlanePoint& seen = places.plane[p];
+            if (!touching && p != from && p != to && box.minX <= seen.x && seen.x <= box.maxX && box.minY <= seen.y &&
+                seen.y <= box.maxY)
                 touching = LiesOnSegmentInSpace(places.Space(p), places.Space(from), places.Space(to));
         }
     }
@@ -134,8 +141,12 @@ bool SelfTouching::Anywhere() const { return std::any_of(touching.begin(), touch
 
 SelfTouching FindSelfTouching(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index) {
     SelfTouching found;
-    FindCoincidentPlaces(places, found);
     const std::size_t n = places.Count();
+    found.siteOf.resize(n);
+    std::iota(found.siteOf.begin(), found.siteOf.end(), 0);
+    found.nextAtSite.assign(n, kNone);
+    found.touching.assign(n, 0);
+    FindCoincidentPlaces(places, order, found);
     if (std::any_of(found.nextAtSite.begin(), found.nextAtSite.end(), [](std::int32_t p) { return p != kNone; })) {
         std::vector<std::uint8_t> firstOfSite(n);
         for (std::size_t p = 0; p < n; ++p)
