@@ -19,6 +19,9 @@ namespace {
 // and are looked at by every query: the squares of their distances overflow.
 constexpr double kIndexedCoordinate = 1e150;
 
+// Steps a search for the ends of a run of equal coordinates takes one by one.
+constexpr std::size_t kRunSteps = 4;
+
 bool IsIndexable(const Vector3& p) {
     return std::all_of(p.begin(), p.end(), [](double x) { return std::fabs(x) <= kIndexedCoordinate; });
 }
@@ -51,20 +54,24 @@ struct Keyed {
     std::int32_t place;
 };
 
-// A stable sort by key, a byte a pass from the lowest, so that equal keys
-// keep the order they came in. A byte every key shares needs no pass.
+// A stable sort by key, a digit of kDigitBits a pass from the lowest, so
+// that equal keys keep the order they came in. A digit every key shares
+// needs no pass.
 void SortByKey(std::vector<Keyed>& keyed) {
-    constexpr std::size_t kBytes = sizeof(std::uint64_t);
-    std::array<std::array<std::uint32_t, 256>, kBytes> counts{};
+    constexpr unsigned kDigitBits = 11;
+    constexpr std::size_t kDigits = (64 + kDigitBits - 1) / kDigitBits;
+    constexpr std::uint64_t kMask = (std::uint64_t{1} << kDigitBits) - 1;
+    std::array<std::array<std::uint32_t, kMask + 1>, kDigits> counts{};
     for (const Keyed& k : keyed)
-        for (std::size_t b = 0; b < kBytes; ++b) ++counts[b][(k.key >> (8 * b)) & 0xff];
+        for (std::size_t d = 0; d < kDigits; ++d) ++counts[d][(k.key >> (kDigitBits * d)) & kMask];
     std::vector<Keyed> other(keyed.size());
-    for (std::size_t b = 0; b < kBytes; ++b) {
-        auto& count = counts[b];
-        if (count[(keyed.front().key >> (8 * b)) & 0xff] == keyed.size()) continue;
+    for (std::size_t d = 0; d < kDigits; ++d) {
+        auto& count = counts[d];
+        const unsigned shift = kDigitBits * static_cast<unsigned>(d);
+        if (count[(keyed.front().key >> shift) & kMask] == keyed.size()) continue;
         std::uint32_t start = 0;
         for (std::uint32_t& c : count) start += std::exchange(c, start);
-        for (const Keyed& k : keyed) other[count[(k.key >> (8 * b)) & 0xff]++] = k;
+        for (const Keyed& k : keyed) other[count[(k.key >> shift) & kMask]++] = k;
         keyed.swap(other);
     }
 }
@@ -110,35 +117,37 @@ std::pair<std::size_t, std::size_t> PlaceOrder::Slab(const PlaneBox& box) const 
             static_cast<std::size_t>(last - coordinates_.begin())};
 }
 
-bool PlaceOrder::Alone(std::size_t place) const {
-    const std::int32_t rank = rank_[place];
-    if (rank == kNone) return false;
-    const auto r = static_cast<std::size_t>(rank);
-    return (r == 0 || coordinates_[r - 1] < coordinates_[r]) &&
-           (r + 1 == coordinates_.size() || coordinates_[r] < coordinates_[r + 1]);
+std::size_t PlaceOrder::RunFirst(std::size_t rank) const {
+    const double x = coordinates_[rank];
+    for (std::size_t step = 0; step < kRunSteps; ++step, --rank)
+        if (rank == 0 || coordinates_[rank - 1] < x) return rank;
+    const auto begin = coordinates_.begin();
+    return static_cast<std::size_t>(std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(rank), x) - begin);
 }
 
-std::pair<std::size_t, std::size_t> PlaceOrder::EdgeSlab(std::size_t from, std::size_t to) const {
-    const PlaneBox box = EdgeBox(plane_[from], plane_[to]);
-    if (rank_[from] == kNone || rank_[to] == kNone || !box.IsFinite()) return Slab(box);
-    const auto low = static_cast<std::size_t>(std::min(rank_[from], rank_[to]));
-    const auto high = static_cast<std::size_t>(std::max(rank_[from], rank_[to]));
+std::size_t PlaceOrder::RunEnd(std::size_t rank) const {
+    const double x = coordinates_[rank];
+    for (std::size_t step = 0; step < kRunSteps; ++step, ++rank)
+        if (rank + 1 == coordinates_.size() || x < coordinates_[rank + 1]) return rank + 1;
     const auto begin = coordinates_.begin();
-    const double first = coordinates_[low];
-    const double last = coordinates_[high];
-    const bool tiedBelow = low > 0 && !(coordinates_[low - 1] < first);
-    const bool tiedAbove = high + 1 < coordinates_.size() && !(last < coordinates_[high + 1]);
-    return {tiedBelow ? static_cast<std::size_t>(std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(low), first) - begin) : low,
-            tiedAbove ? static_cast<std::size_t>(std::upper_bound(begin + static_cast<std::ptrdiff_t>(high) + 1, coordinates_.end(), last) - begin)
-                      : high + 1};
+    return static_cast<std::size_t>(
+        std::upper_bound(begin + static_cast<std::ptrdiff_t>(rank) + 1, coordinates_.end(), x) - begin);
+}
+
+// Ranked places' coordinates are not NaN: the places within the extent are
+// the runs of both ends' coordinates and all between.
+std::pair<std::size_t, std::size_t> PlaceOrder::EdgeSlab(std::size_t from, std::size_t to) const {
+    if (rank_[from] == kNone || rank_[to] == kNone) return Slab(EdgeBox(plane_[from], plane_[to]));
+    return {RunFirst(static_cast<std::size_t>(std::min(rank_[from], rank_[to]))),
+            RunEnd(static_cast<std::size_t>(std::max(rank_[from], rank_[to])))};
 }
 
 OutlineNodes::OutlineNodes(std::size_t places) : places_(places) {
     blocks_.reserve((places + places / 4) / kBlockSize + 1);
     for (std::size_t p = 0; p < places; ++p) {
         const auto node = static_cast<std::int32_t>(p);
-        Append({node, static_cast<std::int32_t>((p + places - 1) % places), static_cast<std::int32_t>((p + 1) % places),
-                0, kNone});
+        Append({node, static_cast<std::int32_t>(p == 0 ? places - 1 : p - 1),
+                static_cast<std::int32_t>(p + 1 == places ? 0 : p + 1), 0, kNone});
     }
 }
 

@@ -53,19 +53,29 @@ public:
     double Along(const PlanePoint& p) const { return alongX_ ? p.x : p.y; }
     // Whether the place is ranked and no other place has its coordinate:
     // then none coincides with it.
-    bool Alone(std::size_t place) const;
+    bool Alone(std::size_t place) const {
+        const std::int32_t rank = rank_[place];
+        if (rank == kNone) return false;
+        const auto r = static_cast<std::size_t>(rank);
+        return (r == 0 || coordinates_[r - 1] < coordinates_[r]) &&
+               (r + 1 == coordinates_.size() || coordinates_[r] < coordinates_[r + 1]);
+    }
     // The first rank whose place lies at x or beyond, or at x from `place` on.
     std::size_t FirstRankFrom(double x, std::int32_t place) const;
     // The ranks, first to one past the last, of the places within the box's
     // extent along the search axis: every place the box holds. For a box
     // that is not finite or reaches kSearchStart, a range wider than any.
     std::pair<std::size_t, std::size_t> Slab(const PlaneBox& box) const;
-    // The same for the box of the edge between two places, found from
-    // their ranks where both are ranked: a search only where an end's
-    // coordinate is another place's too.
+    // The same for the box of the edge between two places with finite
+    // coordinates, found from their ranks where both are ranked.
     std::pair<std::size_t, std::size_t> EdgeSlab(std::size_t from, std::size_t to) const;
 
 private:
+    // The first rank, and one past the last, with the coordinate at `rank`:
+    // a few steps from it, a search where the run is longer.
+    std::size_t RunFirst(std::size_t rank) const;
+    std::size_t RunEnd(std::size_t rank) const;
+
     std::span<const PlanePoint> plane_;
     bool alongX_;
     std::vector<std::int32_t> byRank_;

@@ -30,27 +30,29 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
     flat_ = std::all_of(numbers.begin(), numbers.end(), [&](std::int32_t d) {
         return points[static_cast<std::size_t>(d - 1)][along] == places_.Space(0)[along];
     });
-    areaTrusted_ = std::all_of(places_.plane.begin(), places_.plane.end(), IsTrustedForArea);
     spaceTrusted_ = std::all_of(numbers.begin(), numbers.end(), [&](std::int32_t d) {
         const Vector3& p = points[static_cast<std::size_t>(d - 1)];
         return std::all_of(p.begin(), p.end(), IsTrustedCoordinate);
     });
+    // The coordinates in the plane are some of those in space.
+    areaTrusted_ = spaceTrusted_ || std::all_of(places_.plane.begin(), places_.plane.end(), IsTrustedForArea);
     if (areaTrusted_) areaOrigin_ = AreaOrigin(places_.plane);
-    // The nodes come linked in place order: only the edges out of the index
-    // are listed.
+    // The nodes come linked in place order: only the edges with an end out
+    // of the index are listed.
     for (std::size_t p = 0; p < n; ++p)
-        if (const auto node = static_cast<std::int32_t>(p); !IsIndexedEdge(node)) Link(node, nodes_.Next(node));
+        if (const std::size_t next = p + 1 == n ? 0 : p + 1; !places_.indexed[p] || !places_.indexed[next])
+            Link(static_cast<std::int32_t>(p), static_cast<std::int32_t>(next));
     touching_ = FindSelfTouching(places_, order_, index_);
-    for (std::size_t p = 0; p < n; ++p) {
-        if (!touching_.SharesSite(p)) continue;
-        if (alikeSite_.empty()) {
-            alikeSite_.assign(n, 1);
-            siteSlot_.assign(n, 0);
+    // Places share sites only where the index of sites is made.
+    if (touching_.sites) {
+        alikeSite_.assign(n, 1);
+        siteSlot_.assign(n, 0);
+        for (std::size_t p = 0; p < n; ++p) {
+            const auto site = static_cast<std::size_t>(touching_.siteOf[p]);
+            if (touching_.SharesSite(p) && !AlikeBitForBit(places_.Space(p), places_.Space(site))) alikeSite_[site] = 0;
         }
-        const auto site = static_cast<std::size_t>(touching_.siteOf[p]);
-        if (!AlikeBitForBit(places_.Space(p), places_.Space(site))) alikeSite_[site] = 0;
+        firstLeft_ = touching_.siteOf;
     }
-    if (!alikeSite_.empty()) firstLeft_ = touching_.siteOf;
     outlineSimple_ = flat_ && areaTrusted_ && !touching_.Anywhere() && facing.clean;
 }
 

@@ -23,15 +23,15 @@ constexpr std::size_t kSlabPlaces = 32;
 // first, which names the site. Only places that share their coordinate along the search axis with
 // another, or have none in the place order, may coincide.
 void FindCoincidentPlaces(const OutlinePlaces& places, const PlaceOrder& order, SelfTouching& found) {
-    const std::size_t n = places.Count();
-    std::size_t tied = 0;
-    for (std::size_t p = 0; p < n; ++p) tied += !order.Alone(p);
-    if (tied < 2) return;
+    std::vector<std::int32_t> tied;
+    for (std::size_t p = 0; p < places.Count(); ++p)
+        if (!order.Alone(p)) tied.push_back(static_cast<std::int32_t>(p));
+    if (tied.size() < 2) return;
     std::size_t size = 1;
-    while (size < 2 * tied) size *= 2;
+    while (size < 2 * tied.size()) size *= 2;
     std::vector<std::int32_t> lastOfSite(size, kNone);
-    for (std::size_t p = 0; p < n; ++p) {
-        if (order.Alone(p)) continue;
+    for (const std::int32_t place : tied) {
+        const auto p = static_cast<std::size_t>(place);
         const Vector3& v = places.Space(p);
         // NaN equals nothing: such points coincide with none.
         if (std::any_of(v.begin(), v.end(), [](double x) { return std::isnan(x); })) continue;
@@ -54,7 +54,7 @@ void FindCoincidentPlaces(const OutlinePlaces& places, const PlaceOrder& order, 
     }
 }
 
-// Every place whose point may lie on the edge from place `from` to `to`
+// Hands `visit` every place whose point may lie on the edge from place `from` to `to`
 // (through an index of sites, each such site by one place): seen along the
 // axis such a point lies in the segment's closed box and has no side of its
 // line. Where few places lie across the box, those are all.
@@ -66,18 +66,17 @@ void FindCoincidentPlaces(const OutlinePlaces& places, const PlaceOrder& order, 
 // edge with an end out of the index may pass through any point; a point out
 // of the index lies on no indexed edge, as the segment's coordinates lie
 // between those of its ends.
-void PlacesOnSegment(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index, std::size_t from,
-                     std::size_t to, std::vector<std::int32_t>& near) {
-    near.clear();
+template <class Visit>
+void VisitPlacesOnSegment(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index, std::size_t from,
+                          std::size_t to, std::vector<std::int32_t>& near, Visit&& visit) {
     if (!places.indexed[from] || !places.indexed[to]) {
-        near.resize(places.Count());
-        std::iota(near.begin(), near.end(), 0);
+        for (std::size_t p = 0; p < places.Count(); ++p) visit(p);
         return;
     }
     const PlanePoint& p = places.plane[from];
     const PlanePoint& q = places.plane[to];
     if (const auto [first, last] = order.EdgeSlab(from, to); last - first <= kSlabPlaces) {
-        for (std::size_t rank = first; rank < last; ++rank) near.push_back(order.PlaceAt(rank));
+        for (std::size_t rank = first; rank < last; ++rank) visit(static_cast<std::size_t>(order.PlaceAt(rank)));
         return;
     }
     PlaneRegion strip{EdgeBox(p, q)};
@@ -88,7 +87,9 @@ void PlacesOnSegment(const OutlinePlaces& places, const PlaceOrder& order, Point
         strip.sides[1] = {p, {-normal.x, -normal.y}, halfWidth};
         strip.sideCount = 2;
     }
+    near.clear();
     index.Collect(strip, near);
+    for (const std::int32_t point : near) visit(static_cast<std::size_t>(point));
 }
 
 // Whether other places share the place's site and its point is the site's
@@ -111,7 +112,7 @@ void FindPointsOnOtherEdges(const OutlinePlaces& places, const PlaceOrder& order
     const std::size_t n = places.Count();
     std::unordered_set<std::uint64_t> sitePairs;
     const auto seenBefore = [&](std::size_t from, std::size_t to) {
-        if (!SharesSiteAsItsFirst(places, found, from) || !SharesSiteAsItsFirst(places, found, to)) return false;
+        if (!found.sites || !SharesSiteAsItsFirst(places, found, from) || !SharesSiteAsItsFirst(places, found, to)) return false;
         const auto key = static_cast<std::uint64_t>(found.siteOf[from]) << 32 |
                          static_cast<std::uint32_t>(found.siteOf[to]);
         return !sitePairs.insert(key).second;
@@ -120,18 +121,16 @@ void FindPointsOnOtherEdges(const OutlinePlaces& places, const PlaceOrder& order
     for (std::size_t from = 0; from < n; ++from) {
         const std::size_t to = (from + 1) % n;
         if (seenBefore(from, to)) continue;
-        PlacesOnSegment(places, order, index, from, to, near);
         // The view along the axis is one of those the test in space looks
         // at: a point on the segment lies in its box there.
         const PlaneBox box = EdgeBox(places.plane[from], places.plane[to]);
-        for (const std::int32_t point : near) {
-            const auto p = static_cast<std::size_t>(point);
+        VisitPlacesOnSegment(places, order, index, from, to, near, [&](std::size_t p) {
             auto& touching = found.touching[p];
             const PlanePoint& seen = places.plane[p];
             if (!touching && p != from && p != to && box.minX <= seen.x && seen.x <= box.maxX && box.minY <= seen.y &&
                 seen.y <= box.maxY)
                 touching = LiesOnSegmentInSpace(places.Space(p), places.Space(from), places.Space(to));
-        }
+        });
     }
 }
 
