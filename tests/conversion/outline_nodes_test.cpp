@@ -1,8 +1,13 @@
 #include "conversion/outline_nodes.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,6 +40,85 @@ TEST(PlaceOrder, RanksByCoordinateThenPlaceAndLeavesOutWhatCannotBeATip) {
     // Seen along y the search axis is x, the plane's second coordinate there:
     // the same points in another order, all fit for a tip.
     EXPECT_EQ(Ranked(PlaceOrder(kPlane, 1)), (std::vector<std::int32_t>{3, 0, 4, 6, 8, 2, 9, 1, 5, 7}));
+}
+
+// Coordinates seen along x, the other coordinate 0.
+std::vector<PlanePoint> AlongX(const std::vector<double>& xs) {
+    std::vector<PlanePoint> plane;
+    for (const double x : xs) plane.push_back({x, 0});
+    return plane;
+}
+
+// Coordinates drawn from a few values, each with either sign of zero, beside
+// any bits but NaN's, from 1e31 on included.
+std::vector<double> MixedCoordinates(std::size_t n) {
+    std::mt19937_64 random(18);
+    const std::vector<double> pool{0.0, -0.0, 1.0, -1.0, 1e-300, -std::numeric_limits<double>::denorm_min(), -kInfinity};
+    std::vector<double> xs;
+    while (xs.size() < n) {
+        const double x = random() % 3 == 0 ? pool[random() % pool.size()] : std::bit_cast<double>(random());
+        if (!std::isnan(x)) xs.push_back(x);
+    }
+    return xs;
+}
+
+// The order is the one a stable sort by coordinate gives the places below
+// 1e31, whatever the bits of their keys: -0 ranks as +0, negatives by
+// magnitude, keys that differ in their lowest bits or not at all.
+TEST(PlaceOrder, RanksAsAStableSortByCoordinate) {
+    const double one = 1.0;
+    struct Case {
+        std::string name;
+        std::vector<double> xs;
+    };
+    const std::vector<Case> cases{
+        {"zeros of both signs in turn", {0.0, -0.0, 0.0, -0.0, -0.0, 0.0}},
+        {"negatives by magnitude",
+         {-1, -2, -0.5, -kInfinity, -std::numeric_limits<double>::max(), -std::numeric_limits<double>::denorm_min(),
+          std::numeric_limits<double>::denorm_min(), 1, kNaN, 1e31}},
+        {"keys that differ in the lowest bit", {one, std::nextafter(one, 2.0), std::nextafter(one, 0.0), one}},
+        {"one coordinate everywhere", {7, 7, 7, 7, 7}},
+        {"thousands of mixed coordinates", MixedCoordinates(3000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PlanePoint> plane = AlongX(c.xs);
+        const PlaceOrder order(plane, 2);
+        std::vector<std::int32_t> expected;
+        for (std::size_t p = 0; p < c.xs.size(); ++p)
+            if (c.xs[p] < 1e31) expected.push_back(static_cast<std::int32_t>(p));
+        std::stable_sort(expected.begin(), expected.end(), [&](std::int32_t p, std::int32_t q) {
+            return c.xs[static_cast<std::size_t>(p)] < c.xs[static_cast<std::size_t>(q)];
+        });
+        ASSERT_EQ(Ranked(order), expected);
+        for (std::size_t rank = 0; rank < order.Size(); ++rank) {
+            const auto place = static_cast<std::size_t>(order.PlaceAt(rank));
+            EXPECT_EQ(order.RankOf(place), static_cast<std::int32_t>(rank));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(order.CoordinateAt(rank)), std::bit_cast<std::uint64_t>(c.xs[place]))
+                << "the coordinate as handed in, its sign of zero too";
+        }
+    }
+}
+
+TEST(PlaceOrder, AloneOnlyWhereRankedAndNoOtherPlaceHasTheCoordinate) {
+    const PlaceOrder order(kPlane, 2);
+    std::vector<std::uint8_t> alone;
+    for (std::size_t place = 0; place < kPlane.size(); ++place) alone.push_back(order.Alone(place));
+    // 3 and 2 alone; the ties at 1, -0 beside +0, NaN, 1e31 and infinity not.
+    EXPECT_EQ(alone, (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+}
+
+// Runs of equal coordinates longer than a few steps, -0 among +0, places
+// alone between them: an edge's slab from its ends' ranks is the slab of
+// its box.
+TEST(PlaceOrder, EdgeSlabIsTheSlabOfTheEdgesBox) {
+    const std::vector<PlanePoint> plane = AlongX({0.0, 4, 0.0, 1, -0.0, 0.0, 4, 0.0, 2, 0.0, 4, 3, 0.0, 0.0, 4, 4, 4,
+                                                  4, 1e31, 5, 4});
+    const PlaceOrder order(plane, 2);
+    for (std::size_t from = 0; from < plane.size(); ++from)
+        for (std::size_t to = 0; to < plane.size(); ++to)
+            EXPECT_EQ(order.EdgeSlab(from, to), order.Slab(EdgeBox(plane[from], plane[to])))
+                << "from " << from << " to " << to;
 }
 
 TEST(PlaceOrder, FirstRankFromAPlaceWithinARunOfEqualCoordinates) {

@@ -76,5 +76,35 @@ TEST(PointIndex, SaysWhenTheLimitLeftARangeUnopened) {
     EXPECT_FALSE(whole);
 }
 
+// Points left out and taken back before the first query, and edge boxes
+// grown then: the index answers as one queried from the start, in the same
+// order, its boxes as loose (fewer than an eighth were left out).
+TEST(PointIndex, ChangesBeforeTheFirstQueryAnswerAsAfterIt) {
+    std::vector<PlanePoint> points;
+    for (int k = 0; k < 400; ++k) points.push_back({static_cast<double>((k * 37) % 101), static_cast<double>(k % 23)});
+    const std::vector<std::uint8_t> placed(points.size(), 1);
+    PointIndex fresh(points, placed);
+    PointIndex queried(points, placed);
+    std::vector<std::int32_t> ignored;
+    queried.Collect(PlaneBox{0, 0, 0, 0}, ignored);
+    for (PointIndex* index : {&fresh, &queried}) {
+        // Those at the right, a few taken back: boxes made after this would be narrower.
+        for (std::int32_t p = 0; p < 400; ++p)
+            if (points[static_cast<std::size_t>(p)].x >= 90) index->Remove(p);
+        for (std::int32_t p = 0; p < 400; p += 7) index->Restore(p);
+        index->GrowEdgeBox(5, {200, 200, 210, 210});
+    }
+    const auto answers = [&](PointIndex& index) {
+        std::vector<std::int32_t> found;
+        index.CollectEdges({205, 205, 206, 206}, found);
+        index.Collect(PlaneRegion{{10, 2, 60, 20}}, found);
+        const bool whole = index.VisitNearest(
+            PlaneRegion{{0, 0, 101, 23}}, {97, 11}, [] { return 400.0; }, [&](std::int32_t p) { found.push_back(p); });
+        found.push_back(whole);
+        return found;
+    };
+    EXPECT_EQ(answers(fresh), answers(queried));
+}
+
 }  // namespace
 }  // namespace zan

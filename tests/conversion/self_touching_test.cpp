@@ -1,9 +1,13 @@
 #include "conversion/self_touching.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "conversion/split_check.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +47,43 @@ TEST(SelfTouching, PlacesOfSharedSitesAndPointsOnOtherEdges) {
         {"the same with the edge to the point's site walked the other way",
          {kS, kT, kS, kT, kU, kS, kM, kU, kW},
          {1, 1, 1, 1, 1, 1, 1, 1, 0}},
+        // The searches along x: places alone there coincide with none, an
+        // edge's slab reaches over the runs of its ends' coordinates.
+        {"a site of -0 beside +0, no other place at 0 along the search axis",
+         {{-0.0, 5, 0}, {6, 0, 0}, {7, 3, 0}, {0.0, 5, 0}, {3, 9, 0}},
+         {1, 0, 0, 1, 0}},
+        {"a point on an edge along the search axis, before both its ends in place order",
+         {{0, 5, 0}, {5, 12, 0}, {0, 10, 0}, {0, 0, 0}, {5, -2, 0}},
+         {1, 0, 0, 0, 0}},
+        {"the same below a zigzag of more places at the edge's coordinate",
+         {{0, 5, 0}, {-4, 70, 0}, {0, 60, 0}, {-4, 55, 0}, {0, 50, 0}, {-4, 45, 0}, {0, 40, 0}, {-4, 35, 0},
+          {0, 30, 0}, {-4, 25, 0}, {0, 10, 0}, {0, 0, 0}, {5, -2, 0}},
+         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(TouchingOf(c.points), c.touching) << c.name;
+}
+
+// Outlines on a coarse grid, with -0 beside +0 and a coordinate out of the
+// index: the places touching are those a look at every pair of places and
+// every edge finds.
+TEST(SelfTouching, AsALookAtEveryPlaceAndEdgeFindsThem) {
+    std::mt19937_64 random(7);
+    const std::vector<double> grid{0.0, -0.0, 1, 2, 3, 1e200};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<Vector3> points(3 + random() % 30);
+        for (Vector3& p : points)
+            p = {grid[random() % grid.size()], grid[random() % (grid.size() - 1)], grid[random() % 3]};
+        const std::size_t n = points.size();
+        std::vector<std::uint8_t> expected(n, 0);
+        for (std::size_t p = 0; p < n; ++p)
+            for (std::size_t q = 0; q < n; ++q) {
+                const bool sameSite = q != p && points[q] == points[p];
+                const bool onEdge = q != p && (q + 1) % n != p &&
+                                    LiesOnSegmentInSpace(points[p], points[q], points[(q + 1) % n]);
+                if (sameSite || onEdge) expected[p] = 1;
+            }
+        EXPECT_EQ(TouchingOf(points), expected) << "round " << round;
+    }
 }
 
 }  // namespace
