@@ -54,17 +54,18 @@ struct Keyed {
     std::int32_t place;
 };
 
+bool ByKey(const Keyed& p, const Keyed& q) { return p.key < q.key; }
+
 // A stable sort by key, a digit of kDigitBits a pass from the lowest, so
 // that equal keys keep the order they came in. A digit every key shares
 // needs no pass.
-void SortByKey(std::vector<Keyed>& keyed) {
+void SortByDigits(std::vector<Keyed>& keyed, std::vector<Keyed>& other) {
     constexpr unsigned kDigitBits = 11;
     constexpr std::size_t kDigits = (64 + kDigitBits - 1) / kDigitBits;
     constexpr std::uint64_t kMask = (std::uint64_t{1} << kDigitBits) - 1;
     std::array<std::array<std::uint32_t, kMask + 1>, kDigits> counts{};
     for (const Keyed& k : keyed)
         for (std::size_t d = 0; d < kDigits; ++d) ++counts[d][(k.key >> (kDigitBits * d)) & kMask];
-    std::vector<Keyed> other(keyed.size());
     for (std::size_t d = 0; d < kDigits; ++d) {
         auto& count = counts[d];
         const unsigned shift = kDigitBits * static_cast<unsigned>(d);
@@ -74,6 +75,42 @@ void SortByKey(std::vector<Keyed>& keyed) {
         for (const Keyed& k : keyed) other[count[(k.key >> shift) & kMask]++] = k;
         keyed.swap(other);
     }
+}
+
+// Around a smooth outline the keys come in a few runs, each rising or
+// strictly falling: turned to rise, the runs merge in fewer passes than the
+// digits take. Equal keys lie in one run in the order they came in, or in
+// runs merged with the earlier first. False where the runs are too many.
+bool SortByRuns(std::vector<Keyed>& keyed, std::vector<Keyed>& other) {
+    constexpr std::size_t kMostRuns = 8;
+    std::array<std::size_t, kMostRuns> ends{};
+    std::array<bool, kMostRuns> falling{};
+    std::size_t runs = 0;
+    for (std::size_t start = 0; start < keyed.size(); start = ends[runs++]) {
+        if (runs == kMostRuns) return false;
+        std::size_t end = start + 1;
+        falling[runs] = end < keyed.size() && keyed[end].key < keyed[start].key;
+        while (end < keyed.size() && (falling[runs] ? keyed[end].key < keyed[end - 1].key
+                                                    : !(keyed[end].key < keyed[end - 1].key)))
+            ++end;
+        ends[runs] = end;
+    }
+    const auto at = [](std::size_t k) { return static_cast<std::ptrdiff_t>(k); };
+    for (std::size_t r = 0; r < runs; ++r)
+        if (falling[r]) std::reverse(keyed.begin() + at(r == 0 ? 0 : ends[r - 1]), keyed.begin() + at(ends[r]));
+    for (; runs > 1; keyed.swap(other)) {
+        const auto bounds = ends;
+        std::size_t merged = 0;
+        for (std::size_t r = 0; r < runs; r += 2) {
+            const std::size_t begin = r == 0 ? 0 : bounds[r - 1];
+            const std::size_t end = r + 1 < runs ? bounds[r + 1] : bounds[r];
+            std::merge(keyed.begin() + at(begin), keyed.begin() + at(bounds[r]), keyed.begin() + at(bounds[r]),
+                       keyed.begin() + at(end), other.begin() + at(begin), ByKey);
+            ends[merged++] = end;
+        }
+        runs = merged;
+    }
+    return true;
 }
 
 }  // namespace
@@ -87,7 +124,10 @@ PlaceOrder::PlaceOrder(std::span<const PlanePoint> plane, std::int32_t axis) : p
     keyed.reserve(n);
     for (std::size_t p = 0; p < n; ++p)
         if (const double x = Coordinate(p); x < kSearchStart) keyed.push_back({OrderKey(x), static_cast<std::int32_t>(p)});
-    if (!keyed.empty()) SortByKey(keyed);
+    if (!keyed.empty()) {
+        std::vector<Keyed> other(keyed.size());
+        if (!SortByRuns(keyed, other)) SortByDigits(keyed, other);
+    }
     byRank_.reserve(keyed.size());
     coordinates_.reserve(keyed.size());
     rank_.assign(n, kNone);

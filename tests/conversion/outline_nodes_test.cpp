@@ -62,6 +62,16 @@ std::vector<double> MixedCoordinates(std::size_t n) {
     return xs;
 }
 
+// Around a circle of n points from its right, or rising in teeth of `tooth`
+// places, each to the same values.
+std::vector<double> Sawtooth(std::size_t n, std::size_t tooth) {
+    std::vector<double> xs;
+    for (std::size_t k = 0; k < n; ++k)
+        xs.push_back(tooth == 0 ? std::cos(6.283185307179586 * static_cast<double>(k) / static_cast<double>(n))
+                                : static_cast<double>(k % tooth));
+    return xs;
+}
+
 // The order is the one a stable sort by coordinate gives the places below
 // 1e31, whatever the bits of their keys: -0 ranks as +0, negatives by
 // magnitude, keys that differ in their lowest bits or not at all.
@@ -79,6 +89,10 @@ TEST(PlaceOrder, RanksAsAStableSortByCoordinate) {
         {"keys that differ in the lowest bit", {one, std::nextafter(one, 2.0), std::nextafter(one, 0.0), one}},
         {"one coordinate everywhere", {7, 7, 7, 7, 7}},
         {"thousands of mixed coordinates", MixedCoordinates(3000)},
+        {"around a circle, in a few runs", Sawtooth(1000, 0)},
+        {"runs rising and falling with ties within and across them", {0, 1, 2, 3, 3, 2, 1, 0, 0, 5, 5, 4, -0.0, 3}},
+        {"six runs of ties", Sawtooth(36, 6)},
+        {"more runs than are merged", Sawtooth(60, 6)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
