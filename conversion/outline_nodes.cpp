@@ -157,7 +157,7 @@ std::pair<std::size_t, std::size_t> PlaceOrder::Slab(const PlaneBox& box) const 
             static_cast<std::size_t>(last - coordinates_.begin())};
 }
 
-std::size_t PlaceOrder::RunFirst(std::size_t rank) const {
+std::size_t PlaceOrder::TiedRunFirst(std::size_t rank) const {
     const double x = coordinates_[rank];
     for (std::size_t step = 0; step < kRunSteps; ++step, --rank)
         if (rank == 0 || coordinates_[rank - 1] < x) return rank;
@@ -165,7 +165,7 @@ std::size_t PlaceOrder::RunFirst(std::size_t rank) const {
     return static_cast<std::size_t>(std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(rank), x) - begin);
 }
 
-std::size_t PlaceOrder::RunEnd(std::size_t rank) const {
+std::size_t PlaceOrder::TiedRunEnd(std::size_t rank) const {
     const double x = coordinates_[rank];
     for (std::size_t step = 0; step < kRunSteps; ++step, ++rank)
         if (rank + 1 == coordinates_.size() || x < coordinates_[rank + 1]) return rank + 1;
@@ -174,20 +174,13 @@ std::size_t PlaceOrder::RunEnd(std::size_t rank) const {
         std::upper_bound(begin + static_cast<std::ptrdiff_t>(rank) + 1, coordinates_.end(), x) - begin);
 }
 
-// Ranked places' coordinates are not NaN: the places within the extent are
-// the runs of both ends' coordinates and all between.
-std::pair<std::size_t, std::size_t> PlaceOrder::EdgeSlab(std::size_t from, std::size_t to) const {
-    if (rank_[from] == kNone || rank_[to] == kNone) return Slab(EdgeBox(plane_[from], plane_[to]));
-    return {RunFirst(static_cast<std::size_t>(std::min(rank_[from], rank_[to]))),
-            RunEnd(static_cast<std::size_t>(std::max(rank_[from], rank_[to])))};
-}
-
-OutlineNodes::OutlineNodes(std::size_t places) : places_(places) {
+OutlineNodes::OutlineNodes(std::size_t places) : places_(places), count_(places) {
     blocks_.reserve((places + places / 4) / kBlockSize + 1);
-    for (std::size_t p = 0; p < places; ++p) {
-        const auto node = static_cast<std::int32_t>(p);
-        Append({node, static_cast<std::int32_t>(p == 0 ? places - 1 : p - 1),
-                static_cast<std::int32_t>(p + 1 == places ? 0 : p + 1), 0, kNone});
+    for (std::size_t first = 0; first < places; first += kBlockSize) {
+        Node* block = blocks_.emplace_back(std::make_unique_for_overwrite<Node[]>(kBlockSize)).get();
+        for (std::size_t p = first; p < std::min(first + kBlockSize, places); ++p)
+            block[p - first] = {static_cast<std::int32_t>(p), static_cast<std::int32_t>(p == 0 ? places - 1 : p - 1),
+                                static_cast<std::int32_t>(p + 1 == places ? 0 : p + 1), 0, kNone};
     }
 }
 

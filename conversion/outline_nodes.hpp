@@ -2,6 +2,7 @@
 // order in which the places become tips (the words as in mdlMeshpatch.hpp).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -67,14 +68,28 @@ public:
     // that is not finite or reaches kSearchStart, a range wider than any.
     std::pair<std::size_t, std::size_t> Slab(const PlaneBox& box) const;
     // The same for the box of the edge between two places with finite
-    // coordinates, found from their ranks where both are ranked.
-    std::pair<std::size_t, std::size_t> EdgeSlab(std::size_t from, std::size_t to) const;
+    // coordinates, found from their ranks where both are ranked: ranked
+    // places' coordinates are not NaN, so the places within the extent are
+    // the runs of both ends' coordinates and all between.
+    std::pair<std::size_t, std::size_t> EdgeSlab(std::size_t from, std::size_t to) const {
+        const std::int32_t a = rank_[from];
+        const std::int32_t b = rank_[to];
+        if (a == kNone || b == kNone) return Slab(EdgeBox(plane_[from], plane_[to]));
+        return {RunFirst(static_cast<std::size_t>(std::min(a, b))), RunEnd(static_cast<std::size_t>(std::max(a, b)))};
+    }
 
 private:
     // The first rank, and one past the last, with the coordinate at `rank`:
-    // a few steps from it, a search where the run is longer.
-    std::size_t RunFirst(std::size_t rank) const;
-    std::size_t RunEnd(std::size_t rank) const;
+    // a look at the next, then a few steps, then a search.
+    std::size_t RunFirst(std::size_t rank) const {
+        return rank == 0 || coordinates_[rank - 1] < coordinates_[rank] ? rank : TiedRunFirst(rank);
+    }
+    std::size_t RunEnd(std::size_t rank) const {
+        return rank + 1 == coordinates_.size() || coordinates_[rank] < coordinates_[rank + 1] ? rank + 1
+                                                                                               : TiedRunEnd(rank);
+    }
+    std::size_t TiedRunFirst(std::size_t rank) const;
+    std::size_t TiedRunEnd(std::size_t rank) const;
 
     std::span<const PlanePoint> plane_;
     bool alongX_;
