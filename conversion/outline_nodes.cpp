@@ -90,8 +90,8 @@ bool SortByRuns(std::vector<Keyed>& keyed, std::vector<Keyed>& other) {
         if (runs == kMostRuns) return false;
         std::size_t end = start + 1;
         falling[runs] = end < keyed.size() && keyed[end].key < keyed[start].key;
-        while (end < keyed.size() && (falling[runs] ? keyed[end].key < keyed[end - 1].key
-                                                    : !(keyed[end].key < keyed[end - 1].key)))
+        while (end < keyed.size() &&
+               (falling[runs] ? keyed[end].key < keyed[end - 1].key : !(keyed[end].key < keyed[end - 1].key)))
             ++end;
         ends[runs] = end;
     }
@@ -123,7 +123,8 @@ PlaceOrder::PlaceOrder(std::span<const PlanePoint> plane, std::int32_t axis) : p
     std::vector<Keyed> keyed;
     keyed.reserve(n);
     for (std::size_t p = 0; p < n; ++p)
-        if (const double x = Coordinate(p); x < kSearchStart) keyed.push_back({OrderKey(x), static_cast<std::int32_t>(p)});
+        if (const double x = Coordinate(p); x < kSearchStart)
+            keyed.push_back({OrderKey(x), static_cast<std::int32_t>(p)});
     if (!keyed.empty()) {
         std::vector<Keyed> other(keyed.size());
         if (!SortByRuns(keyed, other)) SortByDigits(keyed, other);

@@ -86,7 +86,7 @@ private:
     }
     std::size_t RunEnd(std::size_t rank) const {
         return rank + 1 == coordinates_.size() || coordinates_[rank] < coordinates_[rank + 1] ? rank + 1
-                                                                                               : TiedRunEnd(rank);
+                                                                                              : TiedRunEnd(rank);
     }
     std::size_t TiedRunFirst(std::size_t rank) const;
     std::size_t TiedRunEnd(std::size_t rank) const;

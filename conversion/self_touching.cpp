@@ -112,7 +112,8 @@ void FindPointsOnOtherEdges(const OutlinePlaces& places, const PlaceOrder& order
     const std::size_t n = places.Count();
     std::unordered_set<std::uint64_t> sitePairs;
     const auto seenBefore = [&](std::size_t from, std::size_t to) {
-        if (!found.sites || !SharesSiteAsItsFirst(places, found, from) || !SharesSiteAsItsFirst(places, found, to)) return false;
+        if (!found.sites || !SharesSiteAsItsFirst(places, found, from) || !SharesSiteAsItsFirst(places, found, to))
+            return false;
         const auto key = static_cast<std::uint64_t>(found.siteOf[from]) << 32 |
                          static_cast<std::uint32_t>(found.siteOf[to]);
         return !sitePairs.insert(key).second;

@@ -53,7 +53,8 @@ std::vector<PlanePoint> AlongX(const std::vector<double>& xs) {
 // any bits but NaN's, from 1e31 on included.
 std::vector<double> MixedCoordinates(std::size_t n) {
     std::mt19937_64 random(18);
-    const std::vector<double> pool{0.0, -0.0, 1.0, -1.0, 1e-300, -std::numeric_limits<double>::denorm_min(), -kInfinity};
+    const std::vector<double> pool{0.0,       -0.0, 1.0, -1.0, 1e-300, -std::numeric_limits<double>::denorm_min(),
+                                   -kInfinity};
     std::vector<double> xs;
     while (xs.size() < n) {
         const double x = random() % 3 == 0 ? pool[random() % pool.size()] : std::bit_cast<double>(random());
@@ -126,8 +127,8 @@ TEST(PlaceOrder, AloneOnlyWhereRankedAndNoOtherPlaceHasTheCoordinate) {
 // alone between them: an edge's slab from its ends' ranks is the slab of
 // its box.
 TEST(PlaceOrder, EdgeSlabIsTheSlabOfTheEdgesBox) {
-    const std::vector<PlanePoint> plane = AlongX({0.0, 4, 0.0, 1, -0.0, 0.0, 4, 0.0, 2, 0.0, 4, 3, 0.0, 0.0, 4, 4, 4,
-                                                  4, 1e31, 5, 4});
+    const std::vector<PlanePoint> plane = AlongX(
+        {0.0, 4, 0.0, 1, -0.0, 0.0, 4, 0.0, 2, 0.0, 4, 3, 0.0, 0.0, 4, 4, 4, 4, 1e31, 5, 4});
     const PlaceOrder order(plane, 2);
     for (std::size_t from = 0; from < plane.size(); ++from)
         for (std::size_t to = 0; to < plane.size(); ++to)

@@ -33,6 +33,18 @@ std::vector<std::uint8_t> TouchingOf(const std::vector<Vector3>& points) {
 // lies on the edge S -> U alone, after the edge S -> T from the same site.
 const Vector3 kS{0, 0, 0}, kT{10, 0, 0}, kU{0, 10, 0}, kM{0, 5, 0}, kW{-5, 5, 0};
 
+// (0, 5) on the edge from (0, 10) to (0, 0), which come after a zigzag that
+// puts more places at x = 0 first.
+std::vector<Vector3> BelowAZigzag() {
+    std::vector<Vector3> points{{0, 5, 0}};
+    for (const double y : {70.0, 60.0, 50.0, 40.0, 30.0, 20.0}) {
+        points.push_back({-4, y, 0});
+        points.push_back({0, y - 5, 0});
+    }
+    points.insert(points.end(), {{0, 10, 0}, {0, 0, 0}, {5, -2, 0}});
+    return points;
+}
+
 TEST(SelfTouching, PlacesOfSharedSitesAndPointsOnOtherEdges) {
     const std::vector<Case> cases{
         {"a point on the far side of a square",
@@ -56,9 +68,8 @@ TEST(SelfTouching, PlacesOfSharedSitesAndPointsOnOtherEdges) {
          {{0, 5, 0}, {5, 12, 0}, {0, 10, 0}, {0, 0, 0}, {5, -2, 0}},
          {1, 0, 0, 0, 0}},
         {"the same below a zigzag of more places at the edge's coordinate",
-         {{0, 5, 0}, {-4, 70, 0}, {0, 60, 0}, {-4, 55, 0}, {0, 50, 0}, {-4, 45, 0}, {0, 40, 0}, {-4, 35, 0},
-          {0, 30, 0}, {-4, 25, 0}, {0, 10, 0}, {0, 0, 0}, {5, -2, 0}},
-         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         BelowAZigzag(),
+         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(TouchingOf(c.points), c.touching) << c.name;
 }
