@@ -87,6 +87,9 @@ void VisitPlacesOnSegment(const OutlinePlaces& places, const PlaceOrder& order, 
         strip.sides[1] = {p, {-normal.x, -normal.y}, halfWidth};
         strip.sideCount = 2;
     }
+    // Its ends lie on it: a cell around one needs no look at the sides.
+    strip.held = {p, q};
+    strip.heldCount = 2;
     near.clear();
     index.Collect(strip, near);
     for (const std::int32_t point : near) visit(static_cast<std::size_t>(point));
