@@ -20,8 +20,8 @@ constexpr std::size_t kSlabPlaces = 32;
 
 // Places are grouped by their coordinates' bits in one open-addressed table
 // (-0 as +0, which compare equal), each group chained in place order from the
-// first, which names the site. Only places that share their coordinate along the search axis with
-// another, or have none in the place order, may coincide.
+// first, which names the site. Only places that share their coordinate along
+// the search axis with another, or have none in the place order, may coincide.
 void FindCoincidentPlaces(const OutlinePlaces& places, const PlaceOrder& order, SelfTouching& found) {
     std::vector<std::int32_t> tied;
     for (std::size_t p = 0; p < places.Count(); ++p)
@@ -37,7 +37,11 @@ void FindCoincidentPlaces(const OutlinePlaces& places, const PlaceOrder& order, 
         if (std::any_of(v.begin(), v.end(), [](double x) { return std::isnan(x); })) continue;
         std::uint64_t h = 0;
         for (const double x : v) h = (h ^ std::bit_cast<std::uint64_t>(x + 0.0)) * 0x9e3779b97f4a7c15u;
-        for (std::size_t slot = (h >> 32) & (size - 1);; slot = (slot + 1) & (size - 1)) {
+        // Whole numbers leave the low bits of every product 0: the high bits
+        // are mixed down, or all of a grid's points would share a slot.
+        h = (h ^ (h >> 31)) * 0xbf58476d1ce4e5b9u;
+        h ^= h >> 29;
+        for (std::size_t slot = h & (size - 1);; slot = (slot + 1) & (size - 1)) {
             std::int32_t& last = lastOfSite[slot];
             if (last == kNone) {
                 last = static_cast<std::int32_t>(p);
