@@ -58,10 +58,10 @@ void FindCoincidentPlaces(const OutlinePlaces& places, const PlaceOrder& order, 
     }
 }
 
-// Hands `visit` every place whose point may lie on the edge from place `from` to `to`
-// (through an index of sites, each such site by one place): seen along the
-// axis such a point lies in the segment's closed box and has no side of its
-// line. Where few places lie across the box, those are all.
+// Hands `visit` every place whose point may lie on the edge from place
+// `from` to `to` (through an index of sites, each such site by one place):
+// seen along the axis such a point lies in the segment's closed box and has
+// no side of its line. Where few places lie across the box, those are all.
 // On the line our distance to it is a few units in the last place of the
 // segment's length, far within the strip's half width. The sides are exact
 // unless both products of the cross product underflow, below
