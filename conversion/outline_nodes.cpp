@@ -116,8 +116,8 @@ bool SortByRuns(std::vector<Keyed>& keyed, std::vector<Keyed>& other) {
 }  // namespace
 
 // Below the start bound coordinates are never NaN: the order is total, ties
-// by place, as a sort on the coordinate's key gives it with the places
-// handed in in place order.
+// by place, as a stable sort on the coordinate's key gives it with the
+// places handed in in place order.
 PlaceOrder::PlaceOrder(std::span<const PlanePoint> plane, std::int32_t axis) : plane_(plane), alongX_(axis != 1) {
     const std::size_t n = plane.size();
     std::vector<Keyed> keyed;
