@@ -66,7 +66,6 @@ std::vector<std::uint8_t> Copies(std::span<const PlanePoint> ring, const std::ve
     return copies;
 }
 
-
 // What a search for crossings wants: the first pair in edge order, or any.
 enum class Wanted { First, Any };
 
