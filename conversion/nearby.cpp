@@ -83,6 +83,7 @@ void Triangulation::GrowEdgeBoxes(std::int32_t from, std::int32_t to) {
     const bool toCrowded = crowdedSite_[static_cast<std::size_t>(toSite)] != 0;
     if (fromCrowded || !toCrowded) touching_.sites->GrowEdgeBox(fromSite, box);
     if (toCrowded || !fromCrowded) touching_.sites->GrowEdgeBox(toSite, box);
+    if (fromCrowded != toCrowded) crowdedSite_[static_cast<std::size_t>(fromCrowded ? fromSite : toSite)] = kHub;
 }
 
 // Sites of many places, on a flat outline, where a site is a point seen
@@ -93,7 +94,8 @@ void Triangulation::FindCrowdedSites() {
     if (!flat_) return;
     std::vector<std::int32_t> count(places_.Count(), 0);
     for (const std::int32_t site : touching_.siteOf)
-        if (++count[static_cast<std::size_t>(site)] == kCrowdedSite) crowdedSite_[static_cast<std::size_t>(site)] = 1;
+        if (++count[static_cast<std::size_t>(site)] == kCrowdedSite)
+            crowdedSite_[static_cast<std::size_t>(site)] = kCrowded;
 }
 
 // The part's nodes that may lie in the region: all when its box is not finite.
@@ -146,7 +148,7 @@ void Triangulation::AppendLongEdges(const Part& part, Nodes& edges) {
 // many edges it has. An edge from a corner's point X that properly crosses a
 // side of the ear crosses the side opposite X, into the open angle at X, so
 // its other end lies strictly inside both sides through X: the sites in that
-// wedge give the edges to X's site where it is crowded.
+// wedge give the edges to X's site where it is a hub.
 Triangulation::Nodes& Triangulation::EdgesNearOffCorners(const Part& part, std::int32_t a) {
     const std::array<std::int32_t, 3> ends{Prev(a), a, Next(a)};
     const std::array<PlanePoint, 3> corners{Plane(ends[0]), Plane(a), Plane(ends[2])};
@@ -156,7 +158,7 @@ Triangulation::Nodes& Triangulation::EdgesNearOffCorners(const Part& part, std::
     found_.clear();
     touching_.sites->CollectEdges(box, found_);
     for (std::size_t k = 0; k < 3; ++k)
-        if (crowdedSite_[static_cast<std::size_t>(touching_.siteOf[nodes_.Place(ends[k])])])
+        if (crowdedSite_[static_cast<std::size_t>(touching_.siteOf[nodes_.Place(ends[k])])] == kHub)
             touching_.sites->Collect(WedgeRegion(corners, k), found_);
     Nodes& edges = edgesNear_;
     edges.clear();

@@ -184,8 +184,11 @@ private:
     // first place that a part still holds.
     std::vector<std::int32_t> firstLeft_;
     // Per site (by its first place), made with the first edge boxes: whether
-    // it holds at least kCrowdedSite places.
+    // it holds at least kCrowdedSite places, and a hub once it has had an
+    // edge to a site that does not, which only its own box holds.
     static constexpr std::int32_t kCrowdedSite = 16;
+    static constexpr std::uint8_t kCrowded = 1;
+    static constexpr std::uint8_t kHub = 2;
     std::vector<std::uint8_t> crowdedSite_;
     PlaneBox outlineBox_{};
     Nodes atSite_;
