@@ -1,8 +1,12 @@
 #include "conversion/crossing_sweep.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "conversion/split_check.hpp"
@@ -21,16 +25,33 @@ struct SweptEdge {
     const PlanePoint& right;
 };
 
+// What the sweep looks for.
+enum class Seek {
+    // Any meeting but neighbours' at their shared point.
+    Meeting,
+    // Crossings at a point inside both edges alone: edges may touch, share
+    // ends and overlap. At the first such crossing p (in sweep order) the
+    // order kept is the edges' order just before p, and ties along one line
+    // by number are as good as any: once the edges that end at p have left,
+    // those passing through p are neighbours, and two of them that run
+    // apart cross at p. The pair of those that became neighbours last was
+    // tested then.
+    ProperCrossing,
+};
+
 class Sweep {
 public:
-    explicit Sweep(std::span<const PlanePoint> ring) : ring_(ring) {}
+    Sweep(std::span<const PlanePoint> ring, Seek seek) : ring_(ring), seek_(seek) {}
 
     bool FindsNoMeeting();
+    // The pair of edges whose test ended the sweep, where one did.
+    std::pair<std::uint32_t, std::uint32_t> Met() const { return met_by_; }
 
 private:
     // Whether s lies below t where both are met by the sweep line, before
     // any meeting: t's left end lies off s unless the two share it, and
-    // then their other ends decide. Anything else is a meeting.
+    // then their other ends decide. Edges along one line are a meeting, or
+    // ordered by number where only crossings count.
     bool Below(std::uint32_t i, std::uint32_t j) {
         const SweptEdge s = Edge(i);
         const SweptEdge t = Edge(j);
@@ -40,7 +61,7 @@ private:
         int side = Orient(first.left, first.right, later.left);
         if (side == 0) side = Orient(first.left, first.right, later.right);
         if (side == 0) {
-            met_ = true;
+            if (seek_ == Seek::Meeting) met_ = true;
             return i < j;
         }
         return tLater ? side > 0 : side < 0;
@@ -51,10 +72,12 @@ private:
         return (i + 1) % n == j || (j + 1) % n == i;
     }
 
-    // Whether edges i and j meet, but neighbours at their shared point.
+    // Whether edges i and j meet as sought: for a meeting, but neighbours at
+    // their shared point.
     bool Meet(std::uint32_t i, std::uint32_t j) const {
         const SweptEdge s = Edge(i);
         const SweptEdge t = Edge(j);
+        if (seek_ == Seek::ProperCrossing) return ProperlyCross(s.left, s.right, t.left, t.right);
         if (Adjacent(i, j)) {
             const PlanePoint& shared = Same(s.left, t.left) || Same(s.left, t.right) ? s.left : s.right;
             const PlanePoint& a = Same(s.left, shared) ? s.right : s.left;
@@ -72,6 +95,11 @@ private:
                (o4 == 0 && OnClosedSegment(t.left, t.right, s.right));
     }
 
+    bool Tested(std::uint32_t i, std::uint32_t j) {
+        met_by_ = {std::min(i, j), std::max(i, j)};
+        return Meet(i, j);
+    }
+
     SweptEdge Edge(std::uint32_t i) const {
         const PlanePoint& p = ring_[i];
         const PlanePoint& q = ring_[i + 1 == ring_.size() ? 0 : i + 1];
@@ -79,12 +107,14 @@ private:
     }
 
     std::span<const PlanePoint> ring_;
+    Seek seek_;
     bool met_ = false;
+    std::pair<std::uint32_t, std::uint32_t> met_by_{};
 };
 
 bool Sweep::FindsNoMeeting() {
     const std::size_t n = ring_.size();
-    // Each point is the left or the right end of its two edges; at one point
+    // Each point is the left or the right end of its two edges; at one place
     // the edges that end there leave before those that start there enter.
     struct Event {
         std::uint32_t point;
@@ -95,18 +125,24 @@ bool Sweep::FindsNoMeeting() {
     events.reserve(2 * n);
     for (std::uint32_t i = 0; i < n; ++i) {
         const auto next = static_cast<std::uint32_t>((i + 1) % n);
+        // A point's edge to itself crosses nothing.
+        if (seek_ == Seek::ProperCrossing && Same(ring_[i], ring_[next])) continue;
         const bool fromIsLeft = Before(ring_[i], ring_[next]);
         events.push_back({i, i, fromIsLeft});
         events.push_back({next, i, !fromIsLeft});
     }
     std::sort(events.begin(), events.end(), [&](const Event& p, const Event& q) {
-        if (p.point != q.point) return Before(ring_[p.point], ring_[q.point]);
-        return !p.starts && q.starts;
+        const PlanePoint& u = ring_[p.point];
+        const PlanePoint& v = ring_[q.point];
+        if (!Same(u, v)) return Before(u, v);
+        if (p.starts != q.starts) return q.starts;
+        return p.point < q.point;
     });
     // Two points at one place meet there.
-    for (std::size_t k = 1; k < events.size(); ++k)
-        if (events[k].point != events[k - 1].point && Same(ring_[events[k].point], ring_[events[k - 1].point]))
-            return false;
+    if (seek_ == Seek::Meeting)
+        for (std::size_t k = 1; k < events.size(); ++k)
+            if (events[k].point != events[k - 1].point && Same(ring_[events[k].point], ring_[events[k - 1].point]))
+                return false;
 
     const auto below = [this](std::uint32_t i, std::uint32_t j) { return Below(i, j); };
     std::set<std::uint32_t, decltype(below)> status(below);
@@ -116,18 +152,35 @@ bool Sweep::FindsNoMeeting() {
             const auto it = status.insert(event.edge).first;
             if (met_) return false;
             at[event.edge] = it;
-            if (it != status.begin() && Meet(*std::prev(it), event.edge)) return false;
-            if (std::next(it) != status.end() && Meet(*std::next(it), event.edge)) return false;
+            if (it != status.begin() && Tested(*std::prev(it), event.edge)) return false;
+            if (std::next(it) != status.end() && Tested(*std::next(it), event.edge)) return false;
             continue;
         }
         const auto after = status.erase(at[event.edge]);
-        if (after != status.begin() && after != status.end() && Meet(*std::prev(after), *after)) return false;
+        if (after != status.begin() && after != status.end() && Tested(*std::prev(after), *after)) return false;
     }
     return true;
 }
 
 }  // namespace
 
-bool IsSimpleRing(std::span<const PlanePoint> ring) { return ring.size() >= 3 && Sweep(ring).FindsNoMeeting(); }
+bool IsSimpleRing(std::span<const PlanePoint> ring) {
+    return ring.size() >= 3 && Sweep(ring, Seek::Meeting).FindsNoMeeting();
+}
+
+bool IsSweptExactly(std::span<const PlanePoint> ring) {
+    return std::ranges::all_of(ring, [](const PlanePoint& p) {
+        return std::ranges::all_of(std::array{p.x, p.y}, [](double x) {
+            const double a = std::fabs(x);
+            return a == 0.0 || (a >= 0x1p-400 && a <= 0x1p400);
+        });
+    });
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> SomeProperCrossing(std::span<const PlanePoint> ring) {
+    Sweep sweep(ring, Seek::ProperCrossing);
+    if (sweep.FindsNoMeeting()) return std::nullopt;
+    return sweep.Met();
+}
 
 }  // namespace zan

@@ -1,10 +1,13 @@
-// Whether a ring meets itself anywhere, in O(n log n): a sweep along x (then
-// y) that keeps the edges met in their order from bottom to top and tests
-// only edges that become neighbours in that order (Shamos and Hoey, 1976),
-// with exact signs throughout.
+// Whether a ring meets or crosses itself, in O(n log n): a sweep along x
+// (then y) that keeps the edges met in their order from bottom to top and
+// tests only edges that become neighbours in that order (Shamos and Hoey,
+// 1976), with exact signs throughout.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <span>
+#include <utility>
 
 #include "conversion/exact_orient.hpp"
 
@@ -15,5 +18,16 @@ namespace zan {
 // edge doubling back along its neighbour. Such a ring has no crossing; one
 // that fails may have none either (it may only touch itself).
 bool IsSimpleRing(std::span<const PlanePoint> ring);
+
+// Whether every coordinate is 0 or of a size that keeps the products of
+// differences the sweep's signs take among the normal doubles, where they
+// are exact.
+bool IsSweptExactly(std::span<const PlanePoint> ring);
+
+// Two edges (edge i joins point i to the next, the last back to point 0;
+// the smaller first) that cross at a point inside both, where any do: edges
+// that touch, share ends or overlap along a line do not. Not the first in
+// edge order, but the first the sweep meets. For a ring swept exactly.
+std::optional<std::pair<std::size_t, std::size_t>> SomeProperCrossing(std::span<const PlanePoint> ring);
 
 }  // namespace zan

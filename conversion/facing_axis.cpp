@@ -66,16 +66,10 @@ std::vector<std::uint8_t> Copies(std::span<const PlanePoint> ring, const std::ve
     return copies;
 }
 
-}  // namespace
+// What a search for crossings wants: the first pair in edge order, or any.
+enum class Wanted { First, Any };
 
-std::vector<PlanePoint> ProjectedRing(std::span<const Vector3> points, std::int32_t axis) {
-    std::vector<PlanePoint> ring;
-    ring.reserve(points.size());
-    for (const auto& p : points) ring.push_back(DropAxis(p, axis));
-    return ring;
-}
-
-std::optional<EdgeCrossing> FirstProperCrossing(std::span<const PlanePoint> ring) {
+std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wanted wanted) {
     const std::size_t n = ring.size();
     // The edges' boxes are made from the ring when needed, but for their left
     // sides, which the sort and the sweep read most.
@@ -92,8 +86,11 @@ std::optional<EdgeCrossing> FirstProperCrossing(std::span<const PlanePoint> ring
 
     // Sweep along x: only edges whose boxes meet can cross; every crossing
     // pair is met once, and the first in edge order is kept.
-    // Where many boxes overlap along x (long spikes), a ring that meets
-    // itself nowhere is told by one sweep in O(n log n) instead.
+    // Where many boxes overlap along x (long spikes, or spokes from a point
+    // the ring keeps coming back to), a ring that meets itself nowhere is
+    // told by one sweep in O(n log n) instead, and one that may only touch
+    // itself by a sweep for crossings alone: it tells whether there is one,
+    // and names one, but not the first in edge order.
     std::optional<EdgeCrossing> first;
     std::size_t pairs = 0;
     for (std::size_t k = 0; k < n; ++k) {
@@ -103,11 +100,19 @@ std::optional<EdgeCrossing> FirstProperCrossing(std::span<const PlanePoint> ring
         for (std::size_t m = k + 1; m < n && left[byLeft[m]] <= boxI.maxX; ++m) {
             const std::size_t j = byLeft[m];
             if (copies[j]) continue;
-            if (++pairs == kPairsBeforeSweep * n && IsSimpleRing(ring)) return std::nullopt;
+            if (++pairs == kPairsBeforeSweep * n) {
+                if (IsSimpleRing(ring)) return std::nullopt;
+                if (IsSweptExactly(ring)) {
+                    const auto some = SomeProperCrossing(ring);
+                    if (!some) return std::nullopt;
+                    if (wanted == Wanted::Any) return EdgeCrossing{some->first, some->second};
+                }
+            }
             const EdgeBox boxJ = box(j);
             if (boxJ.minY > boxI.maxY || boxI.minY > boxJ.maxY) continue;
             if (!ProperlyCross(ring[i], ring[(i + 1) % n], ring[j], ring[(j + 1) % n])) continue;
             const EdgeCrossing crossing{std::min(i, j), std::max(i, j)};
+            if (wanted == Wanted::Any) return crossing;
             if (!first || crossing.first < first->first ||
                 (crossing.first == first->first && crossing.second < first->second))
                 first = crossing;
@@ -116,7 +121,22 @@ std::optional<EdgeCrossing> FirstProperCrossing(std::span<const PlanePoint> ring
     return first;
 }
 
-bool IsCleanRing(std::span<const PlanePoint> ring) { return RingAreaSign(ring) != 0 && !FirstProperCrossing(ring); }
+}  // namespace
+
+std::vector<PlanePoint> ProjectedRing(std::span<const Vector3> points, std::int32_t axis) {
+    std::vector<PlanePoint> ring;
+    ring.reserve(points.size());
+    for (const auto& p : points) ring.push_back(DropAxis(p, axis));
+    return ring;
+}
+
+std::optional<EdgeCrossing> FirstProperCrossing(std::span<const PlanePoint> ring) {
+    return ProperCrossing(ring, Wanted::First);
+}
+
+bool IsCleanRing(std::span<const PlanePoint> ring) {
+    return RingAreaSign(ring) != 0 && !ProperCrossing(ring, Wanted::Any);
+}
 
 std::int32_t NewellAxis(std::span<const Vector3> points) {
     Vector3 normal{};

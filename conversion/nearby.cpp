@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 
 #include "conversion/split_check.hpp"
 #include "conversion/tolerances.hpp"
@@ -57,7 +58,10 @@ void Triangulation::MakeEdgeBoxes() {
     edgeBoxesMade_ = true;
     staleLinks_ = 0;
     index_.ClearEdgeBoxes();
-    if (touching_.sites) touching_.sites->ClearEdgeBoxes();
+    if (touching_.sites) {
+        touching_.sites->ClearEdgeBoxes();
+        if (crowdedSite_.empty()) FindCrowdedSites();
+    }
     for (std::size_t node = 0; node < nodes_.Count(); ++node) {
         const auto from = static_cast<std::int32_t>(node);
         if (nodes_.PartOf(from) != kNone && IsIndexedEdge(from)) GrowEdgeBoxes(from, nodes_.Next(from));
@@ -70,7 +74,28 @@ void Triangulation::GrowEdgeBoxes(std::int32_t from, std::int32_t to) {
     const PlaneBox box = EdgeBox(Plane(from), Plane(to));
     index_.GrowEdgeBox(static_cast<std::int32_t>(nodes_.Place(from)), box);
     if (!touching_.sites) return;
-    for (const std::int32_t end : {from, to}) touching_.sites->GrowEdgeBox(touching_.siteOf[nodes_.Place(end)], box);
+    // An edge to a crowded site from one that is not grows the crowded one's
+    // box alone: else every edge box reaching a hub would meet every query
+    // around it.
+    const std::int32_t fromSite = touching_.siteOf[nodes_.Place(from)];
+    const std::int32_t toSite = touching_.siteOf[nodes_.Place(to)];
+    const bool fromCrowded = crowdedSite_[static_cast<std::size_t>(fromSite)] != 0;
+    const bool toCrowded = crowdedSite_[static_cast<std::size_t>(toSite)] != 0;
+    if (fromCrowded || !toCrowded) touching_.sites->GrowEdgeBox(fromSite, box);
+    if (toCrowded || !fromCrowded) touching_.sites->GrowEdgeBox(toSite, box);
+    if (fromCrowded != toCrowded) crowdedSite_[static_cast<std::size_t>(fromCrowded ? fromSite : toSite)] = kHub;
+}
+
+// Sites of many places, on a flat outline, where a site is a point seen
+// along the axis; the outline's box, which holds every point.
+void Triangulation::FindCrowdedSites() {
+    crowdedSite_.assign(places_.Count(), 0);
+    outlineBox_ = BoxAround(places_.plane);
+    if (!flat_) return;
+    std::vector<std::int32_t> count(places_.Count(), 0);
+    for (const std::int32_t site : touching_.siteOf)
+        if (++count[static_cast<std::size_t>(site)] == kCrowdedSite)
+            crowdedSite_[static_cast<std::size_t>(site)] = kCrowded;
 }
 
 // The part's nodes that may lie in the region: all when its box is not finite.
@@ -118,14 +143,23 @@ void Triangulation::AppendLongEdges(const Part& part, Nodes& edges) {
     longEdges_.resize(kept);
 }
 
-// Through the index of sites, which holds each edge at both its ends' sites:
-// a corner's site is passed over at once, however many edges it has.
-Triangulation::Nodes& Triangulation::EdgesNearOffCorners(const Part& part, const PlaneBox& box,
-                                                         const std::array<PlanePoint, 3>& corners) {
+// Through the index of sites, which holds each edge at its ends' sites, or
+// at its crowded end's alone: a corner's site is passed over at once, however
+// many edges it has. An edge from a corner's point X that properly crosses a
+// side of the ear crosses the side opposite X, into the open angle at X, so
+// its other end lies strictly inside both sides through X: the sites in that
+// wedge give the edges to X's site where it is a hub.
+Triangulation::Nodes& Triangulation::EdgesNearOffCorners(const Part& part, std::int32_t a) {
+    const std::array<std::int32_t, 3> ends{Prev(a), a, Next(a)};
+    const std::array<PlanePoint, 3> corners{Plane(ends[0]), Plane(a), Plane(ends[2])};
+    const PlaneBox box = BoxAround(corners);
     if (!touching_.sites) return EdgesNear(part, box);
     if (!edgeBoxesMade_) MakeEdgeBoxes();
     found_.clear();
     touching_.sites->CollectEdges(box, found_);
+    for (std::size_t k = 0; k < 3; ++k)
+        if (crowdedSite_[static_cast<std::size_t>(touching_.siteOf[nodes_.Place(ends[k])])] == kHub)
+            touching_.sites->Collect(WedgeRegion(corners, k), found_);
     Nodes& edges = edgesNear_;
     edges.clear();
     for (const std::int32_t site : found_) {
@@ -194,22 +228,37 @@ std::int32_t Triangulation::FirstPlaceLeft(std::size_t place) {
 PlaneRegion Triangulation::TriangleRegion(std::int32_t a, std::int32_t from) {
     const std::array<PlanePoint, 3> corners{Plane(Prev(a)), Plane(a), Plane(Next(a))};
     PlaneRegion region{BoxAround(corners)};
+    AddInnerSides(region, corners, {0, 1, 2});
+    if (from != kNone && region.sideCount == 3)
+        region.sides[region.sideCount++] = {Plane(from), region.sides[2].inward, region.sides[2].beyond};
+    return region;
+}
+
+// The points of the outline's box inside both sides of the triangle through
+// its corner k, or a rounding beyond them, the same way.
+PlaneRegion Triangulation::WedgeRegion(const std::array<PlanePoint, 3>& corners, std::size_t k) const {
+    PlaneRegion region{outlineBox_};
+    AddInnerSides(region, corners, {k, (k + 2) % 3});
+    return region;
+}
+
+// Side k runs from corner k to the next; none where one is too short.
+void Triangulation::AddInnerSides(PlaneRegion& region, const std::array<PlanePoint, 3>& corners,
+                                  std::initializer_list<std::size_t> which) {
     const int turn = Orient(corners[0], corners[1], corners[2]);
     const double extent = std::max(region.box.maxX - region.box.minX, region.box.maxY - region.box.minY);
-    for (std::size_t k = 0; k < 3 && turn != 0 && extent > kSmallestEdge; ++k) {
+    if (turn == 0 || !(extent > kSmallestEdge)) return;
+    for (const std::size_t k : which) {
         const PlanePoint& u = corners[k];
         const PlanePoint& v = corners[(k + 1) % 3];
         const double length = SegmentLength(u, v);
         if (!(length > kSmallestEdge)) {
             region.sideCount = 0;
-            break;
+            return;
         }
         const PlanePoint inward{-turn * (v.y - u.y) / length, turn * (v.x - u.x) / length};
         region.sides[region.sideCount++] = {u, inward, kBoxSlack * extent};
     }
-    if (from != kNone && region.sideCount == 3)
-        region.sides[region.sideCount++] = {Plane(from), region.sides[2].inward, kBoxSlack * extent};
-    return region;
 }
 
 // The part's nodes that may lie in that region: those the tip test looked at

@@ -234,8 +234,7 @@ bool Triangulation::OutlineEntersEar(Part& part, std::int32_t a) {
         return at(i) || at(j);
     };
     const std::array<PlanePoint, 2> side{ear[0], ear[2]};
-    for (const std::int32_t i :
-         offCorners ? EdgesNearOffCorners(part, BoxAround(ear), ear) : EdgesNear(part, BoxAround(side))) {
+    for (const std::int32_t i : offCorners ? EdgesNearOffCorners(part, a) : EdgesNear(part, BoxAround(side))) {
         const std::int32_t j = Next(i);
         const PlanePoint& p = Plane(i);
         const PlanePoint& q = Plane(j);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <utility>
 #include <vector>
@@ -57,9 +58,11 @@ private:
     void NodesNear(const Part& part, const PlaneRegion& region, Nodes& near);
     Nodes& EdgesNear(const Part& part, const PlaneBox& box);
     void AppendLongEdges(const Part& part, Nodes& edges);
-    // The start nodes of the part's edges that may meet the box and have an
-    // end off the corners' points, each at least once, and maybe others.
-    Nodes& EdgesNearOffCorners(const Part& part, const PlaneBox& box, const std::array<PlanePoint, 3>& corners);
+    // The start nodes of the part's edges with an end off the points of the
+    // tip triangle's corners that may properly cross one of its sides, each
+    // at least once, and maybe others.
+    Nodes& EdgesNearOffCorners(const Part& part, std::int32_t a);
+    void FindCrowdedSites();
     bool NodesAcross(const Part& part, const PlaneBox& box, Nodes& across);
     const Nodes& EdgesFromTip(const Part& part, const PlaneBox& box);
     // Adds the start nodes of the edges from and to each of `nodes`.
@@ -68,6 +71,9 @@ private:
     // The first place of the site of `place` that a part still holds, or kNone.
     std::int32_t FirstPlaceLeft(std::size_t place);
     PlaneRegion TriangleRegion(std::int32_t a, std::int32_t from);
+    PlaneRegion WedgeRegion(const std::array<PlanePoint, 3>& corners, std::size_t k) const;
+    static void AddInnerSides(PlaneRegion& region, const std::array<PlanePoint, 3>& corners,
+                              std::initializer_list<std::size_t> which);
     const Nodes& NodesInTriangle(const Part& part, std::int32_t a, std::int32_t from);
     // The part's nodes in the closed tip triangle, its corners left out;
     // farther from its side b-c than node `from` when given.
@@ -177,6 +183,14 @@ private:
     // Per site (by its first place), on an outline with shared sites: its
     // first place that a part still holds.
     std::vector<std::int32_t> firstLeft_;
+    // Per site (by its first place), made with the first edge boxes: whether
+    // it holds at least kCrowdedSite places, and a hub once it has had an
+    // edge to a site that does not, which only its own box holds.
+    static constexpr std::int32_t kCrowdedSite = 16;
+    static constexpr std::uint8_t kCrowded = 1;
+    static constexpr std::uint8_t kHub = 2;
+    std::vector<std::uint8_t> crowdedSite_;
+    PlaneBox outlineBox_{};
     Nodes atSite_;
     // The nodes the tip test looked at, and whether they are all its region holds.
     Nodes near_;

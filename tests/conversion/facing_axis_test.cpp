@@ -76,6 +76,75 @@ TEST(FirstProperCrossing, RingsRepeatingAFewPointsNameTheFirstPair) {
     }
 }
 
+// On a small grid edges touch, share ends, overlap along lines, double back
+// and have no length: none of that is a crossing, and no crossing is missed.
+TEST(SomeProperCrossing, AgreesWithEveryPairOnRingsFullOfTouches) {
+    std::mt19937 generator(5);
+    int crossing = 0;
+    for (int k = 0; k < 20000; ++k) {
+        std::vector<PlanePoint> ring(3 + generator() % 10);
+        for (PlanePoint& p : ring) p = {static_cast<double>(generator() % 4), static_cast<double>(generator() % 4)};
+        const bool expected = FirstCrossingByPairs(ring).has_value();
+        const auto some = SomeProperCrossing(ring);
+        ASSERT_EQ(some.has_value(), expected) << "ring " << k;
+        if (!some) continue;
+        ++crossing;
+        const auto [i, j] = *some;
+        const std::size_t n = ring.size();
+        ASSERT_LT(i, j) << "ring " << k;
+        EXPECT_TRUE(ProperlyCross(ring[i], ring[(i + 1) % n], ring[j], ring[(j + 1) % n])) << "ring " << k;
+    }
+    EXPECT_GT(crossing, 1000);
+    EXPECT_GT(20000 - crossing, 1000);
+}
+
+// Petals of three points leaving a hub and coming back to it; `moved`
+// petals get their second point moved across a neighbour.
+std::vector<PlanePoint> PinwheelRing(int petals, const std::vector<int>& moved) {
+    std::vector<PlanePoint> ring;
+    for (int k = 0; k < petals; ++k) {
+        const double angle = 6.283185307179586 * k / petals;
+        const double width = 3.141592653589793 / petals / 2;
+        ring.push_back({0, 0});
+        ring.push_back({1000 * std::cos(angle - width), 1000 * std::sin(angle - width)});
+        ring.push_back({1000 * std::cos(angle + width), 1000 * std::sin(angle + width)});
+    }
+    for (const int k : moved) {
+        const double angle = 6.283185307179586 * (k + 1.5) / petals;
+        ring[3 * k + 1] = {900 * std::cos(angle), 900 * std::sin(angle)};
+    }
+    return ring;
+}
+
+// Where the edges' extents overlap so much that pairing them would take
+// quadratic time (spokes from one hub, rings that repeat a few points), the
+// first crossing in edge order is still the first pair.
+TEST(FirstProperCrossing, ManyOverlappingEdgesNameTheFirstPair) {
+    std::vector<std::pair<std::string, std::vector<PlanePoint>>> rings{
+        {"pinwheel", PinwheelRing(300, {})},
+        {"pinwheel_crossing_once", PinwheelRing(300, {170})},
+        {"pinwheel_crossing_twice", PinwheelRing(300, {211, 40})},
+        {"pinwheel_crossing_at_the_end", PinwheelRing(300, {298})},
+    };
+    std::mt19937 generator(13);
+    for (int k = 0; k < 30; ++k) {
+        std::vector<PlanePoint> ring(60 + generator() % 100);
+        const auto side = static_cast<unsigned>(3 + k % 4);
+        for (PlanePoint& p : ring)
+            p = {static_cast<double>(generator() % side), static_cast<double>(generator() % side)};
+        rings.emplace_back("grid " + std::to_string(k), std::move(ring));
+    }
+    for (const auto& [name, ring] : rings) {
+        const auto expected = FirstCrossingByPairs(ring);
+        EXPECT_EQ(IsCleanRing(ring), !expected && RingAreaSign(ring) != 0) << name;
+        const auto crossing = FirstProperCrossing(ring);
+        ASSERT_EQ(crossing.has_value(), expected.has_value()) << name;
+        if (!expected) continue;
+        EXPECT_EQ(crossing->first, expected->first) << name;
+        EXPECT_EQ(crossing->second, expected->second) << name;
+    }
+}
+
 TEST(FirstProperCrossing, TouchingIsNoCrossing) {
     // Two lobes meeting at a repeated point; a point on another edge.
     EXPECT_FALSE(FirstProperCrossing(std::vector<PlanePoint>{{0, 0}, {2, -1}, {2, 1}, {0, 0}, {-2, 1}, {-2, -1}}));

@@ -442,9 +442,34 @@ TEST(SameTriangles, WhereAnEdgeFromACornersPointCrossesTheEar) {
     }();
     const std::vector<Vector3> fromTheCorner{{0, 0, 0},   {4, -4, 0}, {10, 0, 0}, {4, 4, 0},
                                              {6, -10, 0}, {2, -6, 0}, {4, 4, 0}};
+    // The same with the far end of the crossing edge far below and many
+    // thin petals from one point, a hub, after point `at`, their tips from
+    // `tip` on along x by `step`: the edge is found from inside the ear's
+    // angle at the hub.
+    const auto withHub = [](std::vector<Vector3> points, std::size_t at, const Vector3& hub, const Vector3& tip,
+                            double step) {
+        for (Vector3& p : points)
+            if (p[0] == 2 && p[1] == -6) p = {2, -600, 0};
+        points[at] = hub;
+        std::vector<Vector3> petals;
+        for (int k = 0; k < 20; ++k) {
+            petals.push_back({tip[0] + step * k, tip[1], 0});
+            petals.push_back({tip[0] + step * k + step / 2, tip[1], 0});
+            petals.push_back(hub);
+        }
+        points.insert(points.begin() + static_cast<std::ptrdiff_t>(at) + 1, petals.begin(), petals.end());
+        return points;
+    };
+    const std::vector<Vector3> atTheCorner = withHub(fromTheCornersPoint, 6, {4, 4, 0}, {-600, -300, 0}, -2);
+    const std::vector<Vector3> atTheCornerOtherWayRound = withHub(otherWayRound, 1, {4, 4, 0}, {-600, -300, 0}, -2);
+    // Off the plane the hub at the corner's point seen along the axis is no
+    // site of the corner's.
+    const std::vector<Vector3> offThePlane = withHub(fromTheCornersPoint, 4, {4, 4, 1}, {-600, -300, 0}, -2);
     for (const auto& [name, points] :
          {std::pair{"from the corner's point", &fromTheCornersPoint}, std::pair{"other way round", &otherWayRound},
-          std::pair{"from the corner", &fromTheCorner}}) {
+          std::pair{"from the corner", &fromTheCorner}, std::pair{"hub at the corner", &atTheCorner},
+          std::pair{"hub at the corner, other way round", &atTheCornerOtherWayRound},
+          std::pair{"hub off the plane", &offThePlane}}) {
         SCOPED_TRACE(name);
         ExpectSameTrianglesOnBothHosts(*points);
     }
