@@ -50,7 +50,8 @@
 // 358.85 degrees, well below the threshold beyond our rounding, and within
 // the sphere its squares are finite (we use the bound only where 4 (1.2 R)^2
 // is); they are trusted too unless the point lies within kNearCorner of a
-// corner: so a point more than kNearCorner outside that hull is left out.
+// corner: so a point more than kNearCorner outside that hull, or outside any
+// line that holds it, is left out.
 //
 // Our own sum. Nearer points we measure ourselves, first at a glance: let
 // u, v, w be the unit vectors from P to the corners. The angles are the sides
@@ -87,8 +88,10 @@ constexpr double kConeSine = 0.08;
 constexpr double kLensWidth = 0.0023;
 // Nearer than this to a corner a point's square may fall below kSmallestTrustedSquare.
 constexpr double kNearCorner = 1.1e-140;
-// tan t for the rhombi on the edges.
+// tan t for the rhombi on the edges, and t's cosine and sine.
 constexpr double kRhombusSlope = 0.01;
+const double kRhombusCos = 1 / std::sqrt(1 + kRhombusSlope * kRhombusSlope);
+const double kRhombusSin = kRhombusSlope * kRhombusCos;
 
 Vector3 Minus(const Vector3& p, const Vector3& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
 double Dot(const Vector3& u, const Vector3& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
@@ -158,46 +161,42 @@ Vector3 SmallestSphereCentre(const Vector3& a, const Vector3& b, const Vector3& 
     return Circumcentre(a, b, c);
 }
 
-// The convex hull, counter-clockwise, of the points, by the monotone chain
-// with exact turns; its size comes back and its corners replace the first ones.
-std::size_t ConvexHull(std::span<PlanePoint> points) {
-    std::sort(points.begin(), points.end(),
-              [](const PlanePoint& p, const PlanePoint& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
-    std::array<PlanePoint, 18> chain{};
-    std::size_t size = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        const std::size_t start = size;
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            const PlanePoint& p = pass == 0 ? points[k] : points[points.size() - 1 - k];
-            while (size >= start + 2 && Orient(chain[size - 2], chain[size - 1], p) <= 0) --size;
-            chain[size++] = p;
-        }
-        --size;  // the last of each pass starts the other
-    }
-    std::copy_n(chain.begin(), size, points.begin());
-    return size;
-}
-
 }  // namespace
 
 double TipFilter::BoundMargin() { return kNearCorner; }
 
-// The corners and the rhombi's other corners, as offsets from the first corner.
-void TipFilter::MakeBound() {
+// The lines along the rhombi's sides, each moved out to hold the corners and
+// the rhombi's other corners, as offsets from the first corner: where the
+// hull is the hexagon of the corners and the rhombi's outer corners, as it is
+// unless a corner's angle nears 180 degrees or a thin triangle's inner
+// rhombus corner reaches past another edge, these lines are its sides; else
+// the lines still hold every corner, so the hull, only less tightly.
+void TipFilter::MakeBound(const double (&length)[3], int turn) {
     std::array<PlanePoint, 9> points{};
-    std::size_t size = 0;
+    std::array<PlanePoint, 6> inward{};
     for (std::size_t e = 0; e < 3; ++e) {
         const PlanePoint u{plane_[e].x - plane_[0].x, plane_[e].y - plane_[0].y};
         const PlanePoint& next = plane_[(e + 1) % 3];
         const PlanePoint v{next.x - plane_[0].x, next.y - plane_[0].y};
         const PlanePoint middle{(u.x + v.x) / 2, (u.y + v.y) / 2};
         const PlanePoint off{-(v.y - u.y) * kRhombusSlope / 2, (v.x - u.x) * kRhombusSlope / 2};
-        points[size++] = u;
-        points[size++] = {middle.x + off.x, middle.y + off.y};
-        points[size++] = {middle.x - off.x, middle.y - off.y};
+        points[3 * e] = u;
+        points[3 * e + 1] = {middle.x + off.x, middle.y + off.y};
+        points[3 * e + 2] = {middle.x - off.x, middle.y - off.y};
+        // The edge's direction and inward normal; the sides from its start
+        // and to its end turn out by the rhombus's angle.
+        const PlanePoint along{(v.x - u.x) / length[e], (v.y - u.y) / length[e]};
+        const PlanePoint in{-turn * along.y, turn * along.x};
+        inward[2 * e] = {kRhombusCos * in.x + kRhombusSin * along.x, kRhombusCos * in.y + kRhombusSin * along.y};
+        inward[2 * e + 1] = {kRhombusCos * in.x - kRhombusSin * along.x, kRhombusCos * in.y - kRhombusSin * along.y};
     }
-    boundSize_ = ConvexHull(points);
-    std::copy_n(points.begin(), boundSize_, bound_.begin());
+    for (std::size_t k = 0; k < inward.size(); ++k) {
+        double least = 0;  // the first corner, at the origin
+        for (const PlanePoint& p : points) least = std::min(least, inward[k].x * p.x + inward[k].y * p.y);
+        boundSides_[k] = {inward[k], -least};
+    }
+    boundBox_ = BoxAround(points);
+    hasBound_ = true;
 }
 
 TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
@@ -214,17 +213,14 @@ TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
         plane_[2] = DropAxis(c, k);
         const int turn = Orient(plane_[0], plane_[1], plane_[2]);
         if (turn == 0) break;
-        double longest = 0;
+        double length[3];
         for (std::size_t e = 0; e < 3; ++e) {
-            const PlanePoint& u = plane_[e];
-            const PlanePoint& v = plane_[(e + 1) % 3];
-            const double length = SegmentLength(u, v);
-            toInnerDistance_[e] = turn / length;
-            longest = std::max(longest, length);
+            length[e] = SegmentLength(plane_[e], plane_[(e + 1) % 3]);
+            toInnerDistance_[e] = turn / length[e];
         }
         sharedAxis_ = k;
-        edgeMargin_ = kLensWidth * longest;
-        if (std::isfinite(4 * reachSquared_)) MakeBound();
+        edgeMargin_ = kLensWidth * std::max({length[0], length[1], length[2]});
+        if (std::isfinite(4 * reachSquared_)) MakeBound(length, turn);
         break;
     }
 }

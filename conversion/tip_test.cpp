@@ -3,6 +3,8 @@
 // for the host's wherever it decides the host's answer (tip_filter.hpp).
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "conversion/tolerances.hpp"
 #include "conversion/triangulation.hpp"
@@ -31,6 +33,44 @@ PlaneBox Intersection(const PlaneBox& p, const PlaneBox& q) {
     return {std::max(p.minX, q.minX), std::max(p.minY, q.minY), std::min(p.maxX, q.maxX), std::min(p.maxY, q.maxY)};
 }
 
+// The ranks, first to one past the last, of the places from the tip's rank's
+// coordinate to `high` along the search axis, as PlaceOrder::Slab finds them,
+// but looked for only within kSlabScan places of the tip's rank: a slab wider
+// than that comes back as nothing, and is searched through the index. On a
+// long outline the slab is a few places beside the tip, and a search of the
+// whole order would cost more than looking at them.
+std::optional<std::pair<std::size_t, std::size_t>> SlabFromTip(const PlaceOrder& order, std::size_t rank,
+                                                                double high) {
+    const auto at = [&](std::size_t r) { return order.CoordinateAt(r); };
+    const double x = at(rank);
+    // Places before the tip that share its coordinate.
+    std::size_t start = rank > kSlabScan ? rank - kSlabScan - 1 : 0;
+    std::size_t first = start;
+    for (std::size_t count = rank + 1 - start; count > 0;) {
+        const std::size_t half = count / 2;
+        if (at(first + half) < x) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    if (first == start && start > 0) return std::nullopt;
+    const std::size_t end = std::min(order.Size(), first + kSlabScan + 1);
+    std::size_t last = rank;
+    for (std::size_t count = end - rank; count > 0;) {
+        const std::size_t half = count / 2;
+        if (!(high < at(last + half))) {
+            last += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    if (last == end && end < order.Size()) return std::nullopt;
+    return std::pair{first, last};
+}
+
 }  // namespace
 
 // A region, seen along the axis, that holds every point the filter does not
@@ -42,8 +82,8 @@ PlaneBox Intersection(const PlaneBox& p, const PlaneBox& q) {
 // its reach of the sphere's centre: the disk and its box. On an outline flat
 // along the axis, when the filter looks at the triangle in that plane, it
 // also lies at most BoundMargin() outside the filter's bound: on the inner
-// side of each of the bound's sides moved out by that, and in the bound's
-// box. Each is widened by kBoxSlack of the reach (the box of its extent),
+// side of each of the lines that hold the bound moved out by that, and in
+// the bound's box. Each is widened by kBoxSlack of the reach (the box of its extent),
 // ten million times the rounding of the filter's distances and of ours: both
 // are taken from a corner or the centre, within the disk's box, a few units
 // in the last place of the reach. So the region holds every such point, and
@@ -52,24 +92,18 @@ PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a
     const PlanePoint centre = DropAxis(filter.Centre(), axis_);
     const double reach = std::sqrt(filter.ReachSquared()) * (1 + kBoxSlack);
     PlaneRegion region{{centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach}, centre, reach * reach};
-    const std::span<const PlanePoint> bound = filter.Bound();
-    if (!flat_ || filter.SharedAxis() != axis_ || bound.empty()) return region;
+    const std::span<const TipFilter::BoundSide> sides = filter.BoundSides();
+    if (!flat_ || filter.SharedAxis() != axis_ || sides.empty()) return region;
     const PlanePoint& origin = Plane(a);
-    const PlaneBox offsets = BoxAround(bound);
+    const PlaneBox& offsets = filter.BoundBox();
     const PlaneBox box{origin.x + offsets.minX, origin.y + offsets.minY, origin.x + offsets.maxX,
                        origin.y + offsets.maxY};
     const double extent = std::max(
         {reach, std::fabs(box.minX), std::fabs(box.maxX), std::fabs(box.minY), std::fabs(box.maxY)});
     region.box = Intersection(region.box, box.Widened(kBoxSlack * extent + TipFilter::BoundMargin()));
-    for (std::size_t k = 0; k < bound.size(); ++k) {
-        const PlanePoint& u = bound[k];
-        const PlanePoint& v = bound[(k + 1) % bound.size()];
-        const double length = SegmentLength(u, v);
-        const PlanePoint inward{-(v.y - u.y) / length, (v.x - u.x) / length};
-        region.sides[k] = {origin, inward,
-                           kBoxSlack * reach + TipFilter::BoundMargin() - (inward.x * u.x + inward.y * u.y)};
-    }
-    region.sideCount = bound.size();
+    for (std::size_t k = 0; k < sides.size(); ++k)
+        region.sides[k] = {origin, sides[k].inward, kBoxSlack * reach + TipFilter::BoundMargin() + sides[k].beyond};
+    region.sideCount = sides.size();
     // The corners lie in the triangle, which the bound holds.
     region.held = {origin, Plane(nodes_.Prev(a)), Plane(nodes_.Next(a))};
     region.heldCount = 3;
@@ -204,9 +238,17 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
         // The part holds no point before its tip along the search axis.
         PlaneBox across = region.box;
         double& from = axis_ != 1 ? across.minX : across.minY;
-        from = std::max(from, order_.Along(Plane(a)));
-        const auto [first, last] = order_.Slab(across);
-        if (last - first <= kSlabScan) {
+        const double tipAlong = order_.Along(Plane(a));
+        from = std::max(from, tipAlong);
+        const double high = axis_ != 1 ? across.maxX : across.maxY;
+        const std::int32_t tipRank = order_.RankOf(nodes_.Place(a));
+        std::optional<std::pair<std::size_t, std::size_t>> slab;
+        if (from == tipAlong && tipRank != kNone && across.IsFinite() && high < kSearchStart)
+            slab = SlabFromTip(order_, static_cast<std::size_t>(tipRank), high);
+        else if (const auto whole = order_.Slab(across); whole.second - whole.first <= kSlabScan)
+            slab = whole;
+        if (slab) {
+            const auto [first, last] = *slab;
             // Few places lie across the region: all it holds are judged.
             for (auto rank = first; rank < last; ++rank) {
                 const auto place = static_cast<std::size_t>(order_.PlaceAt(rank));
