@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <ranges>
 #include <utility>
 
 #include "conversion/tolerances.hpp"
@@ -33,40 +34,35 @@ PlaneBox Intersection(const PlaneBox& p, const PlaneBox& q) {
     return {std::max(p.minX, q.minX), std::max(p.minY, q.minY), std::min(p.maxX, q.maxX), std::min(p.maxY, q.maxY)};
 }
 
+// The first rank from `low` up to `high` whose coordinate is not `before` the
+// place sought, else `high`.
+template <class Before>
+std::size_t FirstRankNot(const PlaceOrder& order, std::size_t low, std::size_t high, Before&& before) {
+    const auto ranks = std::views::iota(low, high);
+    const auto found =
+        std::ranges::partition_point(ranks, [&](std::size_t rank) { return before(order.CoordinateAt(rank)); });
+    return found == ranks.end() ? high : *found;
+}
+
 // The ranks, first to one past the last, of the places from the tip's rank's
 // coordinate to `high` along the search axis, as PlaceOrder::Slab finds them,
-// but looked for only within kSlabScan places of the tip's rank: a slab wider
-// than that comes back as nothing, and is searched through the index. On a
-// long outline the slab is a few places beside the tip, and a search of the
-// whole order would cost more than looking at them.
+// looked for from the tip's rank outwards: back in growing steps over the
+// places that share its coordinate, on to at most kSlabScan places from the
+// first. A slab wider than that comes back as nothing, and is searched
+// through the index. On a long outline the slab is a few places beside the
+// tip, and a search of the whole order would cost more than looking at them.
 std::optional<std::pair<std::size_t, std::size_t>> SlabFromTip(const PlaceOrder& order, std::size_t rank,
                                                                 double high) {
     const auto at = [&](std::size_t r) { return order.CoordinateAt(r); };
     const double x = at(rank);
-    // Places before the tip that share its coordinate.
-    std::size_t start = rank > kSlabScan ? rank - kSlabScan - 1 : 0;
-    std::size_t first = start;
-    for (std::size_t count = rank + 1 - start; count > 0;) {
-        const std::size_t half = count / 2;
-        if (at(first + half) < x) {
-            first += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
-    if (first == start && start > 0) return std::nullopt;
+    std::size_t step = 1;
+    while (step <= rank && !(at(rank - step) < x)) step *= 2;
+    const std::size_t first =
+        FirstRankNot(order, step <= rank ? rank - step + 1 : 0, rank, [x](double along) { return along < x; });
     const std::size_t end = std::min(order.Size(), first + kSlabScan + 1);
-    std::size_t last = rank;
-    for (std::size_t count = end - rank; count > 0;) {
-        const std::size_t half = count / 2;
-        if (!(high < at(last + half))) {
-            last += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
+    if (end <= rank) return std::nullopt;
+    const std::size_t last = FirstRankNot(order, rank, end, [high](double along) { return !(high < along); });
+    // All those looked at lie within: the slab may reach farther.
     if (last == end && end < order.Size()) return std::nullopt;
     return std::pair{first, last};
 }
