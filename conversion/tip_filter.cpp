@@ -45,13 +45,17 @@
 // that meet the segment at t, so between the segment and those arcs'
 // tangents there: in the rhombus on the segment with angles t at its ends,
 // whose other corners lie half the segment's length times tan t off its
-// midpoint. With tan t = 0.01 (t = 0.5729), a point outside the convex hull
-// of the corners and the three rhombi has an angle sum below 360 - 2t =
-// 358.85 degrees, well below the threshold beyond our rounding, and within
-// the sphere its squares are finite (we use the bound only where 4 (1.2 R)^2
+// midpoint; and within the arcs' height, half the length times tan(t / 2),
+// of the segment. With tan t = 0.0089 (t = 0.5099), a point outside the
+// triangle and the three rhombi has an angle sum below 360 - 2t = 358.98
+// degrees, well below the threshold beyond our rounding, and within the
+// sphere its squares are finite (we use the bound only where 4 (1.2 R)^2
 // is); they are trusted too unless the point lies within kNearCorner of a
-// corner: so a point more than kNearCorner outside that hull, or outside any
-// line that holds it, is left out.
+// corner: so a point more than kNearCorner outside the convex hull of the
+// triangle and the rhombi, or outside any line that holds that hull, is left
+// out, and so is one outside the box of the triangle and the rhombi cut to
+// the arcs' height. Such a cut rhombus reaches at most 0.00223 L beyond any
+// edge's line, within the 0.0023 L above.
 //
 // Our own sum. Nearer points we measure ourselves, first at a glance: let
 // u, v, w be the unit vectors from P to the corners. The angles are the sides
@@ -88,8 +92,10 @@ constexpr double kConeSine = 0.08;
 constexpr double kLensWidth = 0.0023;
 // Nearer than this to a corner a point's square may fall below kSmallestTrustedSquare.
 constexpr double kNearCorner = 1.1e-140;
-// tan t for the rhombi on the edges, and t's cosine and sine.
-constexpr double kRhombusSlope = 0.01;
+// tan t for the rhombi on the edges, and t's cosine and sine; the arcs'
+// height, at most kRhombusHeight times the edge's length.
+constexpr double kRhombusSlope = 0.0089;
+constexpr double kRhombusHeight = 0.00223;
 const double kRhombusCos = 1 / std::sqrt(1 + kRhombusSlope * kRhombusSlope);
 const double kRhombusSin = kRhombusSlope * kRhombusCos;
 
@@ -170,32 +176,49 @@ double TipFilter::BoundMargin() { return kNearCorner; }
 // hull is the hexagon of the corners and the rhombi's outer corners, as it is
 // unless a corner's angle nears 180 degrees or a thin triangle's inner
 // rhombus corner reaches past another edge, these lines are its sides; else
-// the lines still hold every corner, so the hull, only less tightly.
+// the lines still hold every corner, so the hull, only less tightly. Then
+// the edges' lines moved out by the lens's width, and the box of the
+// rhombi cut to the arcs' height.
 void TipFilter::MakeBound(const double (&length)[3], int turn) {
     std::array<PlanePoint, 9> points{};
-    std::array<PlanePoint, 6> inward{};
+    std::array<PlanePoint, 15> cut{};
     for (std::size_t e = 0; e < 3; ++e) {
         const PlanePoint u{plane_[e].x - plane_[0].x, plane_[e].y - plane_[0].y};
         const PlanePoint& next = plane_[(e + 1) % 3];
         const PlanePoint v{next.x - plane_[0].x, next.y - plane_[0].y};
+        const PlanePoint edge{v.x - u.x, v.y - u.y};
         const PlanePoint middle{(u.x + v.x) / 2, (u.y + v.y) / 2};
-        const PlanePoint off{-(v.y - u.y) * kRhombusSlope / 2, (v.x - u.x) * kRhombusSlope / 2};
+        const PlanePoint off{-edge.y * kRhombusSlope / 2, edge.x * kRhombusSlope / 2};
         points[3 * e] = u;
         points[3 * e + 1] = {middle.x + off.x, middle.y + off.y};
         points[3 * e + 2] = {middle.x - off.x, middle.y - off.y};
+        // Where the rhombus's sides reach the arcs' height, on either side.
+        const double in = kRhombusHeight / kRhombusSlope;
+        const PlanePoint up{-edge.y * kRhombusHeight, edge.x * kRhombusHeight};
+        const PlanePoint from{u.x + edge.x * in, u.y + edge.y * in};
+        const PlanePoint to{v.x - edge.x * in, v.y - edge.y * in};
+        cut[5 * e] = u;
+        cut[5 * e + 1] = {from.x + up.x, from.y + up.y};
+        cut[5 * e + 2] = {from.x - up.x, from.y - up.y};
+        cut[5 * e + 3] = {to.x + up.x, to.y + up.y};
+        cut[5 * e + 4] = {to.x - up.x, to.y - up.y};
         // The edge's direction and inward normal; the sides from its start
         // and to its end turn out by the rhombus's angle.
-        const PlanePoint along{(v.x - u.x) / length[e], (v.y - u.y) / length[e]};
-        const PlanePoint in{-turn * along.y, turn * along.x};
-        inward[2 * e] = {kRhombusCos * in.x + kRhombusSin * along.x, kRhombusCos * in.y + kRhombusSin * along.y};
-        inward[2 * e + 1] = {kRhombusCos * in.x - kRhombusSin * along.x, kRhombusCos * in.y - kRhombusSin * along.y};
+        const PlanePoint along{edge.x / length[e], edge.y / length[e]};
+        const PlanePoint inward{-turn * along.y, turn * along.x};
+        boundSides_[2 * e].inward = {kRhombusCos * inward.x + kRhombusSin * along.x,
+                                     kRhombusCos * inward.y + kRhombusSin * along.y};
+        boundSides_[2 * e + 1].inward = {kRhombusCos * inward.x - kRhombusSin * along.x,
+                                         kRhombusCos * inward.y - kRhombusSin * along.y};
+        boundSides_[6 + e] = {inward, edgeMargin_ - (inward.x * u.x + inward.y * u.y)};
     }
-    for (std::size_t k = 0; k < inward.size(); ++k) {
+    for (std::size_t k = 0; k < 6; ++k) {
+        const PlanePoint& inward = boundSides_[k].inward;
         double least = 0;  // the first corner, at the origin
-        for (const PlanePoint& p : points) least = std::min(least, inward[k].x * p.x + inward[k].y * p.y);
-        boundSides_[k] = {inward[k], -least};
+        for (const PlanePoint& p : points) least = std::min(least, inward.x * p.x + inward.y * p.y);
+        boundSides_[k].beyond = -least;
     }
-    boundBox_ = BoxAround(points);
+    boundBox_ = BoxAround(cut);
     hasBound_ = true;
 }
 

@@ -63,7 +63,7 @@ private:
     PlanePoint plane_[3];
     double toInnerDistance_[3] = {};
     double edgeMargin_ = 0.0;
-    std::array<BoundSide, 6> boundSides_{};
+    std::array<BoundSide, 9> boundSides_{};
     PlaneBox boundBox_{};
     bool hasBound_ = false;
 };
