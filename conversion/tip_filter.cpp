@@ -171,27 +171,14 @@ Vector3 SmallestSphereCentre(const Vector3& a, const Vector3& b, const Vector3& 
 
 double TipFilter::BoundMargin() { return kNearCorner; }
 
-// The lines along the rhombi's sides, each moved out to hold the corners and
-// the rhombi's other corners, as offsets from the first corner: where the
-// hull is the hexagon of the corners and the rhombi's outer corners, as it is
-// unless a corner's angle nears 180 degrees or a thin triangle's inner
-// rhombus corner reaches past another edge, these lines are its sides; else
-// the lines still hold every corner, so the hull, only less tightly. Then
-// the edges' lines moved out by the lens's width, and the box of the
-// rhombi cut to the arcs' height.
+// The edges' lines moved out by the lens's width, and the box of the rhombi
+// cut to the arcs' height, as offsets from the first corner.
 void TipFilter::MakeBound(const double (&length)[3], int turn) {
-    std::array<PlanePoint, 9> points{};
     std::array<PlanePoint, 15> cut{};
     for (std::size_t e = 0; e < 3; ++e) {
-        const PlanePoint u{plane_[e].x - plane_[0].x, plane_[e].y - plane_[0].y};
-        const PlanePoint& next = plane_[(e + 1) % 3];
-        const PlanePoint v{next.x - plane_[0].x, next.y - plane_[0].y};
+        const PlanePoint u = Offset(e);
+        const PlanePoint v = Offset((e + 1) % 3);
         const PlanePoint edge{v.x - u.x, v.y - u.y};
-        const PlanePoint middle{(u.x + v.x) / 2, (u.y + v.y) / 2};
-        const PlanePoint off{-edge.y * kRhombusSlope / 2, edge.x * kRhombusSlope / 2};
-        points[3 * e] = u;
-        points[3 * e + 1] = {middle.x + off.x, middle.y + off.y};
-        points[3 * e + 2] = {middle.x - off.x, middle.y - off.y};
         // Where the rhombus's sides reach the arcs' height, on either side.
         const double in = kRhombusHeight / kRhombusSlope;
         const PlanePoint up{-edge.y * kRhombusHeight, edge.x * kRhombusHeight};
@@ -202,24 +189,47 @@ void TipFilter::MakeBound(const double (&length)[3], int turn) {
         cut[5 * e + 2] = {from.x - up.x, from.y - up.y};
         cut[5 * e + 3] = {to.x + up.x, to.y + up.y};
         cut[5 * e + 4] = {to.x - up.x, to.y - up.y};
-        // The edge's direction and inward normal; the sides from its start
-        // and to its end turn out by the rhombus's angle.
-        const PlanePoint along{edge.x / length[e], edge.y / length[e]};
-        const PlanePoint inward{-turn * along.y, turn * along.x};
-        boundSides_[2 * e].inward = {kRhombusCos * inward.x + kRhombusSin * along.x,
-                                     kRhombusCos * inward.y + kRhombusSin * along.y};
-        boundSides_[2 * e + 1].inward = {kRhombusCos * inward.x - kRhombusSin * along.x,
-                                         kRhombusCos * inward.y - kRhombusSin * along.y};
-        boundSides_[6 + e] = {inward, edgeMargin_ - (inward.x * u.x + inward.y * u.y)};
-    }
-    for (std::size_t k = 0; k < 6; ++k) {
-        const PlanePoint& inward = boundSides_[k].inward;
-        double least = 0;  // the first corner, at the origin
-        for (const PlanePoint& p : points) least = std::min(least, inward.x * p.x + inward.y * p.y);
-        boundSides_[k].beyond = -least;
+        along_[e] = {edge.x / length[e], edge.y / length[e]};
+        const PlanePoint inward{-turn * along_[e].y, turn * along_[e].x};
+        boundSides_[e] = {inward, edgeMargin_ - (inward.x * u.x + inward.y * u.y)};
     }
     boundBox_ = BoxAround(cut);
     hasBound_ = true;
+}
+
+PlanePoint TipFilter::Offset(std::size_t corner) const {
+    return {plane_[corner].x - plane_[0].x, plane_[corner].y - plane_[0].y};
+}
+
+// Each edge's two lines turn out by the rhombus's angle from its direction,
+// one through each end, and are moved out to hold the corners and the
+// rhombi's other corners: where the hull is the hexagon of the corners and
+// the rhombi's outer corners, as it is unless a corner's angle nears 180
+// degrees or a thin triangle's inner rhombus corner reaches past another
+// edge, these lines are its sides; else they still hold every corner, so
+// the hull, only less tightly.
+std::array<TipFilter::BoundSide, 6> TipFilter::WedgeSides() const {
+    std::array<PlanePoint, 9> points{};
+    for (std::size_t e = 0; e < 3; ++e) {
+        const PlanePoint u = Offset(e);
+        const PlanePoint v = Offset((e + 1) % 3);
+        const PlanePoint middle{(u.x + v.x) / 2, (u.y + v.y) / 2};
+        const PlanePoint off{-(v.y - u.y) * kRhombusSlope / 2, (v.x - u.x) * kRhombusSlope / 2};
+        points[3 * e] = u;
+        points[3 * e + 1] = {middle.x + off.x, middle.y + off.y};
+        points[3 * e + 2] = {middle.x - off.x, middle.y - off.y};
+    }
+    std::array<BoundSide, 6> sides{};
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+        const PlanePoint& along = along_[k / 2];
+        const PlanePoint& in = boundSides_[k / 2].inward;
+        const double turn = k % 2 == 0 ? kRhombusSin : -kRhombusSin;
+        const PlanePoint inward{kRhombusCos * in.x + turn * along.x, kRhombusCos * in.y + turn * along.y};
+        double least = 0;  // the first corner, at the origin
+        for (const PlanePoint& p : points) least = std::min(least, inward.x * p.x + inward.y * p.y);
+        sides[k] = {inward, -least};
+    }
+    return sides;
 }
 
 TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)

@@ -37,17 +37,22 @@ public:
     // the bound reaches (q, an offset from the first corner, lies on the inner
     // side where inward.q >= -beyond), and the bound's box as such offsets:
     // a point of that plane within the sphere more than BoundMargin()
-    // outside any of them is left out. Empty where there is none.
+    // outside any of them is left out. BoundSides() are the edges' lines,
+    // empty where there is no bound; WedgeSides(), made when asked, also
+    // leave out what lies beside the corners, only where there is one.
     struct BoundSide {
         PlanePoint inward;
         double beyond;
     };
     std::span<const BoundSide> BoundSides() const { return {boundSides_.data(), hasBound_ ? boundSides_.size() : 0}; }
+    std::array<BoundSide, 6> WedgeSides() const;
     const PlaneBox& BoundBox() const { return boundBox_; }
     static double BoundMargin();
 
 private:
     void MakeBound(const double (&length)[3], int turn);
+    // A corner seen along the shared axis, as an offset from the first.
+    PlanePoint Offset(std::size_t corner) const;
     bool BeyondAnEdgeInPlane(const Vector3& p) const;
     TipVerdict JudgeAngleSum(const Vector3& p) const;
 
@@ -63,7 +68,8 @@ private:
     PlanePoint plane_[3];
     double toInnerDistance_[3] = {};
     double edgeMargin_ = 0.0;
-    std::array<BoundSide, 9> boundSides_{};
+    PlanePoint along_[3] = {};  // the edges' unit directions
+    std::array<BoundSide, 3> boundSides_{};
     PlaneBox boundBox_{};
     bool hasBound_ = false;
 };

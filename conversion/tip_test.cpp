@@ -97,13 +97,19 @@ PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a
     const double extent = std::max(
         {reach, std::fabs(box.minX), std::fabs(box.maxX), std::fabs(box.minY), std::fabs(box.maxY)});
     region.box = Intersection(region.box, box.Widened(kBoxSlack * extent + TipFilter::BoundMargin()));
-    for (std::size_t k = 0; k < sides.size(); ++k)
-        region.sides[k] = {origin, sides[k].inward, kBoxSlack * reach + TipFilter::BoundMargin() + sides[k].beyond};
-    region.sideCount = sides.size();
+    AddSides(region, sides, origin);
     // The corners lie in the triangle, which the bound holds.
     region.held = {origin, Plane(nodes_.Prev(a)), Plane(nodes_.Next(a))};
     region.heldCount = 3;
     return region;
+}
+
+// The filter's lines as the region's sides, each moved out as the box is.
+void Triangulation::AddSides(PlaneRegion& region, std::span<const TipFilter::BoundSide> sides,
+                             const PlanePoint& origin) {
+    const double slack = kBoxSlack * std::sqrt(region.reachSquared) + TipFilter::BoundMargin();
+    for (const TipFilter::BoundSide& side : sides)
+        region.sides[region.sideCount++] = {origin, side.inward, slack + side.beyond};
 }
 
 // A place alone at its site is asked about once a tip test, so only shared
@@ -230,7 +236,7 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
             const double reach = least * (1 + 4 * kDistanceTolerance);
             return std::max(reach * reach, kSmallestTrustedSquare);
         };
-        const PlaneRegion region = TipTestRegion(filter, a);
+        PlaneRegion region = TipTestRegion(filter, a);
         // The part holds no point before its tip along the search axis.
         PlaneBox across = region.box;
         double& from = axis_ != 1 ? across.minX : across.minY;
@@ -243,14 +249,32 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
             slab = SlabFromTip(order_, static_cast<std::size_t>(tipRank), high);
         else if (const auto whole = order_.Slab(across); whole.second - whole.first <= kSlabScan)
             slab = whole;
+        // The lines beside the corners cost more than the rest of the region
+        // together, and leave out only points that lie in its box and near a
+        // corner: a scan makes them when it first meets another such point.
+        bool wedged = false;
+        const auto wedge = [&] {
+            if (!wedged && region.sideCount != 0) AddSides(region, filter.WedgeSides(), Plane(a));
+            wedged = true;
+        };
         if (slab) {
             const auto [first, last] = *slab;
-            // Few places lie across the region: all it holds are judged.
+            // Few places lie across the region: all it holds are judged. It
+            // holds the corners; a place the part no longer holds has nothing
+            // to judge.
             for (auto rank = first; rank < last; ++rank) {
                 const auto place = static_cast<std::size_t>(order_.PlaceAt(rank));
-                if (places_.indexed[place] && region.Holds(places_.plane[place])) judgePlace(place);
+                if (!places_.indexed[place] || !region.Holds(places_.plane[place])) continue;
+                const std::int32_t d = nodes_.NodeAt(place, part.id);
+                if (d == kNone) continue;
+                if (d != a && d != b && d != c) {
+                    wedge();
+                    if (!region.Holds(places_.plane[place])) continue;
+                }
+                judge(d);
             }
         } else {
+            wedge();
             // Where places share sites, the index of sites: a site's nodes
             // all lie where it does, so none is missed inside.
             const bool bySite = touching_.sites.has_value();

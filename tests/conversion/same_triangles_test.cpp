@@ -601,8 +601,11 @@ TEST(TipFilter, BoundHoldsEveryPointNotLeftOutInTheCornersPlane) {
             const PlanePoint q{p[0] - corners.a[0], p[1] - corners.a[1]};
             const PlaneBox& box = filter.BoundBox();
             ASSERT_TRUE(box.Widened(slack).Meets({q.x, q.y, q.x, q.y})) << p[0] << ", " << p[1];
-            for (const TipFilter::BoundSide& side : filter.BoundSides())
-                ASSERT_GE(side.inward.x * q.x + side.inward.y * q.y, -side.beyond - slack) << p[0] << ", " << p[1];
+            const auto holds = [&](const TipFilter::BoundSide& side) {
+                return side.inward.x * q.x + side.inward.y * q.y >= -side.beyond - slack;
+            };
+            for (const TipFilter::BoundSide& side : filter.BoundSides()) ASSERT_TRUE(holds(side)) << p[0] << ", " << p[1];
+            for (const TipFilter::BoundSide& side : filter.WedgeSides()) ASSERT_TRUE(holds(side)) << p[0] << ", " << p[1];
         }
         EXPECT_GT(kept, 1000);
     }
