@@ -54,8 +54,7 @@
 // corner: so a point more than kNearCorner outside the convex hull of the
 // triangle and the rhombi, or outside any line that holds that hull, is left
 // out, and so is one outside the box of the triangle and the rhombi cut to
-// the arcs' height. Such a cut rhombus reaches at most 0.00223 L beyond any
-// edge's line, within the 0.0023 L above.
+// the arcs' height.
 //
 // Our own sum. Nearer points we measure ourselves, first at a glance: let
 // u, v, w be the unit vectors from P to the corners. The angles are the sides
@@ -171,8 +170,8 @@ Vector3 SmallestSphereCentre(const Vector3& a, const Vector3& b, const Vector3& 
 
 double TipFilter::BoundMargin() { return kNearCorner; }
 
-// The edges' lines moved out by the lens's width, and the box of the rhombi
-// cut to the arcs' height, as offsets from the first corner.
+// The box of the rhombi cut to the arcs' height, as offsets from the first
+// corner, and the edges' directions and inward normals for the lines.
 void TipFilter::MakeBound(const double (&length)[3], int turn) {
     std::array<PlanePoint, 15> cut{};
     for (std::size_t e = 0; e < 3; ++e) {
@@ -190,8 +189,7 @@ void TipFilter::MakeBound(const double (&length)[3], int turn) {
         cut[5 * e + 3] = {to.x + up.x, to.y + up.y};
         cut[5 * e + 4] = {to.x - up.x, to.y - up.y};
         along_[e] = {edge.x / length[e], edge.y / length[e]};
-        const PlanePoint inward{-turn * along_[e].y, turn * along_[e].x};
-        boundSides_[e] = {inward, edgeMargin_ - (inward.x * u.x + inward.y * u.y)};
+        inward_[e] = {-turn * along_[e].y, turn * along_[e].x};
     }
     boundBox_ = BoxAround(cut);
     hasBound_ = true;
@@ -208,7 +206,7 @@ PlanePoint TipFilter::Offset(std::size_t corner) const {
 // degrees or a thin triangle's inner rhombus corner reaches past another
 // edge, these lines are its sides; else they still hold every corner, so
 // the hull, only less tightly.
-std::array<TipFilter::BoundSide, 6> TipFilter::WedgeSides() const {
+std::array<TipFilter::BoundSide, 6> TipFilter::BoundSides() const {
     std::array<PlanePoint, 9> points{};
     for (std::size_t e = 0; e < 3; ++e) {
         const PlanePoint u = Offset(e);
@@ -222,7 +220,7 @@ std::array<TipFilter::BoundSide, 6> TipFilter::WedgeSides() const {
     std::array<BoundSide, 6> sides{};
     for (std::size_t k = 0; k < sides.size(); ++k) {
         const PlanePoint& along = along_[k / 2];
-        const PlanePoint& in = boundSides_[k / 2].inward;
+        const PlanePoint& in = inward_[k / 2];
         const double turn = k % 2 == 0 ? kRhombusSin : -kRhombusSin;
         const PlanePoint inward{kRhombusCos * in.x + turn * along.x, kRhombusCos * in.y + turn * along.y};
         double least = 0;  // the first corner, at the origin

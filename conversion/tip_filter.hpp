@@ -32,21 +32,19 @@ public:
     // The axis whose coordinate the corners share when points in their plane
     // are left out by their place in it, or -1.
     std::int32_t SharedAxis() const { return sharedAxis_; }
-    // Seen along SharedAxis(), lines that hold the bound in the plane, each
-    // as a unit inward normal and how far beyond it, from the first corner,
-    // the bound reaches (q, an offset from the first corner, lies on the inner
-    // side where inward.q >= -beyond), and the bound's box as such offsets:
-    // a point of that plane within the sphere more than BoundMargin()
-    // outside any of them is left out. BoundSides() are the edges' lines,
-    // empty where there is no bound; WedgeSides(), made when asked, also
-    // leave out what lies beside the corners, only where there is one.
+    // Seen along SharedAxis(), where there is a bound in the plane, its box
+    // and lines that hold it, each as a unit inward normal and how far
+    // beyond it, from the first corner, the bound reaches (q, an offset from
+    // the first corner, lies on the inner side where inward.q >= -beyond),
+    // the lines made when asked: a point of that plane within the sphere
+    // more than BoundMargin() outside any of them is left out.
     struct BoundSide {
         PlanePoint inward;
         double beyond;
     };
-    std::span<const BoundSide> BoundSides() const { return {boundSides_.data(), hasBound_ ? boundSides_.size() : 0}; }
-    std::array<BoundSide, 6> WedgeSides() const;
+    bool HasBound() const { return hasBound_; }
     const PlaneBox& BoundBox() const { return boundBox_; }
+    std::array<BoundSide, 6> BoundSides() const;
     static double BoundMargin();
 
 private:
@@ -68,8 +66,8 @@ private:
     PlanePoint plane_[3];
     double toInnerDistance_[3] = {};
     double edgeMargin_ = 0.0;
-    PlanePoint along_[3] = {};  // the edges' unit directions
-    std::array<BoundSide, 3> boundSides_{};
+    PlanePoint along_[3] = {};   // the edges' unit directions
+    PlanePoint inward_[3] = {};  // and their inward normals
     PlaneBox boundBox_{};
     bool hasBound_ = false;
 };

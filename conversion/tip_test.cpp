@@ -88,8 +88,7 @@ PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a
     const PlanePoint centre = DropAxis(filter.Centre(), axis_);
     const double reach = std::sqrt(filter.ReachSquared()) * (1 + kBoxSlack);
     PlaneRegion region{{centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach}, centre, reach * reach};
-    const std::span<const TipFilter::BoundSide> sides = filter.BoundSides();
-    if (!flat_ || filter.SharedAxis() != axis_ || sides.empty()) return region;
+    if (!UsesBound(filter)) return region;
     const PlanePoint& origin = Plane(a);
     const PlaneBox& offsets = filter.BoundBox();
     const PlaneBox box{origin.x + offsets.minX, origin.y + offsets.minY, origin.x + offsets.maxX,
@@ -97,19 +96,21 @@ PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a
     const double extent = std::max(
         {reach, std::fabs(box.minX), std::fabs(box.maxX), std::fabs(box.minY), std::fabs(box.maxY)});
     region.box = Intersection(region.box, box.Widened(kBoxSlack * extent + TipFilter::BoundMargin()));
-    AddSides(region, sides, origin);
     // The corners lie in the triangle, which the bound holds.
     region.held = {origin, Plane(nodes_.Prev(a)), Plane(nodes_.Next(a))};
     region.heldCount = 3;
     return region;
 }
 
+bool Triangulation::UsesBound(const TipFilter& filter) const {
+    return flat_ && filter.SharedAxis() == axis_ && filter.HasBound();
+}
+
 // The filter's lines as the region's sides, each moved out as the box is.
-void Triangulation::AddSides(PlaneRegion& region, std::span<const TipFilter::BoundSide> sides,
-                             const PlanePoint& origin) {
+void Triangulation::AddBoundSides(PlaneRegion& region, const TipFilter& filter, std::int32_t a) const {
     const double slack = kBoxSlack * std::sqrt(region.reachSquared) + TipFilter::BoundMargin();
-    for (const TipFilter::BoundSide& side : sides)
-        region.sides[region.sideCount++] = {origin, side.inward, slack + side.beyond};
+    for (const TipFilter::BoundSide& side : filter.BoundSides())
+        region.sides[region.sideCount++] = {Plane(a), side.inward, slack + side.beyond};
 }
 
 // A place alone at its site is asked about once a tip test, so only shared
@@ -249,12 +250,12 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
             slab = SlabFromTip(order_, static_cast<std::size_t>(tipRank), high);
         else if (const auto whole = order_.Slab(across); whole.second - whole.first <= kSlabScan)
             slab = whole;
-        // The lines beside the corners cost more than the rest of the region
-        // together, and leave out only points that lie in its box and near a
-        // corner: a scan makes them when it first meets another such point.
-        bool wedged = false;
+        // The bound's lines cost more than the rest of the region together,
+        // and leave out only points that lie in its box, near a corner: a
+        // scan makes them when it first meets such a point of the part.
+        bool wedged = !UsesBound(filter);
         const auto wedge = [&] {
-            if (!wedged && region.sideCount != 0) AddSides(region, filter.WedgeSides(), Plane(a));
+            if (!wedged) AddBoundSides(region, filter, a);
             wedged = true;
         };
         if (slab) {

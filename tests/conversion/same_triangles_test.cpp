@@ -583,7 +583,7 @@ TEST(TipFilter, BoundHoldsEveryPointNotLeftOutInTheCornersPlane) {
         const Vector3 at[3] = {corners.a, corners.b, corners.c};
         const TipFilter filter(corners.a, corners.b, corners.c);
         ASSERT_EQ(filter.SharedAxis(), 2);
-        ASSERT_FALSE(filter.BoundSides().empty());
+        ASSERT_TRUE(filter.HasBound());
         const double scale = std::hypot(corners.c[0] - corners.a[0], corners.c[1] - corners.a[1]);
         const double slack = 1e-9 * scale;
         int kept = 0;
@@ -605,7 +605,6 @@ TEST(TipFilter, BoundHoldsEveryPointNotLeftOutInTheCornersPlane) {
                 return side.inward.x * q.x + side.inward.y * q.y >= -side.beyond - slack;
             };
             for (const TipFilter::BoundSide& side : filter.BoundSides()) ASSERT_TRUE(holds(side)) << p[0] << ", " << p[1];
-            for (const TipFilter::BoundSide& side : filter.WedgeSides()) ASSERT_TRUE(holds(side)) << p[0] << ", " << p[1];
         }
         EXPECT_GT(kept, 1000);
     }
