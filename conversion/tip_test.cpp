@@ -39,8 +39,8 @@ PlaneBox Intersection(const PlaneBox& p, const PlaneBox& q) {
 template <class Before>
 std::size_t FirstRankNot(const PlaceOrder& order, std::size_t low, std::size_t high, Before&& before) {
     const auto ranks = std::views::iota(low, high);
-    const auto found =
-        std::ranges::partition_point(ranks, [&](std::size_t rank) { return before(order.CoordinateAt(rank)); });
+    const auto found = std::ranges::partition_point(ranks,
+                                                    [&](std::size_t rank) { return before(order.CoordinateAt(rank)); });
     return found == ranks.end() ? high : *found;
 }
 
@@ -51,14 +51,13 @@ std::size_t FirstRankNot(const PlaceOrder& order, std::size_t low, std::size_t h
 // first. A slab wider than that comes back as nothing, and is searched
 // through the index. On a long outline the slab is a few places beside the
 // tip, and a search of the whole order would cost more than looking at them.
-std::optional<std::pair<std::size_t, std::size_t>> SlabFromTip(const PlaceOrder& order, std::size_t rank,
-                                                                double high) {
+std::optional<std::pair<std::size_t, std::size_t>> SlabFromTip(const PlaceOrder& order, std::size_t rank, double high) {
     const auto at = [&](std::size_t r) { return order.CoordinateAt(r); };
     const double x = at(rank);
     std::size_t step = 1;
     while (step <= rank && !(at(rank - step) < x)) step *= 2;
-    const std::size_t first =
-        FirstRankNot(order, step <= rank ? rank - step + 1 : 0, rank, [x](double along) { return along < x; });
+    const std::size_t first = FirstRankNot(order, step <= rank ? rank - step + 1 : 0, rank,
+                                           [x](double along) { return along < x; });
     const std::size_t end = std::min(order.Size(), first + kSlabScan + 1);
     if (end <= rank) return std::nullopt;
     const std::size_t last = FirstRankNot(order, rank, end, [high](double along) { return !(high < along); });

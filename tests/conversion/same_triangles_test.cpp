@@ -604,7 +604,8 @@ TEST(TipFilter, BoundHoldsEveryPointNotLeftOutInTheCornersPlane) {
             const auto holds = [&](const TipFilter::BoundSide& side) {
                 return side.inward.x * q.x + side.inward.y * q.y >= -side.beyond - slack;
             };
-            for (const TipFilter::BoundSide& side : filter.BoundSides()) ASSERT_TRUE(holds(side)) << p[0] << ", " << p[1];
+            for (const TipFilter::BoundSide& side : filter.BoundSides())
+                ASSERT_TRUE(holds(side)) << p[0] << ", " << p[1];
         }
         EXPECT_GT(kept, 1000);
     }
