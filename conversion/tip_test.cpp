@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <ranges>
 #include <utility>
 
 #include "conversion/tolerances.hpp"
@@ -38,10 +37,16 @@ PlaneBox Intersection(const PlaneBox& p, const PlaneBox& q) {
 // place sought, else `high`.
 template <class Before>
 std::size_t FirstRankNot(const PlaceOrder& order, std::size_t low, std::size_t high, Before&& before) {
-    const auto ranks = std::views::iota(low, high);
-    const auto found = std::ranges::partition_point(ranks,
-                                                    [&](std::size_t rank) { return before(order.CoordinateAt(rank)); });
-    return found == ranks.end() ? high : *found;
+    for (std::size_t count = high - low; count > 0;) {
+        const std::size_t half = count / 2;
+        if (before(order.CoordinateAt(low + half))) {
+            low += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return low;
 }
 
 // The ranks, first to one past the last, of the places from the tip's rank's
