@@ -45,12 +45,16 @@
 // that meet the segment at t, so between the segment and those arcs'
 // tangents there: in the rhombus on the segment with angles t at its ends,
 // whose other corners lie half the segment's length times tan t off its
-// midpoint. With tan t = 0.01 (t = 0.5729), a point outside the convex hull
-// of the corners and the three rhombi has an angle sum below 360 - 2t =
-// 358.85 degrees, well below the threshold beyond our rounding, and within
-// the sphere its squares are finite (we use the bound only where 4 (1.2 R)^2
+// midpoint; and within the arcs' height, half the length times tan(t / 2),
+// of the segment. With tan t = 0.0089 (t = 0.5099), a point outside the
+// triangle and the three rhombi has an angle sum below 360 - 2t = 358.98
+// degrees, well below the threshold beyond our rounding, and within the
+// sphere its squares are finite (we use the bound only where 4 (1.2 R)^2
 // is); they are trusted too unless the point lies within kNearCorner of a
-// corner: so a point more than kNearCorner outside that hull is left out.
+// corner: so a point more than kNearCorner outside the convex hull of the
+// triangle and the rhombi, or outside any line that holds that hull, is left
+// out, and so is one outside the box of the triangle and the rhombi cut to
+// the arcs' height.
 //
 // Our own sum. Nearer points we measure ourselves, first at a glance: let
 // u, v, w be the unit vectors from P to the corners. The angles are the sides
@@ -87,8 +91,12 @@ constexpr double kConeSine = 0.08;
 constexpr double kLensWidth = 0.0023;
 // Nearer than this to a corner a point's square may fall below kSmallestTrustedSquare.
 constexpr double kNearCorner = 1.1e-140;
-// tan t for the rhombi on the edges.
-constexpr double kRhombusSlope = 0.01;
+// tan t for the rhombi on the edges, and t's cosine and sine; the arcs'
+// height, at most kRhombusHeight times the edge's length.
+constexpr double kRhombusSlope = 0.0089;
+constexpr double kRhombusHeight = 0.00223;
+const double kRhombusCos = 1 / std::sqrt(1 + kRhombusSlope * kRhombusSlope);
+const double kRhombusSin = kRhombusSlope * kRhombusCos;
 
 Vector3 Minus(const Vector3& p, const Vector3& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
 double Dot(const Vector3& u, const Vector3& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
@@ -158,46 +166,68 @@ Vector3 SmallestSphereCentre(const Vector3& a, const Vector3& b, const Vector3& 
     return Circumcentre(a, b, c);
 }
 
-// The convex hull, counter-clockwise, of the points, by the monotone chain
-// with exact turns; its size comes back and its corners replace the first ones.
-std::size_t ConvexHull(std::span<PlanePoint> points) {
-    std::sort(points.begin(), points.end(),
-              [](const PlanePoint& p, const PlanePoint& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
-    std::array<PlanePoint, 18> chain{};
-    std::size_t size = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        const std::size_t start = size;
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            const PlanePoint& p = pass == 0 ? points[k] : points[points.size() - 1 - k];
-            while (size >= start + 2 && Orient(chain[size - 2], chain[size - 1], p) <= 0) --size;
-            chain[size++] = p;
-        }
-        --size;  // the last of each pass starts the other
-    }
-    std::copy_n(chain.begin(), size, points.begin());
-    return size;
-}
-
 }  // namespace
 
 double TipFilter::BoundMargin() { return kNearCorner; }
 
-// The corners and the rhombi's other corners, as offsets from the first corner.
-void TipFilter::MakeBound() {
-    std::array<PlanePoint, 9> points{};
-    std::size_t size = 0;
+// The box of the rhombi cut to the arcs' height, as offsets from the first
+// corner, and the edges' directions and inward normals for the lines.
+void TipFilter::MakeBound(const double (&length)[3], int turn) {
+    std::array<PlanePoint, 15> cut{};
     for (std::size_t e = 0; e < 3; ++e) {
-        const PlanePoint u{plane_[e].x - plane_[0].x, plane_[e].y - plane_[0].y};
-        const PlanePoint& next = plane_[(e + 1) % 3];
-        const PlanePoint v{next.x - plane_[0].x, next.y - plane_[0].y};
+        const PlanePoint u = Offset(e);
+        const PlanePoint v = Offset((e + 1) % 3);
+        const PlanePoint edge{v.x - u.x, v.y - u.y};
+        // Where the rhombus's sides reach the arcs' height, on either side.
+        const double in = kRhombusHeight / kRhombusSlope;
+        const PlanePoint up{-edge.y * kRhombusHeight, edge.x * kRhombusHeight};
+        const PlanePoint from{u.x + edge.x * in, u.y + edge.y * in};
+        const PlanePoint to{v.x - edge.x * in, v.y - edge.y * in};
+        cut[5 * e] = u;
+        cut[5 * e + 1] = {from.x + up.x, from.y + up.y};
+        cut[5 * e + 2] = {from.x - up.x, from.y - up.y};
+        cut[5 * e + 3] = {to.x + up.x, to.y + up.y};
+        cut[5 * e + 4] = {to.x - up.x, to.y - up.y};
+        along_[e] = {edge.x / length[e], edge.y / length[e]};
+        inward_[e] = {-turn * along_[e].y, turn * along_[e].x};
+    }
+    boundBox_ = BoxAround(cut);
+    hasBound_ = true;
+}
+
+PlanePoint TipFilter::Offset(std::size_t corner) const {
+    return {plane_[corner].x - plane_[0].x, plane_[corner].y - plane_[0].y};
+}
+
+// Each edge's two lines turn out by the rhombus's angle from its direction,
+// one through each end, and are moved out to hold the corners and the
+// rhombi's other corners: where the hull is the hexagon of the corners and
+// the rhombi's outer corners, as it is unless a corner's angle nears 180
+// degrees or a thin triangle's inner rhombus corner reaches past another
+// edge, these lines are its sides; else they still hold every corner, so
+// the hull, only less tightly.
+std::array<TipFilter::BoundSide, 6> TipFilter::BoundSides() const {
+    std::array<PlanePoint, 9> points{};
+    for (std::size_t e = 0; e < 3; ++e) {
+        const PlanePoint u = Offset(e);
+        const PlanePoint v = Offset((e + 1) % 3);
         const PlanePoint middle{(u.x + v.x) / 2, (u.y + v.y) / 2};
         const PlanePoint off{-(v.y - u.y) * kRhombusSlope / 2, (v.x - u.x) * kRhombusSlope / 2};
-        points[size++] = u;
-        points[size++] = {middle.x + off.x, middle.y + off.y};
-        points[size++] = {middle.x - off.x, middle.y - off.y};
+        points[3 * e] = u;
+        points[3 * e + 1] = {middle.x + off.x, middle.y + off.y};
+        points[3 * e + 2] = {middle.x - off.x, middle.y - off.y};
     }
-    boundSize_ = ConvexHull(points);
-    std::copy_n(points.begin(), boundSize_, bound_.begin());
+    std::array<BoundSide, 6> sides{};
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+        const PlanePoint& along = along_[k / 2];
+        const PlanePoint& in = inward_[k / 2];
+        const double turn = k % 2 == 0 ? kRhombusSin : -kRhombusSin;
+        const PlanePoint inward{kRhombusCos * in.x + turn * along.x, kRhombusCos * in.y + turn * along.y};
+        double least = 0;  // the first corner, at the origin
+        for (const PlanePoint& p : points) least = std::min(least, inward.x * p.x + inward.y * p.y);
+        sides[k] = {inward, -least};
+    }
+    return sides;
 }
 
 TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
@@ -214,17 +244,14 @@ TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
         plane_[2] = DropAxis(c, k);
         const int turn = Orient(plane_[0], plane_[1], plane_[2]);
         if (turn == 0) break;
-        double longest = 0;
+        double length[3];
         for (std::size_t e = 0; e < 3; ++e) {
-            const PlanePoint& u = plane_[e];
-            const PlanePoint& v = plane_[(e + 1) % 3];
-            const double length = SegmentLength(u, v);
-            toInnerDistance_[e] = turn / length;
-            longest = std::max(longest, length);
+            length[e] = SegmentLength(plane_[e], plane_[(e + 1) % 3]);
+            toInnerDistance_[e] = turn / length[e];
         }
         sharedAxis_ = k;
-        edgeMargin_ = kLensWidth * longest;
-        if (std::isfinite(4 * reachSquared_)) MakeBound();
+        edgeMargin_ = kLensWidth * std::max({length[0], length[1], length[2]});
+        if (std::isfinite(4 * reachSquared_)) MakeBound(length, turn);
         break;
     }
 }

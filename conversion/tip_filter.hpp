@@ -9,6 +9,7 @@
 
 #include "contract/host_services.hpp"
 #include "conversion/exact_orient.hpp"
+#include "conversion/point_index.hpp"
 
 namespace zan {
 
@@ -31,15 +32,25 @@ public:
     // The axis whose coordinate the corners share when points in their plane
     // are left out by their place in it, or -1.
     std::int32_t SharedAxis() const { return sharedAxis_; }
-    // Seen along SharedAxis(), the corners, counter-clockwise, of the bound in
-    // the plane as offsets from the first corner: a point of that plane
-    // within the sphere more than BoundMargin() outside it is left out.
-    // Empty where there is none.
-    std::span<const PlanePoint> Bound() const { return {bound_.data(), boundSize_}; }
+    // Seen along SharedAxis(), where there is a bound in the plane, its box
+    // and lines that hold it, each as a unit inward normal and how far
+    // beyond it, from the first corner, the bound reaches (q, an offset from
+    // the first corner, lies on the inner side where inward.q >= -beyond),
+    // the lines made when asked: a point of that plane within the sphere
+    // more than BoundMargin() outside any of them is left out.
+    struct BoundSide {
+        PlanePoint inward;
+        double beyond;
+    };
+    bool HasBound() const { return hasBound_; }
+    const PlaneBox& BoundBox() const { return boundBox_; }
+    std::array<BoundSide, 6> BoundSides() const;
     static double BoundMargin();
 
 private:
-    void MakeBound();
+    void MakeBound(const double (&length)[3], int turn);
+    // A corner seen along the shared axis, as an offset from the first.
+    PlanePoint Offset(std::size_t corner) const;
     bool BeyondAnEdgeInPlane(const Vector3& p) const;
     TipVerdict JudgeAngleSum(const Vector3& p) const;
 
@@ -55,8 +66,10 @@ private:
     PlanePoint plane_[3];
     double toInnerDistance_[3] = {};
     double edgeMargin_ = 0.0;
-    std::array<PlanePoint, 9> bound_{};
-    std::size_t boundSize_ = 0;
+    PlanePoint along_[3] = {};   // the edges' unit directions
+    PlanePoint inward_[3] = {};  // and their inward normals
+    PlaneBox boundBox_{};
+    bool hasBound_ = false;
 };
 
 }  // namespace zan

@@ -3,6 +3,8 @@
 // for the host's wherever it decides the host's answer (tip_filter.hpp).
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "conversion/tolerances.hpp"
 #include "conversion/triangulation.hpp"
@@ -31,6 +33,44 @@ PlaneBox Intersection(const PlaneBox& p, const PlaneBox& q) {
     return {std::max(p.minX, q.minX), std::max(p.minY, q.minY), std::min(p.maxX, q.maxX), std::min(p.maxY, q.maxY)};
 }
 
+// The first rank from `low` up to `high` whose coordinate is not `before` the
+// place sought, else `high`.
+template <class Before>
+std::size_t FirstRankNot(const PlaceOrder& order, std::size_t low, std::size_t high, Before&& before) {
+    for (std::size_t count = high - low; count > 0;) {
+        const std::size_t half = count / 2;
+        if (before(order.CoordinateAt(low + half))) {
+            low += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return low;
+}
+
+// The ranks, first to one past the last, of the places from the tip's rank's
+// coordinate to `high` along the search axis, as PlaceOrder::Slab finds them,
+// looked for from the tip's rank outwards: back in growing steps over the
+// places that share its coordinate, on to at most kSlabScan places from the
+// first. A slab wider than that comes back as nothing, and is searched
+// through the index. On a long outline the slab is a few places beside the
+// tip, and a search of the whole order would cost more than looking at them.
+std::optional<std::pair<std::size_t, std::size_t>> SlabFromTip(const PlaceOrder& order, std::size_t rank, double high) {
+    const auto at = [&](std::size_t r) { return order.CoordinateAt(r); };
+    const double x = at(rank);
+    std::size_t step = 1;
+    while (step <= rank && !(at(rank - step) < x)) step *= 2;
+    const std::size_t first = FirstRankNot(order, step <= rank ? rank - step + 1 : 0, rank,
+                                           [x](double along) { return along < x; });
+    const std::size_t end = std::min(order.Size(), first + kSlabScan + 1);
+    if (end <= rank) return std::nullopt;
+    const std::size_t last = FirstRankNot(order, rank, end, [high](double along) { return !(high < along); });
+    // All those looked at lie within: the slab may reach farther.
+    if (last == end && end < order.Size()) return std::nullopt;
+    return std::pair{first, last};
+}
+
 }  // namespace
 
 // A region, seen along the axis, that holds every point the filter does not
@@ -42,8 +82,8 @@ PlaneBox Intersection(const PlaneBox& p, const PlaneBox& q) {
 // its reach of the sphere's centre: the disk and its box. On an outline flat
 // along the axis, when the filter looks at the triangle in that plane, it
 // also lies at most BoundMargin() outside the filter's bound: on the inner
-// side of each of the bound's sides moved out by that, and in the bound's
-// box. Each is widened by kBoxSlack of the reach (the box of its extent),
+// side of each of the lines that hold the bound moved out by that, and in
+// the bound's box. Each is widened by kBoxSlack of the reach (the box of its extent),
 // ten million times the rounding of the filter's distances and of ours: both
 // are taken from a corner or the centre, within the disk's box, a few units
 // in the last place of the reach. So the region holds every such point, and
@@ -52,28 +92,29 @@ PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a
     const PlanePoint centre = DropAxis(filter.Centre(), axis_);
     const double reach = std::sqrt(filter.ReachSquared()) * (1 + kBoxSlack);
     PlaneRegion region{{centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach}, centre, reach * reach};
-    const std::span<const PlanePoint> bound = filter.Bound();
-    if (!flat_ || filter.SharedAxis() != axis_ || bound.empty()) return region;
+    if (!UsesBound(filter)) return region;
     const PlanePoint& origin = Plane(a);
-    const PlaneBox offsets = BoxAround(bound);
+    const PlaneBox& offsets = filter.BoundBox();
     const PlaneBox box{origin.x + offsets.minX, origin.y + offsets.minY, origin.x + offsets.maxX,
                        origin.y + offsets.maxY};
     const double extent = std::max(
         {reach, std::fabs(box.minX), std::fabs(box.maxX), std::fabs(box.minY), std::fabs(box.maxY)});
     region.box = Intersection(region.box, box.Widened(kBoxSlack * extent + TipFilter::BoundMargin()));
-    for (std::size_t k = 0; k < bound.size(); ++k) {
-        const PlanePoint& u = bound[k];
-        const PlanePoint& v = bound[(k + 1) % bound.size()];
-        const double length = SegmentLength(u, v);
-        const PlanePoint inward{-(v.y - u.y) / length, (v.x - u.x) / length};
-        region.sides[k] = {origin, inward,
-                           kBoxSlack * reach + TipFilter::BoundMargin() - (inward.x * u.x + inward.y * u.y)};
-    }
-    region.sideCount = bound.size();
     // The corners lie in the triangle, which the bound holds.
     region.held = {origin, Plane(nodes_.Prev(a)), Plane(nodes_.Next(a))};
     region.heldCount = 3;
     return region;
+}
+
+bool Triangulation::UsesBound(const TipFilter& filter) const {
+    return flat_ && filter.SharedAxis() == axis_ && filter.HasBound();
+}
+
+// The filter's lines as the region's sides, each moved out as the box is.
+void Triangulation::AddBoundSides(PlaneRegion& region, const TipFilter& filter, std::int32_t a) const {
+    const double slack = kBoxSlack * std::sqrt(region.reachSquared) + TipFilter::BoundMargin();
+    for (const TipFilter::BoundSide& side : filter.BoundSides())
+        region.sides[region.sideCount++] = {Plane(a), side.inward, slack + side.beyond};
 }
 
 // A place alone at its site is asked about once a tip test, so only shared
@@ -200,19 +241,45 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
             const double reach = least * (1 + 4 * kDistanceTolerance);
             return std::max(reach * reach, kSmallestTrustedSquare);
         };
-        const PlaneRegion region = TipTestRegion(filter, a);
+        PlaneRegion region = TipTestRegion(filter, a);
         // The part holds no point before its tip along the search axis.
         PlaneBox across = region.box;
         double& from = axis_ != 1 ? across.minX : across.minY;
-        from = std::max(from, order_.Along(Plane(a)));
-        const auto [first, last] = order_.Slab(across);
-        if (last - first <= kSlabScan) {
-            // Few places lie across the region: all it holds are judged.
+        const double tipAlong = order_.Along(Plane(a));
+        from = std::max(from, tipAlong);
+        const double high = axis_ != 1 ? across.maxX : across.maxY;
+        const std::int32_t tipRank = order_.RankOf(nodes_.Place(a));
+        std::optional<std::pair<std::size_t, std::size_t>> slab;
+        if (from == tipAlong && tipRank != kNone && across.IsFinite() && high < kSearchStart)
+            slab = SlabFromTip(order_, static_cast<std::size_t>(tipRank), high);
+        else if (const auto whole = order_.Slab(across); whole.second - whole.first <= kSlabScan)
+            slab = whole;
+        // The bound's lines cost more than the rest of the region together,
+        // and leave out only points that lie in its box, near a corner: a
+        // scan makes them when it first meets such a point of the part.
+        bool wedged = !UsesBound(filter);
+        const auto wedge = [&] {
+            if (!wedged) AddBoundSides(region, filter, a);
+            wedged = true;
+        };
+        if (slab) {
+            const auto [first, last] = *slab;
+            // Few places lie across the region: all it holds are judged. It
+            // holds the corners; a place the part no longer holds has nothing
+            // to judge.
             for (auto rank = first; rank < last; ++rank) {
                 const auto place = static_cast<std::size_t>(order_.PlaceAt(rank));
-                if (places_.indexed[place] && region.Holds(places_.plane[place])) judgePlace(place);
+                if (!places_.indexed[place] || !region.Holds(places_.plane[place])) continue;
+                const std::int32_t d = nodes_.NodeAt(place, part.id);
+                if (d == kNone) continue;
+                if (d != a && d != b && d != c) {
+                    wedge();
+                    if (!region.Holds(places_.plane[place])) continue;
+                }
+                judge(d);
             }
         } else {
+            wedge();
             // Where places share sites, the index of sites: a site's nodes
             // all lie where it does, so none is missed inside.
             const bool bySite = touching_.sites.has_value();

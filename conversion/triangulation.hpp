@@ -84,6 +84,8 @@ private:
     // ---- The tip test (tip_test.cpp).
     std::int32_t NearestInside(const Part& part, const TipFilter& filter, std::int32_t a);
     PlaneRegion TipTestRegion(const TipFilter& filter, std::int32_t a) const;
+    bool UsesBound(const TipFilter& filter) const;
+    void AddBoundSides(PlaneRegion& region, const TipFilter& filter, std::int32_t a) const;
     bool HostSeesInside(std::int32_t d, const Vector3& A, const Vector3& B, const Vector3& C);
     double HostDistance(std::int32_t d, const Vector3& A);
     // What the host answered in this tip test about a point of a site, for

@@ -583,6 +583,59 @@ TEST(TipFilter, LeavesToTheHostThePointsItCannotMeasure) {
     EXPECT_EQ(judged(a, b, c, {0.5, 0.5 + 0.01, 0}), TipVerdict::Outside);
 }
 
+// In the plane of the corners, every point the filter does not leave out lies
+// within the bound that the tip test's search keeps to: on the inner side of
+// each of its lines and in its box. The triangles are those where the bound
+// is hardest to hold: a needle, whose inner rhombus corners reach past the
+// other long edge, corners whose angle nears 180 degrees, and a plain one;
+// the points are taken near the edges and the corners, where the sum passes
+// 359 degrees.
+TEST(TipFilter, BoundHoldsEveryPointNotLeftOutInTheCornersPlane) {
+    struct Corners {
+        const char* name;
+        Vector3 a, b, c;
+    };
+    const Corners table[] = {
+        {"plain", {0, 0, 0}, {10, 1, 0}, {3, 8, 0}},
+        {"needle", {0, 0, 0}, {0.02, 0.05, 0}, {1000, 0.01, 0}},
+        {"flat corner", {0, 0, 0}, {5, -0.02, 0}, {10, 0, 0}},
+        {"flat corner, other way round", {0, 0, 0}, {5, 0.03, 0}, {10, 0, 0}},
+        {"right", {0, 0, 0}, {4, 0, 0}, {0, 3, 0}},
+    };
+    Noise noise(11);
+    for (const Corners& corners : table) {
+        SCOPED_TRACE(corners.name);
+        const Vector3 at[3] = {corners.a, corners.b, corners.c};
+        const TipFilter filter(corners.a, corners.b, corners.c);
+        ASSERT_EQ(filter.SharedAxis(), 2);
+        ASSERT_TRUE(filter.HasBound());
+        const double scale = std::hypot(corners.c[0] - corners.a[0], corners.c[1] - corners.a[1]);
+        const double slack = 1e-9 * scale;
+        int kept = 0;
+        for (int k = 0; k < 60000; ++k) {
+            Vector3 p{0, 0, 0};
+            const Vector3& e0 = at[k % 3];
+            const Vector3& e1 = at[(k + 1) % 3];
+            const double off = scale * std::pow(10.0, noise.Between(-7, -1.5));
+            const double turn = noise.Between(0, 2 * std::numbers::pi);
+            const double t = k % 2 == 0 ? noise.Between(-0.05, 1.05) : 0.0;  // along an edge, or at a corner
+            for (std::size_t i = 0; i < 2; ++i)
+                p[i] = e0[i] + t * (e1[i] - e0[i]) + off * (i == 0 ? std::cos(turn) : std::sin(turn));
+            if (filter.Judge(p) == TipVerdict::Outside) continue;
+            ++kept;
+            const PlanePoint q{p[0] - corners.a[0], p[1] - corners.a[1]};
+            const PlaneBox& box = filter.BoundBox();
+            ASSERT_TRUE(box.Widened(slack).Meets({q.x, q.y, q.x, q.y})) << p[0] << ", " << p[1];
+            const auto holds = [&](const TipFilter::BoundSide& side) {
+                return side.inward.x * q.x + side.inward.y * q.y >= -side.beyond - slack;
+            };
+            for (const TipFilter::BoundSide& side : filter.BoundSides())
+                ASSERT_TRUE(holds(side)) << p[0] << ", " << p[1];
+        }
+        EXPECT_GT(kept, 1000);
+    }
+}
+
 // The edge to the far corner passes within 1e-151 of the point, which the
 // host sees inside; from the point both vectors' squares are finite, their
 // cross product's is not.
