@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "conversion/split_check.hpp"
 #include "conversion/tolerances.hpp"
@@ -236,6 +237,46 @@ Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int32_t a
     for (const std::int32_t i : near)
         if (inEar(i)) inEar_.push_back(i);
     return inEar_;
+}
+
+// Ranges open deepest first, then nearest a, and stay shut once the deepest
+// found so far is deeper than all they may hold; of as deep a point as
+// near, the first in list order.
+std::int32_t Triangulation::DeepestInEar(const Part& part, std::int32_t a) {
+    const std::int32_t b = Prev(a);
+    const std::int32_t c = Next(a);
+    const PlanePoint& pb = Plane(b);
+    const PlanePoint& pc = Plane(c);
+    const PlanePoint& pa = Plane(a);
+    const int side = Orient(pb, pc, pa);
+    std::int32_t best = kNone;
+    const auto depth = [&](double x, double y) {
+        return side * ((pc.x - pb.x) * (y - pb.y) - (pc.y - pb.y) * (x - pb.x));
+    };
+    const auto key = [&](const PlaneBox& box) {
+        const double deepest = std::max({depth(box.minX, box.minY), depth(box.minX, box.maxY),
+                                         depth(box.maxX, box.minY), depth(box.maxX, box.maxY)});
+        const double dx = std::max({box.minX - pa.x, 0.0, pa.x - box.maxX});
+        const double dy = std::max({box.minY - pa.y, 0.0, pa.y - box.maxY});
+        return std::pair{-deepest, dx * dx + dy * dy};
+    };
+    const auto open = [&](const PlaneBox& box) {
+        return best == kNone ||
+               MayLieAsDeepInTip(pb, pc, pa, side, Plane(best), {box.minX, box.minY}, {box.maxX, box.maxY});
+    };
+    const auto visit = [&](std::int32_t place) {
+        const std::int32_t i = nodes_.NodeAt(static_cast<std::size_t>(place), part.id);
+        if (i == kNone || i == a || i == b || i == c || !InClosedTriangle(pb, pa, pc, Plane(i))) return;
+        if (best == kNone || IsDeeperInTip(pb, pc, pa, side, Plane(best), Plane(i))) {
+            best = i;
+            return;
+        }
+        if (!IsDeeperInTip(pb, pc, pa, side, Plane(i), Plane(best)) &&
+            nodes_.Position(i, part) < nodes_.Position(best, part))
+            best = i;
+    };
+    index_.VisitBest(TriangleRegion(a, kNone), key, open, visit);
+    return best;
 }
 
 // Through the index of sites where places share them: a corner's site, however

@@ -102,6 +102,13 @@ public:
     template <class Limit, class Visit>
     bool VisitNearest(const PlaneRegion& region, const PlanePoint& from, Limit&& limit, Visit&& visit);
 
+    // Hands `visit` the index of each indexed point the region holds in the
+    // ranges that open: by `key` of a box holding the range's points the
+    // region's box holds, least first, each as `open` allows for that box
+    // when it comes up, so that the points handed over may close the rest.
+    template <class Key, class Open, class Visit>
+    void VisitBest(const PlaneRegion& region, Key&& key, Open&& open, Visit&& visit);
+
     // Leaves an indexed point out of every later Collect and VisitNearest,
     // or takes it back. The boxes of the ranges that hold a point taken back
     // grow to it at once; boxes that hold points left out are only looser,
@@ -215,6 +222,50 @@ bool PointIndex::VisitNearest(const PlaneRegion& region, const PlanePoint& from,
         }
     }
     return whole;
+}
+
+template <class Key, class Open, class Visit>
+void PointIndex::VisitBest(const PlaneRegion& region, Key&& key, Open&& open, Visit&& visit) {
+    if (ids_.empty()) return;
+    RemakeBoxes();
+    struct Opening {
+        decltype(key(region.box)) order;
+        PlaneBox box;
+        Range range;
+    };
+    const auto later = [](const Opening& x, const Opening& y) { return y.order < x.order; };
+    std::vector<Opening> heap;
+    // A leaf keeps no box: it comes up with its parent's.
+    const auto offer = [&](const Range& range, const PlaneBox& parentBox) {
+        PlaneBox box = parentBox;
+        if (range.right - range.left > kLeafSize) {
+            if (!Meets(region, range.range)) return;
+            const PlaneBox& points = pointBoxes_[range.range];
+            box = {std::max(points.minX, box.minX), std::max(points.minY, box.minY), std::min(points.maxX, box.maxX),
+                   std::min(points.maxY, box.maxY)};
+        }
+        heap.push_back({key(box), box, range});
+        std::push_heap(heap.begin(), heap.end(), later);
+    };
+    const auto visitPoint = [&](std::size_t k) {
+        if (!removed_[k] && region.Holds(points_[static_cast<std::size_t>(ids_[k])])) visit(ids_[k]);
+    };
+    offer({0, ids_.size() - 1, 0}, region.box);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const Opening next = heap.back();
+        heap.pop_back();
+        if (!open(next.box)) continue;
+        const auto [left, right, range] = next.range;
+        if (right - left <= kLeafSize) {
+            for (std::size_t k = left; k <= right; ++k) visitPoint(k);
+            continue;
+        }
+        const std::size_t middle = left + (right - left) / 2;
+        visitPoint(middle);
+        offer({left, middle - 1, 2 * range + 1}, next.box);
+        offer({middle + 1, right, 2 * range + 2}, next.box);
+    }
 }
 
 }  // namespace zan
