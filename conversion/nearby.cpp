@@ -231,10 +231,23 @@ Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int32_t a
                (from == kNone || side * CrossSign(b, c, Plane(from), Plane(i)) > 0);
     };
     const std::array<PlanePoint, 3> corners{b, Plane(a), c};
-    const Nodes& near = part.simple && NodesAcross(part, BoxAround(corners), across_) ? across_
-                                                                                      : NodesInTriangle(part, a, from);
+    const bool fewAcross = part.simple && NodesAcross(part, BoxAround(corners), across_);
     inEar_.clear();
-    for (const std::int32_t i : near)
+    if (from != kNone && areaTrusted_ && !fewAcross && !nearIsWhole_) {
+        // Ranges whose every point lies no deeper than `from` stay shut: the
+        // many nodes as deep, along b-c as on a comb's back, are not looked at.
+        const auto open = [&](const PlaneBox& box) {
+            return DeepestInBox(b, c, side, Plane(from), {box.minX, box.minY}, {box.maxX, box.maxY}) > 0;
+        };
+        const auto visit = [&](std::int32_t place) {
+            const std::int32_t i = nodes_.NodeAt(static_cast<std::size_t>(place), part.id);
+            if (i != kNone && inEar(i)) inEar_.push_back(i);
+        };
+        index_.VisitBest(
+            TriangleRegion(a, from), [](const PlaneBox&) { return 0; }, open, visit);
+        return inEar_;
+    }
+    for (const std::int32_t i : fewAcross ? across_ : NodesInTriangle(part, a, from))
         if (inEar(i)) inEar_.push_back(i);
     return inEar_;
 }

@@ -67,20 +67,23 @@ bool IsDeeperInTip(const PlanePoint& b, const PlanePoint& c, const PlanePoint& a
     return deeper > 0 || (deeper == 0 && SquaredDistance(candidate, a) < SquaredDistance(best, a));
 }
 
-// Depth from b-c is linear, so no point of the box lies deeper than its
-// deepest corner; the squared distance as computed grows with each
-// coordinate's distance from a's, so none lies nearer a than the box's point
-// nearest a.
+// Depth from b-c is linear: no point of the box lies deeper than its
+// deepest corner.
+int DeepestInBox(const PlanePoint& b, const PlanePoint& c, int side, const PlanePoint& than, const PlanePoint& low,
+                 const PlanePoint& high) {
+    int deepest = -1;
+    for (const PlanePoint& corner : {low, PlanePoint{low.x, high.y}, PlanePoint{high.x, low.y}, high})
+        deepest = std::max(deepest, side * CrossSign(b, c, than, corner));
+    return deepest;
+}
+
+// The squared distance as computed grows with each coordinate's distance
+// from a's, so no point of the box lies nearer a than its point nearest a.
 bool MayLieAsDeepInTip(const PlanePoint& b, const PlanePoint& c, const PlanePoint& a, int side, const PlanePoint& best,
                        const PlanePoint& low, const PlanePoint& high) {
-    bool level = false;
-    for (const PlanePoint& corner : {low, PlanePoint{low.x, high.y}, PlanePoint{high.x, low.y}, high}) {
-        const int deeper = side * CrossSign(b, c, best, corner);
-        if (deeper > 0) return true;
-        level = level || deeper == 0;
-    }
+    const int deepest = DeepestInBox(b, c, side, best, low, high);
     const PlanePoint nearest{std::clamp(a.x, low.x, high.x), std::clamp(a.y, low.y, high.y)};
-    return level && !(SquaredDistance(nearest, a) > SquaredDistance(best, a));
+    return deepest > 0 || (deepest == 0 && !(SquaredDistance(nearest, a) > SquaredDistance(best, a)));
 }
 
 bool OutsideHoldsTheEar(const PlanePoint& before, const PlanePoint& other, const PlanePoint& after, const PlanePoint& b,

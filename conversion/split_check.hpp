@@ -47,9 +47,15 @@ inline bool IsCorner(const std::array<PlanePoint, 3>& t, const PlanePoint& p) {
 bool IsDeeperInTip(const PlanePoint& b, const PlanePoint& c, const PlanePoint& a, int side, const PlanePoint& best,
                    const PlanePoint& candidate);
 
-// Whether a point of the closed box from `low` to `high` may lie in the tip
-// triangle as deep as best or deeper, by IsDeeperInTip's measure: false only
-// where every point of it is shallower. Exact on coordinates trusted for area.
+// How the deepest point of the closed box from `low` to `high` lies against
+// `than` by the distance from the line b-c towards a's side: +1 farther, 0 as
+// far, -1 nearer. Exact on coordinates trusted for area.
+int DeepestInBox(const PlanePoint& b, const PlanePoint& c, int side, const PlanePoint& than, const PlanePoint& low,
+                 const PlanePoint& high);
+
+// Whether a point of that box may lie in the tip triangle as deep as best or
+// deeper, by IsDeeperInTip's measure: false only where every point of it is
+// shallower. Exact on coordinates trusted for area.
 bool MayLieAsDeepInTip(const PlanePoint& b, const PlanePoint& c, const PlanePoint& a, int side, const PlanePoint& best,
                        const PlanePoint& low, const PlanePoint& high);
 
