@@ -235,15 +235,24 @@ void PointIndex::VisitBest(const PlaneRegion& region, Key&& key, Open&& open, Vi
     };
     const auto later = [](const Opening& x, const Opening& y) { return y.order < x.order; };
     std::vector<Opening> heap;
-    // A leaf keeps no box: it comes up with its parent's.
+    // A leaf keeps no box: its points' is made as it comes up, a parent's
+    // being too loose to keep it shut.
     const auto offer = [&](const Range& range, const PlaneBox& parentBox) {
-        PlaneBox box = parentBox;
+        PlaneBox points{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
         if (range.right - range.left > kLeafSize) {
             if (!Meets(region, range.range)) return;
-            const PlaneBox& points = pointBoxes_[range.range];
-            box = {std::max(points.minX, box.minX), std::max(points.minY, box.minY), std::min(points.maxX, box.maxX),
-                   std::min(points.maxY, box.maxY)};
+            points = pointBoxes_[range.range];
+        } else {
+            for (std::size_t k = range.left; k <= range.right; ++k) {
+                if (removed_[k]) continue;
+                const PlanePoint& p = points_[static_cast<std::size_t>(ids_[k])];
+                points.Grow({p.x, p.y, p.x, p.y});
+            }
         }
+        const PlaneBox box{std::max(points.minX, parentBox.minX), std::max(points.minY, parentBox.minY),
+                           std::min(points.maxX, parentBox.maxX), std::min(points.maxY, parentBox.maxY)};
+        if (!(box.minX <= box.maxX && box.minY <= box.maxY)) return;
         heap.push_back({key(box), box, range});
         std::push_heap(heap.begin(), heap.end(), later);
     };
