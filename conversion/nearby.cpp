@@ -233,7 +233,7 @@ Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int32_t a
     const std::array<PlanePoint, 3> corners{b, Plane(a), c};
     const bool fewAcross = part.simple && NodesAcross(part, BoxAround(corners), across_);
     inEar_.clear();
-    if (from != kNone && areaTrusted_ && !fewAcross && !nearIsWhole_) {
+    if (from != kNone && areaTrusted_ && !fewAcross) {
         // Ranges whose every point lies no deeper than `from` stay shut: the
         // many nodes as deep, along b-c as on a comb's back, are not looked at.
         const auto open = [&](const PlaneBox& box) {

@@ -76,5 +76,55 @@ TEST(PointIndex, SaysWhenTheLimitLeftARangeUnopened) {
     EXPECT_FALSE(whole);
 }
 
+// The grid again, a corner of it left out: a search for the point of the
+// region farthest along (1, 2), ranges shut once they hold none as far as the
+// farthest found, finds it; with no range shut it hands over what Collect
+// finds.
+TEST(PointIndex, BestFirstSearchFindsTheFarthestAlongADirection) {
+    std::vector<PlanePoint> points;
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 40; ++y) points.push_back({static_cast<double>(x), static_cast<double>(y)});
+    PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
+    std::vector<std::uint8_t> in(points.size(), 1);
+    for (std::size_t p = 0; p < points.size(); ++p)
+        if (points[p].x + points[p].y > 60) {
+            index.Remove(static_cast<std::int32_t>(p));
+            in[p] = 0;
+        }
+    const PlaneRegion region{{3.5, 2.5, 30.5, 36.5}};
+    const auto along = [](double x, double y) { return x + 2 * y; };
+    const auto farthestCorner = [&](const PlaneBox& box) { return along(box.maxX, box.maxY); };
+
+    double best = -1;
+    std::int32_t found = -1;
+    index.VisitBest(
+        region, [&](const PlaneBox& box) { return -farthestCorner(box); },
+        [&](const PlaneBox& box) { return farthestCorner(box) >= best; },
+        [&](std::int32_t p) {
+            const double value = along(points[static_cast<std::size_t>(p)].x, points[static_cast<std::size_t>(p)].y);
+            if (value > best) {
+                best = value;
+                found = p;
+            }
+        });
+    std::int32_t expected = -1;
+    for (std::size_t p = 0; p < points.size(); ++p)
+        if (in[p] && region.Holds(points[p]) &&
+            (expected < 0 || along(points[p].x, points[p].y) > along(points[static_cast<std::size_t>(expected)].x,
+                                                                     points[static_cast<std::size_t>(expected)].y)))
+            expected = static_cast<std::int32_t>(p);
+    EXPECT_EQ(found, expected);
+
+    std::vector<std::int32_t> visited;
+    index.VisitBest(
+        region, [](const PlaneBox&) { return 0; }, [](const PlaneBox&) { return true; },
+        [&](std::int32_t p) { visited.push_back(p); });
+    std::vector<std::int32_t> collected;
+    index.Collect(region, collected);
+    std::sort(visited.begin(), visited.end());
+    std::sort(collected.begin(), collected.end());
+    EXPECT_EQ(visited, collected);
+}
+
 }  // namespace
 }  // namespace zan
