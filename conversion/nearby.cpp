@@ -243,8 +243,7 @@ Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int32_t a
             const std::int32_t i = nodes_.NodeAt(static_cast<std::size_t>(place), part.id);
             if (i != kNone && inEar(i)) inEar_.push_back(i);
         };
-        index_.VisitBest(
-            TriangleRegion(a, from), [](const PlaneBox&) { return 0; }, open, visit);
+        index_.VisitOpen(TriangleRegion(a, from), open, visit);
         return inEar_;
     }
     for (const std::int32_t i : fewAcross ? across_ : NodesInTriangle(part, a, from))
@@ -263,12 +262,13 @@ std::int32_t Triangulation::DeepestInEar(const Part& part, std::int32_t a) {
     const PlanePoint& pa = Plane(a);
     const int side = Orient(pb, pc, pa);
     std::int32_t best = kNone;
-    const auto depth = [&](double x, double y) {
-        return side * ((pc.x - pb.x) * (y - pb.y) - (pc.y - pb.y) * (x - pb.x));
-    };
+    // The depth of a box's deepest corner, roughly: it only orders the ranges.
+    const bool deepAtMaxX = side * (pb.y - pc.y) > 0;
+    const bool deepAtMaxY = side * (pc.x - pb.x) > 0;
     const auto key = [&](const PlaneBox& box) {
-        const double deepest = std::max({depth(box.minX, box.minY), depth(box.minX, box.maxY),
-                                         depth(box.maxX, box.minY), depth(box.maxX, box.maxY)});
+        const double x = deepAtMaxX ? box.maxX : box.minX;
+        const double y = deepAtMaxY ? box.maxY : box.minY;
+        const double deepest = side * ((pc.x - pb.x) * (y - pb.y) - (pc.y - pb.y) * (x - pb.x));
         const double dx = std::max({box.minX - pa.x, 0.0, pa.x - box.maxX});
         const double dy = std::max({box.minY - pa.y, 0.0, pa.y - box.maxY});
         return std::pair{-deepest, dx * dx + dy * dy};

@@ -103,6 +103,11 @@ public:
     bool VisitNearest(const PlaneRegion& region, const PlanePoint& from, Limit&& limit, Visit&& visit);
 
     // Hands `visit` the index of each indexed point the region holds in the
+    // ranges whose box of points `open` allows; a leaf's points are looked
+    // at once its parent's range opens.
+    template <class Open, class Visit>
+    void VisitOpen(const PlaneRegion& region, Open&& open, Visit&& visit);
+    // Hands `visit` the index of each indexed point the region holds in the
     // ranges that open: by `key` of a box holding the range's points the
     // region's box holds, least first, each as `open` allows for that box
     // when it comes up, so that the points handed over may close the rest.
@@ -222,6 +227,30 @@ bool PointIndex::VisitNearest(const PlaneRegion& region, const PlanePoint& from,
         }
     }
     return whole;
+}
+
+template <class Open, class Visit>
+void PointIndex::VisitOpen(const PlaneRegion& region, Open&& open, Visit&& visit) {
+    if (ids_.empty()) return;
+    RemakeBoxes();
+    const auto look = [&](std::size_t k) {
+        if (!removed_[k] && region.Holds(points_[static_cast<std::size_t>(ids_[k])])) visit(ids_[k]);
+    };
+    // The depth stays below 64 for any size.
+    std::array<Range, 128> pending;
+    std::size_t top = 0;
+    pending[top++] = {0, ids_.size() - 1, 0};
+    while (top > 0) {
+        const Range next = pending[--top];
+        if (next.right - next.left <= kLeafSize) {
+            for (std::size_t k = next.left; k <= next.right; ++k) look(k);
+        } else if (Meets(region, next.range) && open(pointBoxes_[next.range])) {
+            const std::size_t middle = next.left + (next.right - next.left) / 2;
+            look(middle);
+            pending[top++] = {next.left, middle - 1, 2 * next.range + 1};
+            pending[top++] = {middle + 1, next.right, 2 * next.range + 2};
+        }
+    }
 }
 
 template <class Key, class Open, class Visit>

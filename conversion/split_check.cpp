@@ -1,7 +1,6 @@
 #include "conversion/split_check.hpp"
 
 #include <algorithm>
-#include <initializer_list>
 #include <vector>
 
 namespace zan {
@@ -67,14 +66,13 @@ bool IsDeeperInTip(const PlanePoint& b, const PlanePoint& c, const PlanePoint& a
     return deeper > 0 || (deeper == 0 && SquaredDistance(candidate, a) < SquaredDistance(best, a));
 }
 
-// Depth from b-c is linear: no point of the box lies deeper than its
-// deepest corner.
+// Depth from b-c is linear: no point of the box lies deeper than its corner
+// farthest along the normal of b-c towards a's side, whose signs those of
+// the differences of b's and c's coordinates give exactly.
 int DeepestInBox(const PlanePoint& b, const PlanePoint& c, int side, const PlanePoint& than, const PlanePoint& low,
                  const PlanePoint& high) {
-    int deepest = -1;
-    for (const PlanePoint& corner : {low, PlanePoint{low.x, high.y}, PlanePoint{high.x, low.y}, high})
-        deepest = std::max(deepest, side * CrossSign(b, c, than, corner));
-    return deepest;
+    const PlanePoint deepest{side * (b.y - c.y) > 0 ? high.x : low.x, side * (c.x - b.x) > 0 ? high.y : low.y};
+    return side * CrossSign(b, c, than, deepest);
 }
 
 // The squared distance as computed grows with each coordinate's distance
