@@ -244,6 +244,7 @@ Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int32_t a
             if (i != kNone && inEar(i)) inEar_.push_back(i);
         };
         index_.VisitOpen(TriangleRegion(a, from), open, visit);
+        for (const std::int32_t place : unindexed_) visit(place);
         return inEar_;
     }
     for (const std::int32_t i : fewAcross ? across_ : NodesInTriangle(part, a, from))
@@ -289,6 +290,7 @@ std::int32_t Triangulation::DeepestInEar(const Part& part, std::int32_t a) {
             best = i;
     };
     index_.VisitBest(TriangleRegion(a, kNone), key, open, visit);
+    for (const std::int32_t place : unindexed_) visit(place);
     return best;
 }
 

@@ -200,7 +200,7 @@ bool Triangulation::IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_
 // trusted range need not order them.
 //
 // On coordinates trusted for area "deeper" and nearer are exact and order
-// the points, all of them indexed: the deepest is searched for, not listed.
+// the points: the deepest is searched for, not listed.
 std::int32_t Triangulation::DeepestPointInTip(const Part& part, std::int32_t a) {
     return areaTrusted_ ? DeepestInEar(part, a) : DeepestPointInTip(part, a, NodesInEar(part, a));
 }

@@ -426,6 +426,8 @@ std::vector<Vector3> ThinComb(int teeth) {
 //   the split goes to the first of its ends, as deep and as near. With a row
 //   across the ear's extent far below it, so that the nodes deeper than
 //   (5, 0) are searched for too.
+// - The comb and the notch far out along the axis, where the index holds
+//   none of their points: they are looked at all the same.
 // - A pinwheel's petals leave from one point: nodes as deep and as near, of
 //   which list order decides.
 TEST(SameTriangles, SplitsAtTheDeepestPointOfAnEar) {
@@ -439,8 +441,15 @@ TEST(SameTriangles, SplitsAtTheDeepestPointOfAnEar) {
                                     {hair, -3.5, 0}, {hair, 3.5, 0}, {6, 3.55, 0}, {5, 0, 0},
                                     {7, 3.58, 0},    {20, 4, 0},     {20, 10, 0},  {10, 10, 0}};
     notch.insert(notch.end(), rest.begin(), rest.end());
+    const auto farAlongTheAxis = [](std::vector<Vector3> points) {
+        for (Vector3& p : points) p[2] = 1e200;
+        return points;
+    };
+    std::vector<Vector3> combFarOut = farAlongTheAxis(comb);
+    std::vector<Vector3> notchFarOut = farAlongTheAxis(notch);
     std::vector<Vector3> pinwheel = testing::Pinwheel(36).points;
     for (const auto& [name, points] : {std::pair{"comb's back", &comb}, std::pair{"one point drawn in", &drawnIn},
+                                       std::pair{"comb far out", &combFarOut}, std::pair{"notch far out", &notchFarOut},
                                        std::pair{"notch a hair deeper", &notch}, std::pair{"pinwheel", &pinwheel}}) {
         SCOPED_TRACE(name);
         ExpectSameTrianglesOnBothHosts(*points);
