@@ -280,14 +280,14 @@ std::int32_t Triangulation::DeepestInEar(const Part& part, std::int32_t a) {
     };
     const auto visit = [&](std::int32_t place) {
         const std::int32_t i = nodes_.NodeAt(static_cast<std::size_t>(place), part.id);
-        if (i == kNone || i == a || i == b || i == c || !InClosedTriangle(pb, pa, pc, Plane(i))) return;
-        if (best == kNone || IsDeeperInTip(pb, pc, pa, side, Plane(best), Plane(i))) {
-            best = i;
+        if (i == kNone || i == a || i == b || i == c) return;
+        // Most points looked at lie no deeper than the deepest found: that
+        // is asked before whether they lie in the ear at all.
+        if (best != kNone && !IsDeeperInTip(pb, pc, pa, side, Plane(best), Plane(i)) &&
+            (IsDeeperInTip(pb, pc, pa, side, Plane(i), Plane(best)) ||
+             nodes_.Position(best, part) < nodes_.Position(i, part)))
             return;
-        }
-        if (!IsDeeperInTip(pb, pc, pa, side, Plane(i), Plane(best)) &&
-            nodes_.Position(i, part) < nodes_.Position(best, part))
-            best = i;
+        if (InClosedTriangle(pb, pa, pc, Plane(i))) best = i;
     };
     index_.VisitBest(TriangleRegion(a, kNone), key, open, visit);
     for (const std::int32_t place : unindexed_) visit(place);
