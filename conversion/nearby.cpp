@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 #include "conversion/split_check.hpp"
 #include "conversion/tolerances.hpp"
@@ -279,12 +280,67 @@ Triangulation::Nodes& Triangulation::NodesInEar(const Part& part, std::int32_t a
                (from == kNone || side * CrossSign(b, c, Plane(from), Plane(i)) > 0);
     };
     const std::array<PlanePoint, 3> corners{b, Plane(a), c};
-    const Nodes& near = part.simple && NodesAcross(part, BoxAround(corners), across_) ? across_
-                                                                                      : NodesInTriangle(part, a, from);
+    const bool fewAcross = part.simple && NodesAcross(part, BoxAround(corners), across_);
     inEar_.clear();
-    for (const std::int32_t i : near)
+    if (from != kNone && areaTrusted_ && !fewAcross) {
+        // Ranges whose every point lies no deeper than `from` stay shut: the
+        // many nodes as deep, along b-c as on a comb's back, are not looked at.
+        const auto open = [&](const PlaneBox& box) {
+            return DeepestInBox(b, c, side, Plane(from), {box.minX, box.minY}, {box.maxX, box.maxY}) > 0;
+        };
+        const auto visit = [&](std::int32_t place) {
+            const std::int32_t i = nodes_.NodeAt(static_cast<std::size_t>(place), part.id);
+            if (i != kNone && inEar(i)) inEar_.push_back(i);
+        };
+        index_.VisitOpen(TriangleRegion(a, from), open, visit);
+        for (const std::int32_t place : unindexed_) visit(place);
+        return inEar_;
+    }
+    for (const std::int32_t i : fewAcross ? across_ : NodesInTriangle(part, a, from))
         if (inEar(i)) inEar_.push_back(i);
     return inEar_;
+}
+
+// Ranges open deepest first, then nearest a, and stay shut once the deepest
+// found so far is deeper than all they may hold; of as deep a point as
+// near, the first in list order.
+std::int32_t Triangulation::DeepestInEar(const Part& part, std::int32_t a) {
+    const std::int32_t b = Prev(a);
+    const std::int32_t c = Next(a);
+    const PlanePoint& pb = Plane(b);
+    const PlanePoint& pc = Plane(c);
+    const PlanePoint& pa = Plane(a);
+    const int side = Orient(pb, pc, pa);
+    std::int32_t best = kNone;
+    // The depth of a box's deepest corner, roughly: it only orders the ranges.
+    const bool deepAtMaxX = side * (pb.y - pc.y) > 0;
+    const bool deepAtMaxY = side * (pc.x - pb.x) > 0;
+    const auto key = [&](const PlaneBox& box) {
+        const double x = deepAtMaxX ? box.maxX : box.minX;
+        const double y = deepAtMaxY ? box.maxY : box.minY;
+        const double deepest = side * ((pc.x - pb.x) * (y - pb.y) - (pc.y - pb.y) * (x - pb.x));
+        const double dx = std::max({box.minX - pa.x, 0.0, pa.x - box.maxX});
+        const double dy = std::max({box.minY - pa.y, 0.0, pa.y - box.maxY});
+        return std::pair{-deepest, dx * dx + dy * dy};
+    };
+    const auto open = [&](const PlaneBox& box) {
+        return best == kNone ||
+               MayLieAsDeepInTip(pb, pc, pa, side, Plane(best), {box.minX, box.minY}, {box.maxX, box.maxY});
+    };
+    const auto visit = [&](std::int32_t place) {
+        const std::int32_t i = nodes_.NodeAt(static_cast<std::size_t>(place), part.id);
+        if (i == kNone || i == a || i == b || i == c) return;
+        // Most points looked at lie no deeper than the deepest found: that
+        // is asked before whether they lie in the ear at all.
+        if (best != kNone && !IsDeeperInTip(pb, pc, pa, side, Plane(best), Plane(i)) &&
+            (IsDeeperInTip(pb, pc, pa, side, Plane(i), Plane(best)) ||
+             nodes_.Position(best, part) < nodes_.Position(i, part)))
+            return;
+        if (InClosedTriangle(pb, pa, pc, Plane(i))) best = i;
+    };
+    index_.VisitBest(TriangleRegion(a, kNone), key, open, visit);
+    for (const std::int32_t place : unindexed_) visit(place);
+    return best;
 }
 
 // Through the index of sites where places share them: a corner's site, however

@@ -103,6 +103,18 @@ public:
     template <class Limit, class Visit>
     bool VisitNearest(const PlaneRegion& region, const PlanePoint& from, Limit&& limit, Visit&& visit);
 
+    // Hands `visit` the index of each indexed point the region holds in the
+    // ranges whose box of points `open` allows; a leaf's points are looked
+    // at once its parent's range opens.
+    template <class Open, class Visit>
+    void VisitOpen(const PlaneRegion& region, Open&& open, Visit&& visit);
+    // Hands `visit` the index of each indexed point the region holds in the
+    // ranges that open: by `key` of a box holding the range's points the
+    // region's box holds, least first, each as `open` allows for that box
+    // when it comes up, so that the points handed over may close the rest.
+    template <class Key, class Open, class Visit>
+    void VisitBest(const PlaneRegion& region, Key&& key, Open&& open, Visit&& visit);
+
     // Leaves an indexed point out of every later Collect and VisitNearest,
     // or takes it back. The boxes of the ranges that hold a point taken back
     // grow to it at once; boxes that hold points left out are only looser,
@@ -218,6 +230,83 @@ bool PointIndex::VisitNearest(const PlaneRegion& region, const PlanePoint& from,
         }
     }
     return whole;
+}
+
+template <class Open, class Visit>
+void PointIndex::VisitOpen(const PlaneRegion& region, Open&& open, Visit&& visit) {
+    if (ids_.empty()) return;
+    RemakeBoxes();
+    const auto look = [&](std::size_t k) {
+        if (!removed_[k] && region.Holds(points_[static_cast<std::size_t>(ids_[k])])) visit(ids_[k]);
+    };
+    // The depth stays below 64 for any size.
+    std::array<Range, 128> pending;
+    std::size_t top = 0;
+    pending[top++] = {0, ids_.size() - 1, 0};
+    while (top > 0) {
+        const Range next = pending[--top];
+        if (next.right - next.left <= kLeafSize) {
+            for (std::size_t k = next.left; k <= next.right; ++k) look(k);
+        } else if (Meets(region, next.range) && open(pointBoxes_[next.range])) {
+            const std::size_t middle = next.left + (next.right - next.left) / 2;
+            look(middle);
+            pending[top++] = {next.left, middle - 1, 2 * next.range + 1};
+            pending[top++] = {middle + 1, next.right, 2 * next.range + 2};
+        }
+    }
+}
+
+template <class Key, class Open, class Visit>
+void PointIndex::VisitBest(const PlaneRegion& region, Key&& key, Open&& open, Visit&& visit) {
+    if (ids_.empty()) return;
+    RemakeBoxes();
+    struct Opening {
+        decltype(key(region.box)) order;
+        PlaneBox box;
+        Range range;
+    };
+    const auto later = [](const Opening& x, const Opening& y) { return y.order < x.order; };
+    std::vector<Opening> heap;
+    // A leaf keeps no box: its points' is made as it comes up, a parent's
+    // being too loose to keep it shut.
+    const auto offer = [&](const Range& range, const PlaneBox& parentBox) {
+        PlaneBox points{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        if (range.right - range.left > kLeafSize) {
+            if (!Meets(region, range.range)) return;
+            points = pointBoxes_[range.range];
+        } else {
+            for (std::size_t k = range.left; k <= range.right; ++k) {
+                if (removed_[k]) continue;
+                const PlanePoint& p = points_[static_cast<std::size_t>(ids_[k])];
+                points.Grow({p.x, p.y, p.x, p.y});
+            }
+        }
+        const PlaneBox box{std::max(points.minX, parentBox.minX), std::max(points.minY, parentBox.minY),
+                           std::min(points.maxX, parentBox.maxX), std::min(points.maxY, parentBox.maxY)};
+        if (!(box.minX <= box.maxX && box.minY <= box.maxY)) return;
+        heap.push_back({key(box), box, range});
+        std::push_heap(heap.begin(), heap.end(), later);
+    };
+    const auto visitPoint = [&](std::size_t k) {
+        if (!removed_[k] && region.Holds(points_[static_cast<std::size_t>(ids_[k])])) visit(ids_[k]);
+    };
+    offer({0, ids_.size() - 1, 0}, region.box);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const Opening next = heap.back();
+        heap.pop_back();
+        if (!open(next.box)) continue;
+        const auto [left, right, range] = next.range;
+        if (right - left <= kLeafSize) {
+            for (std::size_t k = left; k <= right; ++k) visitPoint(k);
+            continue;
+        }
+        const std::size_t middle = left + (right - left) / 2;
+        visitPoint(middle);
+        offer({left, middle - 1, 2 * range + 1}, next.box);
+        offer({middle + 1, right, 2 * range + 2}, next.box);
+    }
 }
 
 }  // namespace zan

@@ -66,6 +66,24 @@ bool IsDeeperInTip(const PlanePoint& b, const PlanePoint& c, const PlanePoint& a
     return deeper > 0 || (deeper == 0 && SquaredDistance(candidate, a) < SquaredDistance(best, a));
 }
 
+// Depth from b-c is linear: no point of the box lies deeper than its corner
+// farthest along the normal of b-c towards a's side, whose signs those of
+// the differences of b's and c's coordinates give exactly.
+int DeepestInBox(const PlanePoint& b, const PlanePoint& c, int side, const PlanePoint& than, const PlanePoint& low,
+                 const PlanePoint& high) {
+    const PlanePoint deepest{side * (b.y - c.y) > 0 ? high.x : low.x, side * (c.x - b.x) > 0 ? high.y : low.y};
+    return side * CrossSign(b, c, than, deepest);
+}
+
+// The squared distance as computed grows with each coordinate's distance
+// from a's, so no point of the box lies nearer a than its point nearest a.
+bool MayLieAsDeepInTip(const PlanePoint& b, const PlanePoint& c, const PlanePoint& a, int side, const PlanePoint& best,
+                       const PlanePoint& low, const PlanePoint& high) {
+    const int deepest = DeepestInBox(b, c, side, best, low, high);
+    const PlanePoint nearest{std::clamp(a.x, low.x, high.x), std::clamp(a.y, low.y, high.y)};
+    return deepest > 0 || (deepest == 0 && !(SquaredDistance(nearest, a) > SquaredDistance(best, a)));
+}
+
 bool OutsideHoldsTheEar(const PlanePoint& before, const PlanePoint& other, const PlanePoint& after, const PlanePoint& b,
                         const PlanePoint& c, int s) {
     if (!IsReflex(before, other, after, s)) return false;

@@ -47,6 +47,18 @@ inline bool IsCorner(const std::array<PlanePoint, 3>& t, const PlanePoint& p) {
 bool IsDeeperInTip(const PlanePoint& b, const PlanePoint& c, const PlanePoint& a, int side, const PlanePoint& best,
                    const PlanePoint& candidate);
 
+// How the deepest point of the closed box from `low` to `high` lies against
+// `than` by the distance from the line b-c towards a's side: +1 farther, 0 as
+// far, -1 nearer. Exact on coordinates trusted for area.
+int DeepestInBox(const PlanePoint& b, const PlanePoint& c, int side, const PlanePoint& than, const PlanePoint& low,
+                 const PlanePoint& high);
+
+// Whether a point of that box may lie in the tip triangle as deep as best or
+// deeper, by IsDeeperInTip's measure: false only where every point of it is
+// shallower. Exact on coordinates trusted for area.
+bool MayLieAsDeepInTip(const PlanePoint& b, const PlanePoint& c, const PlanePoint& a, int side, const PlanePoint& best,
+                       const PlanePoint& low, const PlanePoint& high);
+
 // Whether `other`, another point at the tip's site, reflex by its own
 // neighbours before and after in a ring of turning sense s, has the tip's
 // neighbours b and c on its outside: the convex cone from `before` round to

@@ -51,11 +51,10 @@ std::int32_t Triangulation::SimpleSplitPoint(Part& part, std::int32_t a, std::in
     if (w == kNone) return kNone;
     const PlanePoint& b = Plane(Prev(a));
     const PlanePoint& c = Plane(Next(a));
-    if (!InsideAngleAtTip(Plane(a), b, c, Plane(w), Sense(part)))
-        return DeepestPointInTip(part, a, NodesInEar(part, a));
+    if (!InsideAngleAtTip(Plane(a), b, c, Plane(w), Sense(part))) return DeepestPointInTip(part, a);
     if (!InClosedTriangle(b, Plane(a), c, Plane(w))) {
         const Meeting meeting = DiagonalMeets(a, w, EdgesFromTip(part, EdgeBox(Plane(a), Plane(w))));
-        if (meeting == Meeting::Crossing) return DeepestPointInTip(part, a, NodesInEar(part, a));
+        if (meeting == Meeting::Crossing) return DeepestPointInTip(part, a);
         keepsSimple = meeting == Meeting::None;
         return w;
     }
@@ -125,7 +124,7 @@ std::int32_t Triangulation::SplitPointAlongEdge(Part& part, std::int32_t a) {
 std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::int32_t w) {
     if (IsDiagonalInside(part, a, w) && IsDiagonalInsideAtPinches(part, a, w) && IsSoundAtTouchingEnd(part, a, w))
         return w;
-    const std::int32_t deepest = DeepestPointInTip(part, a, NodesInEar(part, a));
+    const std::int32_t deepest = DeepestPointInTip(part, a);
     if (deepest == kNone || !IsSoundAtTouchingEnd(part, a, deepest)) return kNone;
     return deepest;
 }
@@ -134,7 +133,7 @@ std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::in
 // degrees even where, seen along the axis, it lies inside the ear: cutting
 // the ear would fold the surface over it, so the outline splits there.
 std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a) {
-    return OutlineEntersEar(part, a) ? DeepestPointInTip(part, a, NodesInEar(part, a)) : kNone;
+    return OutlineEntersEar(part, a) ? DeepestPointInTip(part, a) : kNone;
 }
 
 bool Triangulation::IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w) {
@@ -199,6 +198,13 @@ bool Triangulation::IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_
 // from it; with no such point the tip is an ear. Of points as deep the first
 // in list order: looked at in that order, as "deeper" on points out of the
 // trusted range need not order them.
+//
+// On coordinates trusted for area "deeper" and nearer are exact and order
+// the points: the deepest is searched for, not listed.
+std::int32_t Triangulation::DeepestPointInTip(const Part& part, std::int32_t a) {
+    return areaTrusted_ ? DeepestInEar(part, a) : DeepestPointInTip(part, a, NodesInEar(part, a));
+}
+
 std::int32_t Triangulation::DeepestPointInTip(const Part& part, std::int32_t a, Nodes& inEar) {
     const PlanePoint& b = Plane(Prev(a));
     const PlanePoint& c = Plane(Next(a));

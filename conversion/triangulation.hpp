@@ -80,6 +80,10 @@ private:
     Nodes& NodesInEar(const Part& part, std::int32_t a, std::int32_t from = kNone);
     // The part's nodes in the closed tip triangle off its corners' points.
     Nodes& NodesInEarOffCorners(const Part& part, std::int32_t a);
+    // Of the part's nodes in the closed tip triangle, its corners left out,
+    // the deepest by DeepestPointInTip's rule, or kNone: on coordinates
+    // trusted for area only.
+    std::int32_t DeepestInEar(const Part& part, std::int32_t a);
 
     // ---- The tip test (tip_test.cpp).
     std::int32_t NearestInside(const Part& part, const TipFilter& filter, std::int32_t a);
@@ -133,6 +137,7 @@ private:
     Meeting DiagonalMeets(std::int32_t a, std::int32_t w, const Nodes& starts);
     bool IsDiagonalInsideAtPinches(Part& part, std::int32_t a, std::int32_t w);
     bool IsSoundAtTouchingEnd(Part& part, std::int32_t a, std::int32_t w);
+    std::int32_t DeepestPointInTip(const Part& part, std::int32_t a);
     std::int32_t DeepestPointInTip(const Part& part, std::int32_t a, Nodes& inEar);
     bool OutlineEntersEar(Part& part, std::int32_t a);
 

@@ -9,13 +9,18 @@
 namespace zan {
 namespace {
 
+std::vector<PlanePoint> Grid() {
+    std::vector<PlanePoint> points;
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 40; ++y) points.push_back({static_cast<double>(x), static_cast<double>(y)});
+    return points;
+}
+
 // A grid of 40 x 40 points: half of it left out, then a few taken back, the
 // boxes grown along their paths, then all the rest. What the queries
 // find is what a look at every point finds; within a limit, those within it.
 TEST(PointIndex, FindsThePointsLeftInAndTakenBack) {
-    std::vector<PlanePoint> points;
-    for (int x = 0; x < 40; ++x)
-        for (int y = 0; y < 40; ++y) points.push_back({static_cast<double>(x), static_cast<double>(y)});
+    const std::vector<PlanePoint> points = Grid();
     PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
     std::vector<std::uint8_t> in(points.size(), 1);
     const PlaneRegion region{{3.5, 2.5, 30.5, 36.5}};
@@ -104,6 +109,65 @@ TEST(PointIndex, ChangesBeforeTheFirstQueryAnswerAsAfterIt) {
         return found;
     };
     EXPECT_EQ(answers(fresh), answers(queried));
+}
+
+// The grid again, a corner of it left out. A best-first search for the
+// point of the region farthest along (1, 2), ranges shut once they hold none
+// as far as the farthest found, finds it. With no range shut either search
+// hands over what Collect finds; the depth-first one, ranges shut where all
+// their points lie at x >= 20, all of those at x < 20 still.
+TEST(PointIndex, SearchesThatShutRangesFindWhatTheyMayHold) {
+    const std::vector<PlanePoint> points = Grid();
+    PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
+    std::vector<std::int32_t> held;
+    for (std::size_t p = 0; p < points.size(); ++p)
+        if (points[p].x + points[p].y > 60) index.Remove(static_cast<std::int32_t>(p));
+    const PlaneRegion region{{3.5, 2.5, 30.5, 36.5}};
+    index.Collect(region, held);
+    std::sort(held.begin(), held.end());
+    const auto at = [&](std::int32_t p) { return points[static_cast<std::size_t>(p)]; };
+    const auto along = [](double x, double y) { return x + 2 * y; };
+    const auto farthestCorner = [&](const PlaneBox& box) { return along(box.maxX, box.maxY); };
+
+    double best = -1;
+    std::int32_t found = -1;
+    index.VisitBest(
+        region, [&](const PlaneBox& box) { return -farthestCorner(box); },
+        [&](const PlaneBox& box) { return farthestCorner(box) >= best; },
+        [&](std::int32_t p) {
+            if (along(at(p).x, at(p).y) > best) {
+                best = along(at(p).x, at(p).y);
+                found = p;
+            }
+        });
+    const auto farthest = std::max_element(held.begin(), held.end(), [&](std::int32_t p, std::int32_t q) {
+        return along(at(p).x, at(p).y) < along(at(q).x, at(q).y);
+    });
+    EXPECT_EQ(found, *farthest);
+
+    const auto always = [](const PlaneBox&) { return true; };
+    for (const bool bestFirst : {true, false}) {
+        SCOPED_TRACE(bestFirst ? "best first" : "depth first");
+        std::vector<std::int32_t> visited;
+        const auto visit = [&](std::int32_t p) { visited.push_back(p); };
+        if (bestFirst)
+            index.VisitBest(
+                region, [](const PlaneBox&) { return 0; }, always, visit);
+        else
+            index.VisitOpen(region, always, visit);
+        std::sort(visited.begin(), visited.end());
+        EXPECT_EQ(visited, held);
+    }
+
+    std::vector<std::int32_t> visited;
+    index.VisitOpen(
+        region, [](const PlaneBox& box) { return box.minX < 20; }, [&](std::int32_t p) { visited.push_back(p); });
+    std::sort(visited.begin(), visited.end());
+    std::vector<std::int32_t> belowTwenty;
+    std::copy_if(held.begin(), held.end(), std::back_inserter(belowTwenty),
+                 [&](std::int32_t p) { return at(p).x < 20; });
+    EXPECT_TRUE(std::includes(visited.begin(), visited.end(), belowTwenty.begin(), belowTwenty.end()));
+    EXPECT_TRUE(std::includes(held.begin(), held.end(), visited.begin(), visited.end()));
 }
 
 }  // namespace

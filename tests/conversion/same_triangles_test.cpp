@@ -395,6 +395,67 @@ void ExpectSameTrianglesOnBothHosts(const std::vector<Vector3>& points) {
     }
 }
 
+// A comb whose spine at X = 0 runs along Y, with teeth 1 wide and as far
+// apart, from gaps at X = 1/64 out to X = 1/32: so thin that the tip tests
+// along the spine pass points of the teeth outside their tip's angle, and
+// the splits go to the deepest point of the ear, on its far side along the
+// comb's back, where all lie as deep.
+std::vector<Vector3> ThinComb(int teeth) {
+    std::vector<Vector3> points{{0, 0, 0}};
+    for (int i = 0; i < teeth; ++i) {
+        const double y = 2.0 * i;
+        points.push_back({1.0 / 32, y, 0});
+        points.push_back({1.0 / 32, y + 1, 0});
+        if (i + 1 < teeth) {
+            points.push_back({1.0 / 64, y + 1, 0});
+            points.push_back({1.0 / 64, y + 2, 0});
+        }
+    }
+    points.push_back({0, 2.0 * teeth - 1, 0});
+    return points;
+}
+
+// The deepest point of an ear, searched for through the index, by the
+// walk's measure: farthest from the far side, then nearest the tip, then
+// first in list order.
+// - Along a thin comb's back the deepest point is the one nearest the tip of
+//   the many as deep; a point of the back drawn in towards the spine by a
+//   hair is deeper than all of them, however far from the tip.
+// - The notch of "deeper in the ear" above, its edge moved to a hair deeper
+//   than the nearest point (5, 0) in the ear, still crosses the diagonal:
+//   the split goes to the first of its ends, as deep and as near. With a row
+//   across the ear's extent far below it, so that the nodes deeper than
+//   (5, 0) are searched for too.
+// - The comb and the notch far out along the axis, where the index holds
+//   none of their points: they are looked at all the same.
+// - A pinwheel's petals leave from one point: nodes as deep and as near, of
+//   which list order decides.
+TEST(SameTriangles, SplitsAtTheDeepestPointOfAnEar) {
+    std::vector<Vector3> comb = ThinComb(20);
+    std::vector<Vector3> drawnIn = comb;
+    drawnIn[32][0] = std::nextafter(drawnIn[32][0], 0.0);  // (1/64, 16)
+    const double hair = std::nextafter(5.0, 0.0);
+    std::vector<Vector3> notch{{0, 0, 0}, {10, -10, 0}, {10, -20, 0}};
+    for (int k = 0; k < 300; ++k) notch.push_back({10 - k / 32.0, -30.0 - k % 2, 0});
+    const std::vector<Vector3> rest{{0.25, -50, 0},  {20, -50, 0},   {20, -10, 0}, {20, -4, 0},
+                                    {hair, -3.5, 0}, {hair, 3.5, 0}, {6, 3.55, 0}, {5, 0, 0},
+                                    {7, 3.58, 0},    {20, 4, 0},     {20, 10, 0},  {10, 10, 0}};
+    notch.insert(notch.end(), rest.begin(), rest.end());
+    const auto farAlongTheAxis = [](std::vector<Vector3> points) {
+        for (Vector3& p : points) p[2] = 1e200;
+        return points;
+    };
+    std::vector<Vector3> combFarOut = farAlongTheAxis(comb);
+    std::vector<Vector3> notchFarOut = farAlongTheAxis(notch);
+    std::vector<Vector3> pinwheel = testing::Pinwheel(36).points;
+    for (const auto& [name, points] : {std::pair{"comb's back", &comb}, std::pair{"one point drawn in", &drawnIn},
+                                       std::pair{"comb far out", &combFarOut}, std::pair{"notch far out", &notchFarOut},
+                                       std::pair{"notch a hair deeper", &notch}, std::pair{"pinwheel", &pinwheel}}) {
+        SCOPED_TRACE(name);
+        ExpectSameTrianglesOnBothHosts(*points);
+    }
+}
+
 // Points repeated up to four times on a small grid. A site inside a tip's
 // triangle, in a part whose list starts after some of its nodes, is judged
 // once through the index, but the split goes to its node first in that
