@@ -51,8 +51,9 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
     outlineSimple_ = flat_ && areaTrusted_ && !touching_.Anywhere() && facing.clean;
 }
 
-void Triangulation::SumArea(Part& part) {
+void Triangulation::SumArea(Part& part, bool exact) {
     part.area = {};
+    if (exact) part.area.exact.emplace();
     std::int32_t node = part.entry;
     do {
         part.area.AddEdge(Plane(node), Plane(Next(node)), areaOrigin_, 1.0);
@@ -61,10 +62,16 @@ void Triangulation::SumArea(Part& part) {
 }
 
 // The sign of the running area where its error bound decides it, else the
-// exact sign of the part's ring in list order.
-int Triangulation::Sense(const Part& part) const {
-    if (areaTrusted_)
+// exact sign of the part's ring in list order: on trusted coordinates the
+// running area's exact sum, which the part keeps from then on (a part of no
+// area, as a ring that keeps coming back to the same points cuts into, would
+// else be walked at every step), on others the ring's own.
+int Triangulation::Sense(Part& part) {
+    if (areaTrusted_) {
         if (const int sign = part.area.DecidedSign(); sign != 0) return sign;
+        if (!part.area.exact) SumArea(part, true);
+        return part.area.exact->Sign() < 0 ? -1 : 1;
+    }
     std::vector<PlanePoint> ring;
     ring.reserve(static_cast<std::size_t>(part.count));
     const std::int32_t first = nodes_.FirstNode(part);
@@ -141,7 +148,7 @@ Triangulation::SplitOff Triangulation::Split(Part& part, std::int32_t a, std::in
     part.entry = a;
     part.count = offIsSmaller ? keptCount : offCount;
     part.origin = offIsSmaller ? part.origin : static_cast<std::int32_t>(nodes_.Place(w));
-    SumArea(moved);
+    SumArea(moved, part.area.exact.has_value());
     part.area.Remove(moved.area);
     return {std::move(moved), offIsSmaller};
 }
@@ -182,7 +189,7 @@ void Triangulation::Run() {
     Part part{0, 0, 0, n};
     part.tipsInPlaceOrder = true;
     part.simple = outlineSimple_;
-    SumArea(part);
+    SumArea(part, false);
     for (;;) {
         while (part.count >= 4) {
             const std::int32_t a = nodes_.Tip(part, order_);

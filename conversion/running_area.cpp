@@ -36,11 +36,19 @@ void RunningArea::AddEdge(const PlanePoint& p, const PlanePoint& q, const PlaneP
     sum += sign * (left - right);
     error += 4 * kMachineEpsilon * (std::fabs(left) + std::fabs(right)) + kMachineEpsilon * std::fabs(sum) +
              kProductUnderflow;
+    if (exact) {
+        exact->AddProduct(sign * p.x, q.y);
+        exact->AddProduct(-sign * q.x, p.y);
+    }
 }
 
 void RunningArea::Remove(const RunningArea& part) {
     sum -= part.sum;
     error = error + part.error + kMachineEpsilon * std::fabs(sum);
+    if (exact && part.exact)
+        exact->Subtract(*part.exact);
+    else
+        exact.reset();
 }
 
 int RunningArea::DecidedSign() const {

@@ -44,8 +44,9 @@ private:
     std::int32_t& Next(std::int32_t node) { return nodes_.Next(node); }
     std::int32_t& Prev(std::int32_t node) { return nodes_.Prev(node); }
     // The part's turning sense, -1 or +1.
-    int Sense(const Part& part) const;
-    void SumArea(Part& part);
+    int Sense(Part& part);
+    // The part's running area from its ring, with its exact sum where asked.
+    void SumArea(Part& part, bool exact);
 
     // ---- What lies near (nearby.cpp).
     bool IsIndexedEdge(std::int32_t from) const;

@@ -426,6 +426,45 @@ TEST(PartsSetAside, TriangulateAsTheModelWhereTheIndexLeftThemOut) {
     ExpectSameTriangulation(testing::Pinwheel(780).points, kReferenceHost, 2);
 }
 
+// One triangle's corners gone round `forward` times counter-clockwise and
+// then `back` times clockwise, a ring of no area, but for the corner
+// (1000, 0) moved along y by `first` on its first visit and along x by
+// `last` on its last: by a few units in the last place, so that the parts it
+// is cut into have areas far below their running sums' rounding bounds, of
+// either sign or none.
+std::vector<Vector3> LoopsOfOneTriangle(int forward, int back, double first, double last) {
+    const Vector3 a{0, 0, 0};
+    const Vector3 b{1000, 0, 0};
+    const Vector3 c{0, 1000, 0};
+    std::vector<Vector3> points;
+    for (int k = 0; k < forward; ++k) points.insert(points.end(), {a, b, c});
+    for (int k = 0; k < back; ++k) points.insert(points.end(), {a, c, b});
+    points[1][1] += first;
+    points.back()[0] += last;
+    return points;
+}
+
+// The turning sense of such loops and of the parts they are cut into is the
+// exact sign of their areas, none counting as counter-clockwise: tips reflex
+// by it split at their sites' other nodes. Each part's exact area follows it
+// through its ears and splits.
+TEST(SameTriangles, OnLoopsWhoseAreaIsBelowItsRounding) {
+    const struct {
+        const char* name;
+        std::vector<Vector3> points;
+    } loops[] = {
+        {"no area", LoopsOfOneTriangle(2, 2, 0, 0)},
+        {"first moved down", LoopsOfOneTriangle(2, 2, -1e-12, 0)},
+        {"first moved up", LoopsOfOneTriangle(2, 2, 1e-12, 0)},
+        {"first up, last out", LoopsOfOneTriangle(2, 2, 1e-12, 1e-12)},
+        {"three times round each way", LoopsOfOneTriangle(3, 3, -1e-12, 0)},
+    };
+    for (const auto& [name, points] : loops) {
+        SCOPED_TRACE(name);
+        ExpectSameTrianglesOnBothHosts(points);
+    }
+}
+
 // A tip (0, 0) whose ear's corner (4, 4) comes again later in the list. That
 // point's edge to (2, -6) crosses the ear's side to (4, -4) and enters the
 // ear: the outline splits there. Listed the other way round the same point is
