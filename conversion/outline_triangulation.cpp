@@ -93,6 +93,7 @@ void Triangulation::CutEar(Part& part, std::int32_t a) {
     nodes_.PartOf(a) = kNone;
     LeaveOutOfIndexIfGone(a);
     Link(b, c);
+    for (const std::int32_t node : {a, b, c}) Regroup(node);
     if (part.entry == a) part.entry = c;
     --part.count;
 }
@@ -144,6 +145,15 @@ Triangulation::SplitOff Triangulation::Split(Part& part, std::int32_t a, std::in
     Link(beforeLast, newLast);
     Link(newLast, newFirst);
     Link(first, last);
+    if (!alikeSite_.empty()) {
+        Regroup(first);
+        Regroup(last);
+        std::int32_t node = newFirst;
+        do {
+            Regroup(node);
+            node = Next(node);
+        } while (node != newFirst);
+    }
     moved.entry = newFirst;
     part.entry = a;
     part.count = offIsSmaller ? keptCount : offCount;
@@ -151,6 +161,14 @@ Triangulation::SplitOff Triangulation::Split(Part& part, std::int32_t a, std::in
     SumArea(moved, part.area.exact.has_value());
     part.area.Remove(moved.area);
     return {std::move(moved), offIsSmaller};
+}
+
+void Triangulation::Regroup(std::int32_t node) {
+    const std::size_t place = nodes_.Place(node);
+    if (alikeSite_.empty() || !touching_.SharesSite(place)) return;
+    if (nodes_.PartOf(node) == kNone) return corners_.Leave(node);
+    const auto site = [&](std::int32_t at) { return touching_.siteOf[nodes_.Place(at)]; };
+    corners_.Set(node, {nodes_.PartOf(node), site(node), site(Prev(node)), site(Next(node))});
 }
 
 void Triangulation::AddLastTriangle(Part& part) {
@@ -190,6 +208,8 @@ void Triangulation::Run() {
     part.tipsInPlaceOrder = true;
     part.simple = outlineSimple_;
     SumArea(part, false);
+    if (!alikeSite_.empty())
+        for (std::int32_t node = 0; node < n; ++node) Regroup(node);
     for (;;) {
         while (part.count >= 4) {
             const std::int32_t a = nodes_.Tip(part, order_);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/corner_groups.hpp"
 #include "conversion/mdlMeshpatch.hpp"
 #include "conversion/outline_nodes.hpp"
 #include "conversion/point_index.hpp"
@@ -117,6 +118,9 @@ private:
     // ---- The checks of a cut (split_points.cpp).
     std::int32_t CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w);
     std::int32_t SplitPointAtPinch(Part& part, std::int32_t a);
+    // Of the group's nodes but `skip`, the first in the part's list order;
+    // `first` where it comes before them all.
+    std::int32_t FirstOfGroup(const Part& part, std::int32_t group, std::int32_t skip, std::int32_t first) const;
     std::int32_t SplitPointAlongEdge(Part& part, std::int32_t a);
     std::int32_t SplitPointInside(Part& part, std::int32_t a, std::int32_t w);
     std::int32_t SplitPointUnderEar(Part& part, std::int32_t a);
@@ -138,6 +142,9 @@ private:
     SplitOff Split(Part& part, std::int32_t a, std::int32_t w);
     void AddLastTriangle(Part& part);
     void SetInIndex(const Part& part, bool found, std::size_t kept, std::size_t alsoKept);
+    // Puts a node at a shared site in the group of its corner, out of all
+    // once cut away.
+    void Regroup(std::int32_t node);
 
     HostServices& host_;
     EntityHandle group_;
@@ -178,6 +185,8 @@ private:
     // Per site (by its first place), on an outline with shared sites: its
     // first place that a part still holds.
     std::vector<std::int32_t> firstLeft_;
+    // On an outline with shared sites, the nodes there by part, site and corner.
+    CornerGroups corners_;
     Nodes atSite_;
     // The nodes the tip test looked at, and whether they are all its region holds.
     Nodes near_;
