@@ -93,7 +93,8 @@ void Triangulation::CutEar(Part& part, std::int32_t a) {
     nodes_.PartOf(a) = kNone;
     LeaveOutOfIndexIfGone(a);
     Link(b, c);
-    for (const std::int32_t node : {a, b, c}) Regroup(node);
+    if (!alikeSite_.empty())
+        for (const std::int32_t node : {a, b, c}) Regroup(node);
     if (part.entry == a) part.entry = c;
     --part.count;
 }
@@ -165,7 +166,7 @@ Triangulation::SplitOff Triangulation::Split(Part& part, std::int32_t a, std::in
 
 void Triangulation::Regroup(std::int32_t node) {
     const std::size_t place = nodes_.Place(node);
-    if (alikeSite_.empty() || !touching_.SharesSite(place)) return;
+    if (!touching_.SharesSite(place)) return;
     if (nodes_.PartOf(node) == kNone) return corners_.Leave(node);
     const auto site = [&](std::int32_t at) { return touching_.siteOf[nodes_.Place(at)]; };
     corners_.Set(node, {nodes_.PartOf(node), site(node), site(Prev(node)), site(Next(node))});

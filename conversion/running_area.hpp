@@ -4,11 +4,13 @@
 // on parts of no area, the exact sum can be kept beside it.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <span>
 
 #include "conversion/exact_orient.hpp"
 #include "conversion/exact_sum.hpp"
+#include "conversion/tolerances.hpp"
 
 namespace zan {
 
@@ -31,12 +33,25 @@ struct RunningArea {
     std::optional<ExactSum> exact;
 
     // Adds (sign +1) or takes away (-1) the shoelace term of the edge p-q.
-    void AddEdge(const PlanePoint& p, const PlanePoint& q, const PlanePoint& origin, double sign);
+    // The error bound covers the rounding of the coordinates' shift to the
+    // origin, of both products and of the sum, and an underflow of each product.
+    void AddEdge(const PlanePoint& p, const PlanePoint& q, const PlanePoint& origin, double sign) {
+        const double left = (p.x - origin.x) * (q.y - origin.y);
+        const double right = (q.x - origin.x) * (p.y - origin.y);
+        sum += sign * (left - right);
+        error += 4 * kMachineEpsilon * (std::fabs(left) + std::fabs(right)) + kMachineEpsilon * std::fabs(sum) +
+                 kProductUnderflow;
+        if (exact) [[unlikely]]
+            AddExactEdge(p, q, sign);
+    }
     // What is left of this area once `part`'s, split off from it, is taken
     // away; its exact sum is kept where both keep one.
     void Remove(const RunningArea& part);
     // -1 or +1 where the error bound decides the sign, else 0.
     int DecidedSign() const;
+
+private:
+    void AddExactEdge(const PlanePoint& p, const PlanePoint& q, double sign);
 };
 
 }  // namespace zan

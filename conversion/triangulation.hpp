@@ -143,7 +143,7 @@ private:
     void AddLastTriangle(Part& part);
     void SetInIndex(const Part& part, bool found, std::size_t kept, std::size_t alsoKept);
     // Puts a node at a shared site in the group of its corner, out of all
-    // once cut away.
+    // once cut away; only on an outline with shared sites.
     void Regroup(std::int32_t node);
 
     HostServices& host_;
