@@ -56,8 +56,9 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
     outlineSimple_ = flat_ && areaTrusted_ && !touching_.Anywhere() && facing.clean;
 }
 
-void Triangulation::SumArea(Part& part) {
+void Triangulation::SumArea(Part& part, bool exact) {
     part.area = {};
+    if (exact) part.area.exact.emplace();
     std::int32_t node = part.entry;
     do {
         part.area.AddEdge(Plane(node), Plane(Next(node)), areaOrigin_, 1.0);
@@ -66,10 +67,16 @@ void Triangulation::SumArea(Part& part) {
 }
 
 // The sign of the running area where its error bound decides it, else the
-// exact sign of the part's ring in list order.
-int Triangulation::Sense(const Part& part) const {
-    if (areaTrusted_)
+// exact sign of the part's ring in list order: on trusted coordinates the
+// running area's exact sum, which the part keeps from then on (a part of no
+// area, as a ring that keeps coming back to the same points cuts into, would
+// else be walked at every step), on others the ring's own.
+int Triangulation::Sense(Part& part) {
+    if (areaTrusted_) {
         if (const int sign = part.area.DecidedSign(); sign != 0) return sign;
+        if (!part.area.exact) SumArea(part, true);
+        return part.area.exact->Sign() < 0 ? -1 : 1;
+    }
     std::vector<PlanePoint> ring;
     ring.reserve(static_cast<std::size_t>(part.count));
     const std::int32_t first = nodes_.FirstNode(part);
@@ -91,6 +98,8 @@ void Triangulation::CutEar(Part& part, std::int32_t a) {
     nodes_.PartOf(a) = kNone;
     LeaveOutOfIndexIfGone(a);
     Link(b, c);
+    if (!alikeSite_.empty())
+        for (const std::int32_t node : {a, b, c}) Regroup(node);
     if (part.entry == a) part.entry = c;
     --part.count;
 }
@@ -142,13 +151,30 @@ Triangulation::SplitOff Triangulation::Split(Part& part, std::int32_t a, std::in
     Link(beforeLast, newLast);
     Link(newLast, newFirst);
     Link(first, last);
+    if (!alikeSite_.empty()) {
+        Regroup(first);
+        Regroup(last);
+        std::int32_t node = newFirst;
+        do {
+            Regroup(node);
+            node = Next(node);
+        } while (node != newFirst);
+    }
     moved.entry = newFirst;
     part.entry = a;
     part.count = offIsSmaller ? keptCount : offCount;
     part.origin = offIsSmaller ? part.origin : static_cast<std::int32_t>(nodes_.Place(w));
-    SumArea(moved);
+    SumArea(moved, part.area.exact.has_value());
     part.area.Remove(moved.area);
     return {std::move(moved), offIsSmaller};
+}
+
+void Triangulation::Regroup(std::int32_t node) {
+    const std::size_t place = nodes_.Place(node);
+    if (!touching_.SharesSite(place)) return;
+    if (nodes_.PartOf(node) == kNone) return corners_.Leave(node);
+    const auto site = [&](std::int32_t at) { return touching_.siteOf[nodes_.Place(at)]; };
+    corners_.Set(node, {nodes_.PartOf(node), site(node), site(Prev(node)), site(Next(node))});
 }
 
 void Triangulation::AddLastTriangle(Part& part) {
@@ -187,7 +213,9 @@ void Triangulation::Run() {
     Part part{0, 0, 0, n};
     part.tipsInPlaceOrder = true;
     part.simple = outlineSimple_;
-    SumArea(part);
+    SumArea(part, false);
+    if (!alikeSite_.empty())
+        for (std::int32_t node = 0; node < n; ++node) Regroup(node);
     for (;;) {
         while (part.count >= 4) {
             const std::int32_t a = nodes_.Tip(part, order_);

@@ -28,19 +28,18 @@ PlanePoint AreaOrigin(std::span<const PlanePoint> points) {
     return {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
 }
 
-// The error bound covers the rounding of the coordinates' shift to the
-// origin, of both products and of the sum, and an underflow of each product.
-void RunningArea::AddEdge(const PlanePoint& p, const PlanePoint& q, const PlanePoint& origin, double sign) {
-    const double left = (p.x - origin.x) * (q.y - origin.y);
-    const double right = (q.x - origin.x) * (p.y - origin.y);
-    sum += sign * (left - right);
-    error += 4 * kMachineEpsilon * (std::fabs(left) + std::fabs(right)) + kMachineEpsilon * std::fabs(sum) +
-             kProductUnderflow;
+void RunningArea::AddExactEdge(const PlanePoint& p, const PlanePoint& q, double sign) {
+    exact->AddProduct(sign * p.x, q.y);
+    exact->AddProduct(-sign * q.x, p.y);
 }
 
 void RunningArea::Remove(const RunningArea& part) {
     sum -= part.sum;
     error = error + part.error + kMachineEpsilon * std::fabs(sum);
+    if (exact && part.exact)
+        exact->Subtract(*part.exact);
+    else
+        exact.reset();
 }
 
 int RunningArea::DecidedSign() const {

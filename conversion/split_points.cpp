@@ -74,22 +74,41 @@ std::int32_t Triangulation::SimpleSplitPoint(Part& part, std::int32_t a, std::in
 // own neighbours has no ear at all.
 //
 // A straight tip splits at none of them, so its site is not listed; else the
-// split goes to the first in list order of those that qualify.
+// split goes to the first in list order of those that qualify. Whether a
+// node qualifies asks only about its corner, alike for all of its group;
+// a node of the tip's own group, its neighbours at the tip's neighbours'
+// points, turns as the tip does and holds no ear outside it.
 std::int32_t Triangulation::SplitPointAtPinch(Part& part, std::int32_t a) {
-    if (!touching_.SharesSite(nodes_.Place(a))) return kNone;
+    const std::size_t place = nodes_.Place(a);
+    if (!touching_.SharesSite(place)) return kNone;
     const std::int32_t b = Prev(a);
     const std::int32_t c = Next(a);
     const int orient = Orient(Plane(b), Plane(a), Plane(c));
     if (orient == 0) return kNone;
-    int s = 0;  // the part's sense, found when first needed
+    const int s = Sense(part);
+    const bool tipReflex = s * orient < 0;
+    const std::int32_t own = corners_.GroupOf(a);
     std::int32_t first = kNone;
-    for (const std::int32_t j : NodesAtSite(nodes_.Place(a), part)) {
-        if (j == a || j == b || j == c) continue;
-        if (first != kNone && nodes_.Position(first, part) < nodes_.Position(j, part)) continue;
-        if (s == 0) s = Sense(part);
-        if (s * orient < 0 || OutsideHoldsTheEar(Plane(Prev(j)), Plane(j), Plane(Next(j)), Plane(b), Plane(c), s))
-            first = j;
+    for (std::int32_t g = corners_.FirstGroup(part.id, touching_.siteOf[place]); g != kNone;
+         g = corners_.NextGroup(g)) {
+        if (!tipReflex) {
+            const std::int32_t j = corners_.AnyMember(g);
+            if (g == own || !OutsideHoldsTheEar(Plane(Prev(j)), Plane(j), Plane(Next(j)), Plane(b), Plane(c), s))
+                continue;
+        }
+        first = FirstOfGroup(part, g, a, first);
     }
+    return first;
+}
+
+std::int32_t Triangulation::FirstOfGroup(const Part& part, std::int32_t group, std::int32_t skip,
+                                         std::int32_t first) const {
+    const std::int32_t start = corners_.AnyMember(group);
+    std::int32_t j = start;
+    do {
+        if (j != skip && (first == kNone || nodes_.Position(j, part) < nodes_.Position(first, part))) first = j;
+        j = corners_.NextMember(j);
+    } while (j != start);
     return first;
 }
 
@@ -161,7 +180,12 @@ bool Triangulation::IsDiagonalInsideAtPinches(Part& part, std::int32_t a, std::i
     if (!pinched(a) && !pinched(w)) return true;
     const int s = Sense(part);
     for (const auto& [end, other] : {std::pair{a, w}, std::pair{w, a}}) {
-        for (const std::int32_t j : NodesAtSite(nodes_.Place(end), part)) {
+        if (!pinched(end)) continue;
+        // The check asks only about each node's corner: once a group.
+        for (std::int32_t g = corners_.FirstGroup(part.id, touching_.siteOf[nodes_.Place(end)]); g != kNone;
+             g = corners_.NextGroup(g)) {
+            std::int32_t j = corners_.AnyMember(g);
+            if (j == end) j = corners_.NextMember(j);
             if (j == end) continue;
             const PlanePoint& before = Plane(Prev(j));
             const PlanePoint& after = Plane(Next(j));

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/corner_groups.hpp"
 #include "conversion/mdlMeshpatch.hpp"
 #include "conversion/outline_nodes.hpp"
 #include "conversion/point_index.hpp"
@@ -45,8 +46,9 @@ private:
     std::int32_t& Next(std::int32_t node) { return nodes_.Next(node); }
     std::int32_t& Prev(std::int32_t node) { return nodes_.Prev(node); }
     // The part's turning sense, -1 or +1.
-    int Sense(const Part& part) const;
-    void SumArea(Part& part);
+    int Sense(Part& part);
+    // The part's running area from its ring, with its exact sum where asked.
+    void SumArea(Part& part, bool exact);
 
     // ---- What lies near (nearby.cpp).
     bool IsIndexedEdge(std::int32_t from) const;
@@ -128,6 +130,9 @@ private:
     // ---- The checks of a cut (split_points.cpp).
     std::int32_t CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w);
     std::int32_t SplitPointAtPinch(Part& part, std::int32_t a);
+    // Of the group's nodes but `skip`, the first in the part's list order;
+    // `first` where it comes before them all.
+    std::int32_t FirstOfGroup(const Part& part, std::int32_t group, std::int32_t skip, std::int32_t first) const;
     std::int32_t SplitPointAlongEdge(Part& part, std::int32_t a);
     std::int32_t SplitPointInside(Part& part, std::int32_t a, std::int32_t w);
     std::int32_t SplitPointUnderEar(Part& part, std::int32_t a);
@@ -150,6 +155,9 @@ private:
     SplitOff Split(Part& part, std::int32_t a, std::int32_t w);
     void AddLastTriangle(Part& part);
     void SetInIndex(const Part& part, bool found, std::size_t kept, std::size_t alsoKept);
+    // Puts a node at a shared site in the group of its corner, out of all
+    // once cut away; only on an outline with shared sites.
+    void Regroup(std::int32_t node);
 
     HostServices& host_;
     EntityHandle group_;
@@ -198,6 +206,8 @@ private:
     static constexpr std::uint8_t kHub = 2;
     std::vector<std::uint8_t> crowdedSite_;
     PlaneBox outlineBox_{};
+    // On an outline with shared sites, the nodes there by part, site and corner.
+    CornerGroups corners_;
     Nodes atSite_;
     // The nodes the tip test looked at, and whether they are all its region holds.
     Nodes near_;

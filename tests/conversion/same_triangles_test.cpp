@@ -487,6 +487,75 @@ TEST(PartsSetAside, TriangulateAsTheModelWhereTheIndexLeftThemOut) {
     ExpectSameTriangulation(testing::Pinwheel(780).points, kReferenceHost, 2);
 }
 
+// One triangle's corners gone round `forward` times counter-clockwise and
+// then `back` times clockwise, a ring of no area, but for the corner
+// (1000, 0) moved along y by `first` on its first visit and along x by
+// `last` on its last: by a few units in the last place, so that the parts it
+// is cut into have areas far below their running sums' rounding bounds, of
+// either sign or none.
+std::vector<Vector3> LoopsOfOneTriangle(int forward, int back, double first, double last) {
+    const Vector3 a{0, 0, 0};
+    const Vector3 b{1000, 0, 0};
+    const Vector3 c{0, 1000, 0};
+    std::vector<Vector3> points;
+    for (int k = 0; k < forward; ++k) points.insert(points.end(), {a, b, c});
+    for (int k = 0; k < back; ++k) points.insert(points.end(), {a, c, b});
+    points[1][1] += first;
+    points.back()[0] += last;
+    return points;
+}
+
+// The turning sense of such loops and of the parts they are cut into is the
+// exact sign of their areas, none counting as counter-clockwise: tips reflex
+// by it split at their sites' other nodes. Each part's exact area follows it
+// through its ears and splits.
+TEST(SameTriangles, OnLoopsWhoseAreaIsBelowItsRounding) {
+    const struct {
+        const char* name;
+        std::vector<Vector3> points;
+    } loops[] = {
+        {"no area", LoopsOfOneTriangle(2, 2, 0, 0)},
+        {"first moved down", LoopsOfOneTriangle(2, 2, -1e-12, 0)},
+        {"first moved up", LoopsOfOneTriangle(2, 2, 1e-12, 0)},
+        {"first up, last out", LoopsOfOneTriangle(2, 2, 1e-12, 1e-12)},
+        {"three times round each way", LoopsOfOneTriangle(3, 3, -1e-12, 0)},
+    };
+    for (const auto& [name, points] : loops) {
+        SCOPED_TRACE(name);
+        ExpectSameTrianglesOnBothHosts(points);
+    }
+}
+
+// Outlines on a small grid that come back to their points, where the checks
+// at a site ask about each node's corner once for all the nodes of the part
+// there that have the same corner (their neighbours at the same points):
+// what they ask must be what the walk over every node finds.
+TEST(SameTriangles, WhereNodesOfASiteShareTheirCorners) {
+    // A tip reflex by the part's sense splits at the first other node of its
+    // site, whatever its corner.
+    const std::vector<Vector3> reflexTip{{1, 2, 0}, {2, 2, 0}, {1, 2, 0}, {2, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+    // Nodes at a diagonal's end that come from the same point but go on to
+    // others have corners of their own.
+    const std::vector<Vector3> samePointBefore{{0, 2, 0}, {1, 1, 0}, {0, 2, 0}, {1, 1, 0}, {0, 2, 0}, {2, 2, 0}};
+    // An ear cut gives its neighbours new corners.
+    const std::vector<Vector3> afterAnEar{{1, 1, 0}, {2, 0, 0}, {1, 2, 0}, {1, 1, 0}, {1, 2, 0}, {1, 1, 0}, {1, 2, 0}};
+    // A split moves the nodes of its smaller part to a part of their own.
+    const std::vector<Vector3> movedBySplit{{1, 0, 0}, {2, 2, 0}, {0, 2, 0}, {2, 2, 0}, {1, 2, 0},
+                                            {1, 0, 0}, {1, 2, 0}, {2, 1, 0}, {1, 2, 0}};
+    // A split gives its diagonal's ends new corners, in both parts.
+    const std::vector<Vector3> afterASplit{{2, 0, 0}, {0, 1, 0}, {2, 2, 0}, {1, 1, 0}, {0, 1, 0},
+                                           {2, 1, 0}, {0, 1, 0}, {1, 0, 0}, {2, 2, 0}, {1, 0, 0},
+                                           {1, 1, 0}, {2, 0, 0}, {0, 1, 0}, {2, 2, 0}, {0, 0, 0}};
+    for (const auto& [name, points] :
+         {std::pair{"reflex tip", &reflexTip}, std::pair{"same point before", &samePointBefore},
+          std::pair{"after an ear", &afterAnEar}, std::pair{"moved by a split", &movedBySplit},
+          std::pair{"after a split", &afterASplit}})
+        for (const std::uint64_t host : {kReferenceHost, kPerturbedHost}) {
+            SCOPED_TRACE(std::string(name) + ", host " + std::to_string(host));
+            ExpectSameTriangulation(*points, host, 2);
+        }
+}
+
 // A tip (0, 0) whose ear's corner (4, 4) comes again later in the list. That
 // point's edge to (2, -6) crosses the ear's side to (4, -4) and enters the
 // ear: the outline splits there. Listed the other way round the same point is
