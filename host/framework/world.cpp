@@ -18,7 +18,7 @@ constexpr const char* kKindNames[] = {"track", "group", "polygon", "vertex"};
 
 template <class Kind, class Stores, std::size_t Place = 0>
 constexpr std::uint8_t PlaceOf() {
-    if constexpr (std::is_same_v<std::tuple_element_t<Place, Stores>, std::vector<Kind>>)
+    if constexpr (std::is_same_v<typename std::tuple_element_t<Place, Stores>::value_type, Kind>)
         return Place;
     else
         return PlaceOf<Kind, Stores, Place + 1>();
@@ -63,8 +63,8 @@ void VertexHandles::push_back(VertexHandle vertex) {
     if (size_ < kInPlace) {
         inPlace_[size_] = vertex;
     } else {
-        if (size_ == kInPlace) spilled_.assign(inPlace_.begin(), inPlace_.end());
-        spilled_.push_back(vertex);
+        if (size_ == kInPlace) spilled_ = std::make_unique<std::vector<VertexHandle>>(inPlace_.begin(), inPlace_.end());
+        spilled_->push_back(vertex);
     }
     ++size_;
 }
@@ -187,7 +187,7 @@ VertexHandle World::AddPolygonVertex(EntityHandle polygon, const zan::VertexReco
     Polygon& target = Get<Polygon>(polygon);
     if (target.Completed)
         ThrowHostError("Polygon " + std::to_string(polygon) + " is completed and takes no more vertices");
-    const VertexHandle vertex = Add(Vertex{polygon, target.Vertices.size(), record, {}});
+    const VertexHandle vertex = Add(Vertex{polygon, static_cast<std::uint32_t>(target.Vertices.size()), record, {}});
     target.Vertices.push_back(vertex);
     return vertex;
 }
