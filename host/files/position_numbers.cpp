@@ -37,25 +37,31 @@ bool SameKey(const Key& a, const Key& b) { return a[0] == b[0] && a[1] == b[1] &
 }  // namespace
 
 std::pair<std::size_t, bool> PositionNumbers::Number(const zan::VertexRecord& record) {
-    if (2 * (keys_.size() + 1) > slots_.size()) Grow();
     const Key key = KeyOf(record);
-    std::uint32_t& slot = SlotFor(key);
-    if (slot != 0) return {slot, false};
-    keys_.push_back(key);
-    slot = static_cast<std::uint32_t>(keys_.size());
-    return {slot, true};
+    const std::size_t hash = HashOf(key);
+    Recent& recent = recent_[hash % kRecent];
+    if (recent.Number != 0 && SameKey(recent.Bits, key)) return {recent.Number, false};
+    if (2 * (keys_.size() + 1) > slots_.size()) Grow();
+    std::uint32_t& slot = SlotFor(key, hash);
+    const bool isNew = slot == 0;
+    if (isNew) {
+        keys_.push_back(key);
+        slot = static_cast<std::uint32_t>(keys_.size());
+    }
+    recent = {key, slot};
+    return {slot, isNew};
 }
 
-std::uint32_t& PositionNumbers::SlotFor(const Key& key) {
+std::uint32_t& PositionNumbers::SlotFor(const Key& key, std::size_t hash) {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = HashOf(key) & mask;; at = (at + 1) & mask)
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask)
         if (slots_[at] == 0 || SameKey(keys_[slots_[at] - 1], key)) return slots_[at];
 }
 
 void PositionNumbers::Grow() {
     slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), 0);
     for (std::size_t number = 1; number <= keys_.size(); ++number)
-        SlotFor(keys_[number - 1]) = static_cast<std::uint32_t>(number);
+        SlotFor(keys_[number - 1], HashOf(keys_[number - 1])) = static_cast<std::uint32_t>(number);
 }
 
 }  // namespace host

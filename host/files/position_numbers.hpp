@@ -16,7 +16,10 @@ namespace host {
 // bits, which differ exactly when their shortest texts do, but for NaN, whose
 // text keeps the sign alone. Open addressing over the numbers, the keys in
 // the order of their numbers: no allocation a position, and a table small
-// enough for 10^6 positions met six times each.
+// enough for 10^6 positions met six times each. A mesh meets a position
+// again soon after the first time (the next triangle, the reversed copy):
+// a small table of the positions met lately answers those from the cache,
+// where the big table would cost a miss or two each.
 class PositionNumbers {
 public:
     // The position's number, and whether it is met for the first time.
@@ -25,13 +28,19 @@ public:
 
 private:
     using Key = std::array<std::uint64_t, 3>;
+    struct Recent {
+        Key Bits{};
+        std::uint32_t Number = 0;  // 0: none
+    };
+    static constexpr std::size_t kRecent = 512;
 
     // The slot holding the number of `key`, or the free slot where it goes.
-    std::uint32_t& SlotFor(const Key& key);
+    std::uint32_t& SlotFor(const Key& key, std::size_t hash);
     void Grow();
 
-    std::vector<std::uint32_t> slots_;  // numbers; 0: free
-    std::vector<Key> keys_;             // key of number k at k - 1
+    std::vector<std::uint32_t> slots_;      // numbers; 0: free
+    std::vector<Key> keys_;                 // key of number k at k - 1
+    std::array<Recent, kRecent> recent_{};  // by the key's hash: the last position met there
 };
 
 }  // namespace host
