@@ -31,7 +31,7 @@ zan::Vector3 NewellNormal(std::span<const zan::Vector3> corners) {
     zan::Vector3 normal{};
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const auto& a = corners[i];
-        const auto& b = corners[(i + 1) % corners.size()];
+        const auto& b = corners[i + 1 < corners.size() ? i + 1 : 0];  // no division a corner
         normal[0] += (a[1] - b[1]) * (a[2] + b[2]);
         normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
         normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
