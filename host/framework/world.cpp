@@ -24,6 +24,13 @@ constexpr std::uint8_t PlaceOf() {
         return PlaceOf<Kind, Stores, Place + 1>();
 }
 
+// Out of line, so that the look-ups that succeed need no room for the
+// message. `found` is the kind the handle names, null for none.
+[[noreturn]] [[gnu::noinline]] void ThrowNotA(EntityHandle handle, const char* found, const char* wanted) {
+    if (!found) ThrowHostError("Handle " + std::to_string(handle) + " names no " + wanted);
+    ThrowHostError("Handle " + std::to_string(handle) + " is a " + found + ", not a " + wanted);
+}
+
 zan::Vector3 Position(const Vertex& vertex) { return {vertex.Record[0], vertex.Record[1], vertex.Record[2]}; }
 
 // Newell's normal: robust for non-convex and slightly non-planar outlines.
@@ -138,10 +145,8 @@ template <class Kind>
 Kind& World::Get(EntityHandle handle) {
     constexpr std::uint8_t kind = PlaceOf<Kind, Stores>();
     const Slot* slot = SlotOf(handle);
-    if (!slot) ThrowHostError("Handle " + std::to_string(handle) + " names no " + kKindNames[kind]);
-    if (slot->Kind != kind)
-        ThrowHostError("Handle " + std::to_string(handle) + " is a " + kKindNames[slot->Kind] + ", not a " +
-                       kKindNames[kind]);
+    if (!slot || slot->Kind != kind) [[unlikely]]
+        ThrowNotA(handle, slot ? kKindNames[slot->Kind] : nullptr, kKindNames[kind]);
     return Store<Kind>()[slot->Index];
 }
 
