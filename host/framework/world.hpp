@@ -227,7 +227,7 @@ private:
     };
 
     // Each kind in an array of its own, indexed through the slots: no hashing
-    // and no allocation an entity, and the world's end frees a few arrays.
+    // and no allocation an entity, and the world's end frees one array a block.
     // A released entity's place in its array is taken by the next of its kind.
     using Stores = std::tuple<Blocks<Track>, Blocks<Group>, Blocks<Polygon>, Blocks<Vertex>>;
     static constexpr std::size_t kKinds = std::tuple_size_v<Stores>;
