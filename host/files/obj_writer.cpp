@@ -1,9 +1,11 @@
 // The groups in the world written as an OBJ mesh.
 #include <algorithm>
 #include <cctype>
+#include <array>
 #include <charconv>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/files/file_error.hpp"
@@ -42,22 +44,55 @@ std::vector<std::string> ObjNames(const World& world, const std::vector<EntityHa
     return names;
 }
 
-void AppendNumber(std::string& text, std::size_t number) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    text.append(digits, end);
-}
+// Text gathered in a buffer of its own and appended to `text` a block at a
+// time: one append some thousands of characters, not one a character.
+class BufferedText {
+public:
+    explicit BufferedText(std::string& text) : text_(text) {}
+    BufferedText(const BufferedText&) = delete;
+    BufferedText& operator=(const BufferedText&) = delete;
+
+    // Room for `size` characters at the end (at most the buffer's); End says where they ended.
+    char* Room(std::size_t size) {
+        if (used_ + size > buffer_.size()) Flush();
+        return buffer_.data() + used_;
+    }
+    void End(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    void Put(char c) {
+        *Room(1) = c;
+        ++used_;
+    }
+    void Put(std::string_view text) {
+        Flush();
+        text_ += text;
+    }
+    void Flush() {
+        text_.append(buffer_.data(), used_);
+        used_ = 0;
+    }
+
+private:
+    std::string& text_;
+    std::array<char, 16384> buffer_;
+    std::size_t used_ = 0;
+};
+
+// A position number: at most 20 digits.
+constexpr std::size_t kNumberRoom = 20;
+char* WriteNumber(char* at, std::size_t number) { return std::to_chars(at, at + kNumberRoom, number).ptr; }
 
 // "v", three numbers of at most 24 characters each after a space, "\n".
 constexpr std::size_t kLongestPositionLine = 1 + 3 * 25 + 1;
 
-void AppendPosition(std::string& text, const zan::VertexRecord& record) {
-    text += 'v';
+void WritePosition(BufferedText& out, const zan::VertexRecord& record) {
+    char* at = out.Room(1 + 3 * (1 + kShortestTextRoom) + 1);
+    *at++ = 'v';
     for (int axis = 0; axis < 3; ++axis) {
-        text += ' ';
-        AppendShortestText(text, record[axis]);
+        *at++ = ' ';
+        at = WriteShortestText(at, record[axis]);
     }
-    text += '\n';
+    *at++ = '\n';
+    out.End(at);
 }
 
 // The polygons of the groups in world order that make faces, those of fewer
@@ -106,23 +141,27 @@ std::string WorldToObj(const World& world) {
     // Room enough but for names and notes: pages reserved and never written cost nothing.
     const std::size_t numberWidth = std::to_string(numbers.Count()).size() + 1;
     obj.reserve(obj.size() + firstSeen.size() * kLongestPositionLine + corners.size() * numberWidth + 2 * faces);
-    for (const zan::VertexRecord* record : firstSeen) AppendPosition(obj, *record);
+    BufferedText out(obj);
+    for (const zan::VertexRecord* record : firstSeen) WritePosition(out, *record);
     auto corner = corners.begin();
     const auto names = ObjNames(world, groups);
     auto name = names.begin();
     ForEachPolygon(
-        world, groups, [&](const Group&) { obj += "g " + *name++ + '\n'; },
+        world, groups, [&](const Group&) { out.Put("g " + *name++ + '\n'); },
         [&](const VertexHandles& vertices) {
-            obj += 'f';
+            out.Put('f');
             for (std::size_t k = 0; k < vertices.size(); ++k) {
-                obj += ' ';
-                AppendNumber(obj, *corner++);
+                char* at = out.Room(1 + kNumberRoom);
+                *at++ = ' ';
+                out.End(WriteNumber(at, *corner++));
             }
-            obj += '\n';
+            out.Put('\n');
         },
         [&](EntityHandle polygon, std::size_t vertices) {
-            obj += "# polygon " + std::to_string(polygon) + " has " + std::to_string(vertices) + " vertices, no face\n";
+            out.Put("# polygon " + std::to_string(polygon) + " has " + std::to_string(vertices) +
+                    " vertices, no face\n");
         });
+    out.Flush();
     return obj;
 }
 

@@ -20,7 +20,7 @@ Key KeyOf(const zan::VertexRecord& record) { return {BitsOf(record[0]), BitsOf(r
 
 // SplitMix64's finalizer on each word in turn: every bit of the key
 // reaches the low bits the table is indexed by.
-std::size_t HashOf(const Key& key) {
+std::uint64_t HashOf(const Key& key) {
     std::uint64_t hash = 0;
     for (std::uint64_t word : key) {
         hash ^= word;
@@ -28,8 +28,12 @@ std::size_t HashOf(const Key& key) {
         hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBu;
         hash ^= hash >> 31;
     }
-    return static_cast<std::size_t>(hash);
+    return hash;
 }
+
+// The hash's high half, kept in the slot: most slots of other keys are told
+// apart by it without a look at their key, a cache miss in a large table.
+std::uint32_t TagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
 // Word by word: std::array's == calls memcmp.
 bool SameKey(const Key& a, const Key& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
@@ -37,25 +41,40 @@ bool SameKey(const Key& a, const Key& b) { return a[0] == b[0] && a[1] == b[1] &
 }  // namespace
 
 std::pair<std::size_t, bool> PositionNumbers::Number(const zan::VertexRecord& record) {
-    if (2 * (keys_.size() + 1) > slots_.size()) Grow();
     const Key key = KeyOf(record);
-    std::uint32_t& slot = SlotFor(key);
-    if (slot != 0) return {slot, false};
-    keys_.push_back(key);
-    slot = static_cast<std::uint32_t>(keys_.size());
-    return {slot, true};
+    const std::uint64_t hash = HashOf(key);
+    Recent& recent = recent_[hash % kRecent];
+    if (recent.Number != 0 && SameKey(recent.Bits, key)) return {recent.Number, false};
+    if (2 * (keys_.size() + 1) > slots_.size()) Grow();
+    Slot& slot = SlotFor(key, hash);
+    const bool isNew = slot.Number == 0;
+    if (isNew) {
+        keys_.push_back(key);
+        slot = {static_cast<std::uint32_t>(keys_.size()), TagOf(hash)};
+    }
+    recent = {key, slot.Number};
+    return {slot.Number, isNew};
 }
 
-std::uint32_t& PositionNumbers::SlotFor(const Key& key) {
+PositionNumbers::Slot& PositionNumbers::SlotFor(const Key& key, std::uint64_t hash) {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = HashOf(key) & mask;; at = (at + 1) & mask)
-        if (slots_[at] == 0 || SameKey(keys_[slots_[at] - 1], key)) return slots_[at];
+    const std::uint32_t tag = TagOf(hash);
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        Slot& slot = slots_[at];
+        if (slot.Number == 0 || (slot.Tag == tag && SameKey(keys_[slot.Number - 1], key))) return slot;
+    }
 }
 
+// The keys differ from one another: each goes to the first free slot from its place.
 void PositionNumbers::Grow() {
-    slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), 0);
-    for (std::size_t number = 1; number <= keys_.size(); ++number)
-        SlotFor(keys_[number - 1]) = static_cast<std::uint32_t>(number);
+    slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t number = 1; number <= keys_.size(); ++number) {
+        const std::uint64_t hash = HashOf(keys_[number - 1]);
+        std::size_t at = hash & mask;
+        while (slots_[at].Number != 0) at = (at + 1) & mask;
+        slots_[at] = {static_cast<std::uint32_t>(number), TagOf(hash)};
+    }
 }
 
 }  // namespace host

@@ -8,18 +8,15 @@
 namespace host {
 
 std::string ShortestText(double value) {
-    std::string text;
-    AppendShortestText(text, value);
-    return text;
+    std::array<char, kShortestTextRoom> buffer;
+    return std::string(buffer.data(), WriteShortestText(buffer.data(), value));
 }
 
-void AppendShortestText(std::string& text, double value) {
-    std::array<char, 32> buffer;
-    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    if (ec == std::errc{})
-        text.append(buffer.data(), end);
-    else
-        text += '?';
+char* WriteShortestText(char* at, double value) {
+    auto [end, ec] = std::to_chars(at, at + kShortestTextRoom, value);
+    if (ec == std::errc{}) return end;
+    *at = '?';
+    return at + 1;
 }
 
 std::string CountOf(std::size_t count, std::string_view noun) {

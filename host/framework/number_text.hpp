@@ -11,8 +11,10 @@ namespace host {
 // The shortest text that reads back as the same double ("0.1", "1e+300",
 // "nan", "-inf").
 std::string ShortestText(double value);
-// The same text appended to `text`, for writers of many numbers.
-void AppendShortestText(std::string& text, double value);
+// The same text written at `at`, which has room for kShortestTextRoom
+// characters, for writers of many numbers; returns its end.
+inline constexpr std::size_t kShortestTextRoom = 32;
+char* WriteShortestText(char* at, double value);
 
 // "1 group", "2 groups": `count` and the noun, with an 's' unless it is one.
 std::string CountOf(std::size_t count, std::string_view noun);

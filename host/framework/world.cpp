@@ -18,10 +18,17 @@ constexpr const char* kKindNames[] = {"track", "group", "polygon", "vertex"};
 
 template <class Kind, class Stores, std::size_t Place = 0>
 constexpr std::uint8_t PlaceOf() {
-    if constexpr (std::is_same_v<std::tuple_element_t<Place, Stores>, std::vector<Kind>>)
+    if constexpr (std::is_same_v<typename std::tuple_element_t<Place, Stores>::value_type, Kind>)
         return Place;
     else
         return PlaceOf<Kind, Stores, Place + 1>();
+}
+
+// Out of line, so that the look-ups that succeed need no room for the
+// message. `found` is the kind the handle names, null for none.
+[[noreturn]] [[gnu::noinline]] void ThrowNotA(EntityHandle handle, const char* found, const char* wanted) {
+    if (!found) ThrowHostError("Handle " + std::to_string(handle) + " names no " + wanted);
+    ThrowHostError("Handle " + std::to_string(handle) + " is a " + found + ", not a " + wanted);
 }
 
 zan::Vector3 Position(const Vertex& vertex) { return {vertex.Record[0], vertex.Record[1], vertex.Record[2]}; }
@@ -31,7 +38,7 @@ zan::Vector3 NewellNormal(std::span<const zan::Vector3> corners) {
     zan::Vector3 normal{};
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const auto& a = corners[i];
-        const auto& b = corners[(i + 1) % corners.size()];
+        const auto& b = corners[i + 1 < corners.size() ? i + 1 : 0];  // no division a corner
         normal[0] += (a[1] - b[1]) * (a[2] + b[2]);
         normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
         normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
@@ -63,8 +70,8 @@ void VertexHandles::push_back(VertexHandle vertex) {
     if (size_ < kInPlace) {
         inPlace_[size_] = vertex;
     } else {
-        if (size_ == kInPlace) spilled_.assign(inPlace_.begin(), inPlace_.end());
-        spilled_.push_back(vertex);
+        if (size_ == kInPlace) spilled_ = std::make_unique<std::vector<VertexHandle>>(inPlace_.begin(), inPlace_.end());
+        spilled_->push_back(vertex);
     }
     ++size_;
 }
@@ -138,10 +145,8 @@ template <class Kind>
 Kind& World::Get(EntityHandle handle) {
     constexpr std::uint8_t kind = PlaceOf<Kind, Stores>();
     const Slot* slot = SlotOf(handle);
-    if (!slot) ThrowHostError("Handle " + std::to_string(handle) + " names no " + kKindNames[kind]);
-    if (slot->Kind != kind)
-        ThrowHostError("Handle " + std::to_string(handle) + " is a " + kKindNames[slot->Kind] + ", not a " +
-                       kKindNames[kind]);
+    if (!slot || slot->Kind != kind) [[unlikely]]
+        ThrowNotA(handle, slot ? kKindNames[slot->Kind] : nullptr, kKindNames[kind]);
     return Store<Kind>()[slot->Index];
 }
 
@@ -187,7 +192,7 @@ VertexHandle World::AddPolygonVertex(EntityHandle polygon, const zan::VertexReco
     Polygon& target = Get<Polygon>(polygon);
     if (target.Completed)
         ThrowHostError("Polygon " + std::to_string(polygon) + " is completed and takes no more vertices");
-    const VertexHandle vertex = Add(Vertex{polygon, target.Vertices.size(), record, {}});
+    const VertexHandle vertex = Add(Vertex{polygon, static_cast<std::uint32_t>(target.Vertices.size()), record, {}});
     target.Vertices.push_back(vertex);
     return vertex;
 }

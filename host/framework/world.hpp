@@ -61,7 +61,7 @@ public:
     void push_back(VertexHandle vertex);
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const_iterator begin() const { return size_ <= kInPlace ? inPlace_.data() : spilled_.data(); }
+    const_iterator begin() const { return size_ <= kInPlace ? inPlace_.data() : spilled_->data(); }
     const_iterator end() const { return begin() + size_; }
     VertexHandle operator[](std::size_t index) const { return begin()[index]; }
     VertexHandle front() const { return *begin(); }
@@ -69,23 +69,24 @@ public:
 private:
     static constexpr std::size_t kInPlace = 3;
     std::array<VertexHandle, kInPlace> inPlace_{};
-    std::vector<VertexHandle> spilled_;
-    std::size_t size_ = 0;
+    std::uint32_t size_ = 0;
+    // Behind a pointer, so that a triangle's handles take 24 bytes, not 48.
+    std::unique_ptr<std::vector<VertexHandle>> spilled_;
 };
 
 struct Polygon {
     VertexHandles Vertices;
-    bool Completed = false;
     // The plane after CompletePolygon: unit normal X, Y, Z and the distance d
     // of the plane from the origin along it (n · p = d for its points). A
     // degenerate polygon has a zero normal and d = 0.
     zan::Vector4 Plane{};
     EntityHandle Group = 0;  // 0 until AddPolygonToGroup
+    bool Completed = false;
 };
 
 struct Vertex {
     EntityHandle Polygon = 0;
-    std::size_t Index = 0;       // its place in the polygon
+    std::uint32_t Index = 0;     // its place in the polygon
     zan::VertexRecord Record{};  // X, Y, Z and three values the host keeps as given
     zan::Vector4 Vector4{};      // set by SetVertexVector4
 };
@@ -199,10 +200,36 @@ public:
     const CallMonitor& Calls() const { return calls_; }
 
 private:
+    // An array in blocks of a fixed size: it grows without moving what it
+    // holds, so that a world of millions of vertices is written into memory
+    // once, not copied at every doubling. The first block grows as a vector
+    // does, so that a small world takes little room.
+    template <class Kind>
+    class Blocks {
+    public:
+        using value_type = Kind;
+        std::size_t size() const { return size_; }
+        Kind& operator[](std::size_t index) { return blocks_[index / kBlockSize][index % kBlockSize]; }
+        void push_back(Kind entity) {
+            if (blocks_.empty() || blocks_.back().size() == kBlockSize) {
+                std::vector<Kind> block;
+                if (!blocks_.empty()) block.reserve(kBlockSize);
+                blocks_.push_back(std::move(block));
+            }
+            blocks_.back().push_back(std::move(entity));
+            ++size_;
+        }
+
+    private:
+        static constexpr std::size_t kBlockSize = 4096;
+        std::vector<std::vector<Kind>> blocks_;
+        std::size_t size_ = 0;
+    };
+
     // Each kind in an array of its own, indexed through the slots: no hashing
-    // and no allocation an entity, and the world's end frees a few arrays.
+    // and no allocation an entity, and the world's end frees one array a block.
     // A released entity's place in its array is taken by the next of its kind.
-    using Stores = std::tuple<std::vector<Track>, std::vector<Group>, std::vector<Polygon>, std::vector<Vertex>>;
+    using Stores = std::tuple<Blocks<Track>, Blocks<Group>, Blocks<Polygon>, Blocks<Vertex>>;
     static constexpr std::size_t kKinds = std::tuple_size_v<Stores>;
     static constexpr std::uint8_t kReleased = 0xFF;
     // Where handle h lives: its kind (the store's place in Stores, or
@@ -240,8 +267,8 @@ private:
     template <class Kind>
     bool Is(EntityHandle handle) const;
     template <class Kind>
-    std::vector<Kind>& Store() {
-        return std::get<std::vector<Kind>>(stores_);
+    Blocks<Kind>& Store() {
+        return std::get<Blocks<Kind>>(stores_);
     }
     Group& GroupInWorldOrNot(EntityHandle group, bool wantInWorld);
     Group& ParentGroup(EntityHandle parent);
