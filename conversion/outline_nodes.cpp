@@ -190,10 +190,31 @@ void OutlineNodes::Append(const Node& node) {
     At(static_cast<std::int32_t>(count_++)) = node;
 }
 
-bool OutlineNodes::IsGone(std::size_t place) const {
-    for (auto node = static_cast<std::int32_t>(place); node != kNone; node = At(node).nextAtPlace)
-        if (At(node).part != kNone) return false;
-    return true;
+std::int32_t OutlineNodes::NextInChain(std::int32_t before) {
+    std::int32_t& next = At(before).nextAtPlace;
+    while (next != kNone && At(next).part == kNone) next = At(next).nextAtPlace;
+    return next;
+}
+
+std::int32_t OutlineNodes::NodeAt(std::size_t place, std::int32_t part) {
+    const auto head = static_cast<std::int32_t>(place);
+    if (At(head).part == part) return head;
+    for (std::int32_t before = head, node = NextInChain(head); node != kNone;
+         before = node, node = NextInChain(node)) {
+        if (At(node).part != part) continue;
+        if (before != head) {
+            At(before).nextAtPlace = At(node).nextAtPlace;
+            At(node).nextAtPlace = At(head).nextAtPlace;
+            At(head).nextAtPlace = node;
+        }
+        return node;
+    }
+    return kNone;
+}
+
+bool OutlineNodes::IsGone(std::size_t place) {
+    const auto head = static_cast<std::int32_t>(place);
+    return At(head).part == kNone && NextInChain(head) == kNone;
 }
 
 std::int32_t OutlineNodes::AddNode(std::int32_t node, std::int32_t part) {
@@ -236,8 +257,21 @@ std::int32_t OutlineNodes::Tip(Part& part, const PlaceOrder& order) const {
         return static_cast<std::uint64_t>(k) << 32 | static_cast<std::uint32_t>(order.PlaceAt(k));
     };
     const auto nodeOf = [](std::uint64_t tip) { return static_cast<std::int32_t>(tip & 0xffffffffu); };
-    const auto live = [&](std::size_t k) {
-        while (k < size && PartOf(nodeOf(key(k))) != part.id) ++k;
+    const auto live = [&](std::size_t from) {
+        std::size_t k = from;
+        while (k < size) {
+            if (!part.passed.empty() && part.passed[k] > k)
+                k = part.passed[k];
+            else if (PartOf(nodeOf(key(k))) != part.id) {
+                if (part.passed.empty()) part.passed.assign(size, 0);
+                part.passed[k] = static_cast<std::uint32_t>(k + 1);
+                ++k;
+            } else {
+                break;
+            }
+        }
+        // Every key passed now leads straight to the live one.
+        for (std::size_t step = from; step < k;) step = std::exchange(part.passed[step], static_cast<std::uint32_t>(k));
         return k;
     };
     const std::size_t first = live(part.firstTip);
