@@ -196,18 +196,23 @@ std::int32_t OutlineNodes::NextInChain(std::int32_t before) {
     return next;
 }
 
-std::int32_t OutlineNodes::NodeAt(std::size_t place, std::int32_t part) {
-    const auto head = static_cast<std::int32_t>(place);
-    if (At(head).part == part) return head;
-    for (std::int32_t before = head, node = NextInChain(head); node != kNone;
-         before = node, node = NextInChain(node)) {
-        if (At(node).part != part) continue;
-        if (before != head) {
-            At(before).nextAtPlace = At(node).nextAtPlace;
-            At(node).nextAtPlace = At(head).nextAtPlace;
-            At(head).nextAtPlace = node;
+std::int32_t OutlineNodes::NodeInChain(std::int32_t head, std::int32_t part) {
+    Node& first = At(head);
+    Node* before = &first;
+    for (std::int32_t node = first.nextAtPlace; node != kNone; node = before->nextAtPlace) {
+        Node& at = At(node);
+        if (at.part == kNone) {
+            before->nextAtPlace = at.nextAtPlace;
+        } else if (at.part != part) {
+            before = &at;
+        } else {
+            if (before != &first) {
+                before->nextAtPlace = at.nextAtPlace;
+                at.nextAtPlace = first.nextAtPlace;
+                first.nextAtPlace = node;
+            }
+            return node;
         }
-        return node;
     }
     return kNone;
 }
@@ -257,12 +262,14 @@ std::int32_t OutlineNodes::Tip(Part& part, const PlaceOrder& order) const {
         return static_cast<std::uint64_t>(k) << 32 | static_cast<std::uint32_t>(order.PlaceAt(k));
     };
     const auto nodeOf = [](std::uint64_t tip) { return static_cast<std::int32_t>(tip & 0xffffffffu); };
-    const auto live = [&](std::size_t from) {
-        std::size_t k = from;
+    const auto isLive = [&](std::size_t k) { return PartOf(nodeOf(key(k))) == part.id; };
+    // The first live key from `marked` on, by the marks.
+    const auto passMarked = [&](std::size_t marked) {
+        std::size_t k = marked;
         while (k < size) {
-            if (!part.passed.empty() && part.passed[k] > k)
+            if (!part.passed.empty() && part.passed[k] > k) {
                 k = part.passed[k];
-            else if (PartOf(nodeOf(key(k))) != part.id) {
+            } else if (!isLive(k)) {
                 if (part.passed.empty()) part.passed.assign(size, 0);
                 part.passed[k] = static_cast<std::uint32_t>(k + 1);
                 ++k;
@@ -270,9 +277,17 @@ std::int32_t OutlineNodes::Tip(Part& part, const PlaceOrder& order) const {
                 break;
             }
         }
-        // Every key passed now leads straight to the live one.
-        for (std::size_t step = from; step < k;) step = std::exchange(part.passed[step], static_cast<std::uint32_t>(k));
+        // Every key marked now leads straight to the live one.
+        for (std::size_t step = marked; step < k;)
+            step = std::exchange(part.passed[step], static_cast<std::uint32_t>(k));
         return k;
+    };
+    // A few cut keys are passed one by one, the rest by the marks.
+    const auto live = [&](std::size_t from) {
+        const std::size_t plain = std::min(size, from + kRunSteps);
+        for (std::size_t k = from; k < plain; ++k)
+            if (isLive(k)) return k;
+        return passMarked(plain);
     };
     const std::size_t first = live(part.firstTip);
     part.firstTip = first;

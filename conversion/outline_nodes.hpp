@@ -142,7 +142,11 @@ public:
     // part stays the same. A place a split's diagonal ends at again and
     // again gathers nodes of parts set aside or done; the part worked on
     // finds its own at once, and nodes cut away leave the chain as passed.
-    std::int32_t NodeAt(std::size_t place, std::int32_t part);
+    std::int32_t NodeAt(std::size_t place, std::int32_t part) {
+        const Node& head = At(static_cast<std::int32_t>(place));
+        if (head.part == part) return static_cast<std::int32_t>(place);
+        return head.nextAtPlace == kNone ? kNone : NodeInChain(static_cast<std::int32_t>(place), part);
+    }
     // Whether no part holds a node at the place any more.
     bool IsGone(std::size_t place);
     // A new node at the place of `node`, in `part`, unlinked.
@@ -193,6 +197,8 @@ private:
     // The node after `before` in its place's chain, those cut away, which no
     // search finds, unlinked on the way.
     std::int32_t NextInChain(std::int32_t before);
+    // NodeAt past the chain's head.
+    std::int32_t NodeInChain(std::int32_t head, std::int32_t part);
 
     std::size_t places_;
     std::size_t count_ = 0;

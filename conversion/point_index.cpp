@@ -23,13 +23,6 @@ bool PlaneBox::IsFinite() const {
     return std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
 }
 
-void PlaneBox::Grow(const PlaneBox& other) {
-    minX = std::min(minX, other.minX);
-    minY = std::min(minY, other.minY);
-    maxX = std::max(maxX, other.maxX);
-    maxY = std::max(maxY, other.maxY);
-}
-
 PlaneBox EdgeBox(const PlanePoint& p, const PlanePoint& q) {
     return {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
 }
@@ -111,7 +104,8 @@ void PointIndex::SetRemoved(std::int32_t point, std::uint8_t removed) {
 
 // Makes the boxes of the ranges from the one whose root or leaf holds the
 // point up to the root anew from their halves, up to the first that stays
-// as it was: those above hold it and are made from it.
+// as it was: those above hold it and are made from it. A box the point lies
+// on no side of stays: other points of it lie on every side.
 void PointIndex::ShrinkBoxesAbove(std::size_t position) {
     // The depth stays below 64 for any size.
     std::array<Range, 64> path;
@@ -126,13 +120,15 @@ void PointIndex::ShrinkBoxesAbove(std::size_t position) {
     const auto held = [&](const Range& half) {
         return half.right - half.left <= kLeafSize ? LeafBox(half.left, half.right) : pointBoxes_[half.range];
     };
+    const PlanePoint& p = points_[static_cast<std::size_t>(ids_[position])];
     while (depth > 0) {
         const auto [left, right, range] = path[--depth];
+        PlaneBox& kept = pointBoxes_[range];
+        if (p.x != kept.minX && p.x != kept.maxX && p.y != kept.minY && p.y != kept.maxY) return;
         const std::size_t middle = Middle(left, right);
         PlaneBox box = PointBox(middle);
         box.Grow(held({left, middle - 1, 2 * range + 1}));
         box.Grow(held({middle + 1, right, 2 * range + 2}));
-        PlaneBox& kept = pointBoxes_[range];
         if (box.minX == kept.minX && box.minY == kept.minY && box.maxX == kept.maxX && box.maxY == kept.maxY) return;
         kept = box;
     }

@@ -30,7 +30,12 @@ struct PlaneBox {
     bool Meets(const PlaneBox& other) const {
         return minX <= other.maxX && other.minX <= maxX && minY <= other.maxY && other.minY <= maxY;
     }
-    void Grow(const PlaneBox& other);
+    void Grow(const PlaneBox& other) {
+        minX = std::min(minX, other.minX);
+        minY = std::min(minY, other.minY);
+        maxX = std::max(maxX, other.maxX);
+        maxY = std::max(maxY, other.maxY);
+    }
     PlaneBox Widened(double by) const { return {minX - by, minY - by, maxX + by, maxY + by}; }
 };
 
