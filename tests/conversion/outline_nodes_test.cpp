@@ -218,7 +218,8 @@ TEST(OutlineNodes, NodeAtAPlaceIsThePartsFirstWhateverTheSearchesBefore) {
     for (int round = 0; round < 3; ++round)
         for (const std::int32_t part : {1, 2, 3}) chain.insert(chain.begin() + 1, nodes.AddNode(1, part));
     const auto firstOf = [&](std::int32_t part) {
-        const auto at = std::find_if(chain.begin(), chain.end(), [&](std::int32_t n) { return nodes.PartOf(n) == part; });
+        const auto at = std::find_if(chain.begin(), chain.end(),
+                                     [&](std::int32_t n) { return nodes.PartOf(n) == part; });
         return at == chain.end() ? kNone : *at;
     };
     const auto expectAll = [&](const char* step) {
@@ -272,8 +273,8 @@ TEST(OutlineNodes, TipStaysTheFirstOfTheLeastAsNodesAreCutAway) {
                 const std::int32_t p = (part.origin + shift) % kPlaces;
                 if (nodes.PartOf(p) == 0 && (expected == kNone || plane[p].x < plane[expected].x)) expected = p;
             }
-            ASSERT_EQ(nodes.Tip(part, order), expected) << (inPlaceOrder ? "the whole outline" : "a part's own keys")
-                                                        << ", after " << k + 1 << " cuts";
+            ASSERT_EQ(nodes.Tip(part, order), expected)
+                << (inPlaceOrder ? "the whole outline" : "a part's own keys") << ", after " << k + 1 << " cuts";
         }
     }
 }

@@ -173,8 +173,8 @@ TEST(PointIndex, BoxesShrinkToThePointsLeftIn) {
             for (std::size_t p = 0; p < points.size(); ++p) {
                 std::vector<std::int32_t> found;
                 index.Collect(PlaneBox{points[p].x, points[p].y, points[p].x, points[p].y}, found);
-                EXPECT_EQ(found, in[p] ? std::vector<std::int32_t>{static_cast<std::int32_t>(p)}
-                                       : std::vector<std::int32_t>{})
+                EXPECT_EQ(found,
+                          in[p] ? std::vector<std::int32_t>{static_cast<std::int32_t>(p)} : std::vector<std::int32_t>{})
                     << "point " << p;
             }
         }
