@@ -197,6 +197,42 @@ TEST(PointIndex, ARangesOwnPointKeepsItsBoxWhenAllElseGoes) {
     EXPECT_EQ(found, std::vector<std::int32_t>{20});
 }
 
+// A row or a column of 41 points and one point beyond it on one side, off
+// the others' ends, left out after the tree is built: the whole tree's box
+// shrinks back to the row's, on whichever side the point was.
+TEST(PointIndex, APointOnOneSideOnlyShrinksThatSide) {
+    struct Case {
+        bool row;
+        PlanePoint beyond;
+    };
+    for (const Case& c :
+         {Case{true, {20.5, 5}}, Case{true, {20.5, -5}}, Case{false, {5, 20.5}}, Case{false, {-5, 20.5}}}) {
+        SCOPED_TRACE(testing::Message() << "beyond at " << c.beyond.x << " " << c.beyond.y);
+        std::vector<PlanePoint> points;
+        for (int k = 0; k <= 40; ++k)
+            points.push_back(c.row ? PlanePoint{static_cast<double>(k), 0} : PlanePoint{0, static_cast<double>(k)});
+        points.push_back(c.beyond);
+        PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
+        std::vector<std::int32_t> found;
+        index.Collect(PlaneBox{0, 0, 0, 0}, found);
+        index.Remove(41);
+        std::vector<PlaneBox> opened;
+        index.VisitOpen(
+            PlaneRegion{{-10, -10, 50, 50}},
+            [&](const PlaneBox& box) {
+                opened.push_back(box);
+                return true;
+            },
+            [](std::int32_t) {});
+        ASSERT_FALSE(opened.empty());
+        const PlaneBox& whole = opened.front();
+        EXPECT_EQ(whole.minX, 0);
+        EXPECT_EQ(whole.minY, 0);
+        EXPECT_EQ(whole.maxX, c.row ? 40 : 0);
+        EXPECT_EQ(whole.maxY, c.row ? 0 : 40);
+    }
+}
+
 // The grid again, a corner of it left out. A best-first search for the
 // point of the region farthest along (1, 2), ranges shut once they hold none
 // as far as the farthest found, finds it. With no range shut either search
