@@ -190,10 +190,36 @@ void OutlineNodes::Append(const Node& node) {
     At(static_cast<std::int32_t>(count_++)) = node;
 }
 
-bool OutlineNodes::IsGone(std::size_t place) const {
-    for (auto node = static_cast<std::int32_t>(place); node != kNone; node = At(node).nextAtPlace)
-        if (At(node).part != kNone) return false;
-    return true;
+std::int32_t OutlineNodes::NextInChain(std::int32_t before) {
+    std::int32_t& next = At(before).nextAtPlace;
+    while (next != kNone && At(next).part == kNone) next = At(next).nextAtPlace;
+    return next;
+}
+
+std::int32_t OutlineNodes::NodeInChain(std::int32_t head, std::int32_t part) {
+    Node& first = At(head);
+    Node* before = &first;
+    for (std::int32_t node = first.nextAtPlace; node != kNone; node = before->nextAtPlace) {
+        Node& at = At(node);
+        if (at.part == kNone) {
+            before->nextAtPlace = at.nextAtPlace;
+        } else if (at.part != part) {
+            before = &at;
+        } else {
+            if (before != &first) {
+                before->nextAtPlace = at.nextAtPlace;
+                at.nextAtPlace = first.nextAtPlace;
+                first.nextAtPlace = node;
+            }
+            return node;
+        }
+    }
+    return kNone;
+}
+
+bool OutlineNodes::IsGone(std::size_t place) {
+    const auto head = static_cast<std::int32_t>(place);
+    return At(head).part == kNone && NextInChain(head) == kNone;
 }
 
 std::int32_t OutlineNodes::AddNode(std::int32_t node, std::int32_t part) {
@@ -236,9 +262,32 @@ std::int32_t OutlineNodes::Tip(Part& part, const PlaceOrder& order) const {
         return static_cast<std::uint64_t>(k) << 32 | static_cast<std::uint32_t>(order.PlaceAt(k));
     };
     const auto nodeOf = [](std::uint64_t tip) { return static_cast<std::int32_t>(tip & 0xffffffffu); };
-    const auto live = [&](std::size_t k) {
-        while (k < size && PartOf(nodeOf(key(k))) != part.id) ++k;
+    const auto isLive = [&](std::size_t k) { return PartOf(nodeOf(key(k))) == part.id; };
+    // The first live key from `marked` on, by the marks.
+    const auto passMarked = [&](std::size_t marked) {
+        std::size_t k = marked;
+        while (k < size) {
+            if (!part.passed.empty() && part.passed[k] > k) {
+                k = part.passed[k];
+            } else if (!isLive(k)) {
+                if (part.passed.empty()) part.passed.assign(size, 0);
+                part.passed[k] = static_cast<std::uint32_t>(k + 1);
+                ++k;
+            } else {
+                break;
+            }
+        }
+        // Every key marked now leads straight to the live one.
+        for (std::size_t step = marked; step < k;)
+            step = std::exchange(part.passed[step], static_cast<std::uint32_t>(k));
         return k;
+    };
+    // A few cut keys are passed one by one, the rest by the marks.
+    const auto live = [&](std::size_t from) {
+        const std::size_t plain = std::min(size, from + kRunSteps);
+        for (std::size_t k = from; k < plain; ++k)
+            if (isLive(k)) return k;
+        return passMarked(plain);
     };
     const std::size_t first = live(part.firstTip);
     part.firstTip = first;

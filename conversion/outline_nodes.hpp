@@ -110,6 +110,10 @@ struct Part {
     bool tipsInPlaceOrder = false;
     std::vector<std::uint64_t> tips = {};
     std::size_t firstTip = 0;
+    // By key, once its node is known to have left the part, one past a run
+    // of such keys it starts, else 0: a node never comes back to a part, so
+    // the searches for live keys pass each run once, not at every tip.
+    std::vector<std::uint32_t> passed = {};
     RunningArea area = {};
     // Flat, its coordinates trusted, touching and crossing itself nowhere
     // seen along the axis: most checks of a cut cannot fire on it.
@@ -131,14 +135,20 @@ public:
     std::int32_t Prev(std::int32_t node) const { return At(node).prev; }
     std::int32_t PartOf(std::int32_t node) const { return At(node).part; }
 
-    // The part's node at the place, or kNone.
-    std::int32_t NodeAt(std::size_t place, std::int32_t part) const {
-        for (auto node = static_cast<std::int32_t>(place); node != kNone; node = At(node).nextAtPlace)
-            if (At(node).part == part) return node;
-        return kNone;
+    // The part's node at the place, or kNone: the first in the place's
+    // chain, which then moves up to just after the chain's head. The nodes
+    // it passes lie in other parts or none, and as parts only split, none of
+    // them ever shares a part with it again: which node comes first for a
+    // part stays the same. A place a split's diagonal ends at again and
+    // again gathers nodes of parts set aside or done; the part worked on
+    // finds its own at once, and nodes cut away leave the chain as passed.
+    std::int32_t NodeAt(std::size_t place, std::int32_t part) {
+        const Node& head = At(static_cast<std::int32_t>(place));
+        if (head.part == part) return static_cast<std::int32_t>(place);
+        return head.nextAtPlace == kNone ? kNone : NodeInChain(static_cast<std::int32_t>(place), part);
     }
     // Whether no part holds a node at the place any more.
-    bool IsGone(std::size_t place) const;
+    bool IsGone(std::size_t place);
     // A new node at the place of `node`, in `part`, unlinked.
     std::int32_t AddNode(std::int32_t node, std::int32_t part);
 
@@ -184,6 +194,11 @@ private:
         return blocks_[k >> kBlockBits][k & (kBlockSize - 1)];
     }
     void Append(const Node& node);
+    // The node after `before` in its place's chain, those cut away, which no
+    // search finds, unlinked on the way.
+    std::int32_t NextInChain(std::int32_t before);
+    // NodeAt past the chain's head.
+    std::int32_t NodeInChain(std::int32_t head, std::int32_t part);
 
     std::size_t places_;
     std::size_t count_ = 0;

@@ -181,6 +181,9 @@ void Triangulation::AddLastTriangle(Part& part) {
     const std::int32_t first = nodes_.FirstNode(part);
     const std::int32_t second = Next(first);
     AddTriangle(host_, places_.points, Number(first), Number(second), Number(Next(second)), group_);
+    // Done: its nodes leave their places' chains, which a place every split
+    // of a fan ends at would otherwise fill for the searches of later parts.
+    for (std::int32_t node = first, k = 0; k < 3; node = Next(node), ++k) nodes_.PartOf(node) = kNone;
 }
 
 // The index need find only the nodes of the part worked on: a part set

@@ -23,13 +23,6 @@ bool PlaneBox::IsFinite() const {
     return std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
 }
 
-void PlaneBox::Grow(const PlaneBox& other) {
-    minX = std::min(minX, other.minX);
-    minY = std::min(minY, other.minY);
-    maxX = std::max(maxX, other.maxX);
-    maxY = std::max(maxY, other.maxY);
-}
-
 PlaneBox EdgeBox(const PlanePoint& p, const PlanePoint& q) {
     return {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
 }
@@ -57,23 +50,22 @@ PointIndex::PointIndex(std::span<const PlanePoint> points, std::span<const std::
 }
 
 // The tree as it would have been made at once, with the points left out
-// since: boxes of all the points, as loose as those removals left them
-// (a point taken back lies in them already).
+// since.
 void PointIndex::BuildOnce() {
     if (built_) return;
     built_ = true;
     if (!ids_.empty()) Build(0, ids_.size() - 1, 0);
     std::vector<std::uint8_t> removedBefore(ids_.size(), 0);
     removed_.swap(removedBefore);
-    ClearEdgeBoxes();
-    // Leaves, the deepest half of the ranges, are scanned without a box.
-    pointBoxes_.assign(rangeBoxes_.size() / 2, kEmptyBox);
-    if (!ids_.empty()) BoxPoints(0, ids_.size() - 1, 0);
     for (std::size_t k = 0; k < ids_.size(); ++k) {
         std::int32_t& position = positions_[static_cast<std::size_t>(ids_[k])];
         removed_[k] = removedBefore[static_cast<std::size_t>(position)];
         position = static_cast<std::int32_t>(k);
     }
+    ClearEdgeBoxes();
+    // Leaves, the deepest half of the ranges, are scanned without a box.
+    pointBoxes_.assign(rangeBoxes_.size() / 2, kEmptyBox);
+    if (!ids_.empty()) BoxPoints(0, ids_.size() - 1, 0);
 }
 
 // The box of the point at ids_[k], empty once it is removed.
@@ -83,14 +75,16 @@ PlaneBox PointIndex::PointBox(std::size_t k) const {
     return {p.x, p.y, p.x, p.y};
 }
 
-PlaneBox PointIndex::BoxPoints(std::size_t left, std::size_t right, std::size_t range) {
+PlaneBox PointIndex::LeafBox(std::size_t left, std::size_t right) const {
     PlaneBox box = kEmptyBox;
-    if (right - left <= kLeafSize) {
-        for (std::size_t k = left; k <= right; ++k) box.Grow(PointBox(k));
-        return box;
-    }
+    for (std::size_t k = left; k <= right; ++k) box.Grow(PointBox(k));
+    return box;
+}
+
+PlaneBox PointIndex::BoxPoints(std::size_t left, std::size_t right, std::size_t range) {
+    if (right - left <= kLeafSize) return LeafBox(left, right);
     const std::size_t middle = Middle(left, right);
-    box.Grow(PointBox(middle));
+    PlaneBox box = PointBox(middle);
     box.Grow(BoxPoints(left, middle - 1, 2 * range + 1));
     box.Grow(BoxPoints(middle + 1, right, 2 * range + 2));
     pointBoxes_[range] = box;
@@ -101,18 +95,43 @@ void PointIndex::SetRemoved(std::int32_t point, std::uint8_t removed) {
     const auto position = static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]);
     if (removed_[position] == removed) return;
     removed_[position] = removed;
+    if (!built_) return;
     if (removed)
-        ++looseBoxes_;
-    else if (built_)
+        ShrinkBoxesAbove(position);
+    else
         GrowBoxesAbove(position);
 }
 
-// Boxes too large only cost queries a look into ranges that hold nothing.
-void PointIndex::RemakeBoxes() {
-    BuildOnce();
-    if (looseBoxes_ <= ids_.size() / 8) return;
-    BoxPoints(0, ids_.size() - 1, 0);
-    looseBoxes_ = 0;
+// Makes the boxes of the ranges from the one whose root or leaf holds the
+// point up to the root anew from their halves, up to the first that stays
+// as it was: those above hold it and are made from it. A box the point lies
+// on no side of stays: other points of it lie on every side.
+void PointIndex::ShrinkBoxesAbove(std::size_t position) {
+    // The depth stays below 64 for any size.
+    std::array<Range, 64> path;
+    std::size_t depth = 0;
+    for (Range range{0, ids_.size() - 1, 0}; range.right - range.left > kLeafSize;) {
+        path[depth++] = range;
+        const std::size_t middle = Middle(range.left, range.right);
+        if (position == middle) break;
+        range = position < middle ? Range{range.left, middle - 1, 2 * range.range + 1}
+                                  : Range{middle + 1, range.right, 2 * range.range + 2};
+    }
+    const auto held = [&](const Range& half) {
+        return half.right - half.left <= kLeafSize ? LeafBox(half.left, half.right) : pointBoxes_[half.range];
+    };
+    const PlanePoint& p = points_[static_cast<std::size_t>(ids_[position])];
+    while (depth > 0) {
+        const auto [left, right, range] = path[--depth];
+        PlaneBox& kept = pointBoxes_[range];
+        if (p.x != kept.minX && p.x != kept.maxX && p.y != kept.minY && p.y != kept.maxY) return;
+        const std::size_t middle = Middle(left, right);
+        PlaneBox box = PointBox(middle);
+        box.Grow(held({left, middle - 1, 2 * range + 1}));
+        box.Grow(held({middle + 1, right, 2 * range + 2}));
+        if (box.minX == kept.minX && box.minY == kept.minY && box.maxX == kept.maxX && box.maxY == kept.maxY) return;
+        kept = box;
+    }
 }
 
 // Grows the boxes of the ranges from the root down to the one whose root or
@@ -222,7 +241,7 @@ bool PointIndex::Meets(const PlaneRegion& region, std::size_t range) const {
 
 void PointIndex::Collect(const PlaneRegion& region, std::vector<std::int32_t>& found) {
     if (ids_.empty()) return;
-    RemakeBoxes();
+    BuildOnce();
     // The depth stays below 64 for any size.
     std::array<Range, 128> pending;
     std::size_t top = 0;

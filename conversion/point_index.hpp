@@ -30,7 +30,12 @@ struct PlaneBox {
     bool Meets(const PlaneBox& other) const {
         return minX <= other.maxX && other.minX <= maxX && minY <= other.maxY && other.minY <= maxY;
     }
-    void Grow(const PlaneBox& other);
+    void Grow(const PlaneBox& other) {
+        minX = std::min(minX, other.minX);
+        minY = std::min(minY, other.minY);
+        maxX = std::max(maxX, other.maxX);
+        maxY = std::max(maxY, other.maxY);
+    }
     PlaneBox Widened(double by) const { return {minX - by, minY - by, maxX + by, maxY + by}; }
 };
 
@@ -116,11 +121,10 @@ public:
     void VisitBest(const PlaneRegion& region, Key&& key, Open&& open, Visit&& visit);
 
     // Leaves an indexed point out of every later Collect and VisitNearest,
-    // or takes it back. The boxes of the ranges that hold a point taken back
-    // grow to it at once; boxes that hold points left out are only looser,
-    // and are made anew from the points left, all at once, when a query
-    // comes after an eighth of the points went: a removal costs a constant,
-    // and queries where many points were taken away look into fewer ranges.
+    // or takes it back. The boxes of the ranges that hold it shrink to the
+    // points left or grow to it at once, so that queries where many points
+    // were taken away look into no range that holds none: a change costs
+    // about the tree's depth.
     void Remove(std::int32_t point) { SetRemoved(point, 1); }
     void Restore(std::int32_t point) { SetRemoved(point, 0); }
 
@@ -150,8 +154,9 @@ private:
     void SetRemoved(std::int32_t point, std::uint8_t removed);
     void BuildOnce();
     void Build(std::size_t left, std::size_t right, int axis);
-    void RemakeBoxes();
     void GrowBoxesAbove(std::size_t position);
+    void ShrinkBoxesAbove(std::size_t position);
+    PlaneBox LeafBox(std::size_t left, std::size_t right) const;
     PlaneBox BoxPoints(std::size_t left, std::size_t right, std::size_t range);
     PlaneBox PointBox(std::size_t k) const;
 
@@ -162,7 +167,6 @@ private:
     std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
     std::vector<PlaneBox> pointBoxes_;     // per range split further, the box of its points
     std::vector<Pending> heap_;            // VisitNearest's, kept for the next
-    std::size_t looseBoxes_ = 0;           // points removed since the boxes were made
     bool built_ = false;
 };
 
@@ -175,7 +179,7 @@ inline double SquaredDistanceToBox(const PlanePoint& p, const PlaneBox& box) {
 template <class Limit, class Visit>
 bool PointIndex::VisitNearest(const PlaneRegion& region, const PlanePoint& from, Limit&& limit, Visit&& visit) {
     if (ids_.empty()) return true;
-    RemakeBoxes();
+    BuildOnce();
     bool whole = true;
     const auto visitPoint = [&](std::size_t k) {
         const PlanePoint& p = points_[static_cast<std::size_t>(ids_[k])];
@@ -235,7 +239,7 @@ bool PointIndex::VisitNearest(const PlaneRegion& region, const PlanePoint& from,
 template <class Open, class Visit>
 void PointIndex::VisitOpen(const PlaneRegion& region, Open&& open, Visit&& visit) {
     if (ids_.empty()) return;
-    RemakeBoxes();
+    BuildOnce();
     const auto look = [&](std::size_t k) {
         if (!removed_[k] && region.Holds(points_[static_cast<std::size_t>(ids_[k])])) visit(ids_[k]);
     };
@@ -259,7 +263,7 @@ void PointIndex::VisitOpen(const PlaneRegion& region, Open&& open, Visit&& visit
 template <class Key, class Open, class Visit>
 void PointIndex::VisitBest(const PlaneRegion& region, Key&& key, Open&& open, Visit&& visit) {
     if (ids_.empty()) return;
-    RemakeBoxes();
+    BuildOnce();
     struct Opening {
         decltype(key(region.box)) order;
         PlaneBox box;

@@ -205,6 +205,80 @@ TEST(OutlineNodes, NodesAddedAtAPlaceAreFoundByPartAcrossBlocks) {
     EXPECT_FALSE(nodes.IsGone(7)) << "its added nodes are still in parts";
 }
 
+// Nodes at one place in parts that split again and again, some cut away:
+// the node found for a part is always the first of that part in the order
+// the nodes were added (the place's own first, then the newest), however
+// often earlier searches moved the found ones up or left cut ones out.
+TEST(OutlineNodes, NodeAtAPlaceIsThePartsFirstWhateverTheSearchesBefore) {
+    OutlineNodes nodes(3);
+    constexpr std::size_t kPlace = 1;
+    std::vector<std::int32_t> chain{static_cast<std::int32_t>(kPlace)};
+    // Parts 1 to 3 hold three nodes each, added in turn, so that each part's
+    // nodes lie apart in the chain.
+    for (int round = 0; round < 3; ++round)
+        for (const std::int32_t part : {1, 2, 3}) chain.insert(chain.begin() + 1, nodes.AddNode(1, part));
+    const auto firstOf = [&](std::int32_t part) {
+        const auto at = std::find_if(chain.begin(), chain.end(),
+                                     [&](std::int32_t n) { return nodes.PartOf(n) == part; });
+        return at == chain.end() ? kNone : *at;
+    };
+    const auto expectAll = [&](const char* step) {
+        for (const std::int32_t part : {3, 0, 1, 5, 2, 4, 1, 3, 6, 0, 2})
+            EXPECT_EQ(nodes.NodeAt(kPlace, part), firstOf(part)) << step << ", part " << part;
+        EXPECT_EQ(nodes.IsGone(kPlace),
+                  std::all_of(chain.begin(), chain.end(), [&](std::int32_t n) { return nodes.PartOf(n) == kNone; }))
+            << step;
+    };
+    expectAll("as added");
+    // The chain: the place's own node, then parts 3, 2, 1 three times over.
+    // Parts split: some of a part's nodes go to a new part.
+    nodes.PartOf(chain[9]) = 4;  // part 1's last
+    nodes.PartOf(chain[1]) = 5;  // part 3's first two
+    nodes.PartOf(chain[4]) = 5;
+    expectAll("split");
+    nodes.PartOf(chain[2]) = kNone;  // part 2's first, cut
+    nodes.PartOf(chain[6]) = 6;      // part 1's second, split off again
+    nodes.PartOf(kPlace) = kNone;
+    expectAll("some cut");
+    for (const std::int32_t node : chain)
+        if (nodes.PartOf(node) != 3) nodes.PartOf(node) = kNone;
+    expectAll("one part left");
+    for (const std::int32_t node : chain) nodes.PartOf(node) = kNone;
+    expectAll("all cut");
+}
+
+// One part asked for its tip again and again while its nodes are cut in a
+// shuffled order, among long runs of equal coordinates, from origins that
+// move: each time the first node from the origin on of the least coordinate
+// left, as a plain look at every node finds it.
+TEST(OutlineNodes, TipStaysTheFirstOfTheLeastAsNodesAreCutAway) {
+    constexpr std::int32_t kPlaces = 200;
+    std::vector<PlanePoint> plane;
+    for (std::int32_t p = 0; p < kPlaces; ++p) plane.push_back({static_cast<double>((p * 7) % 5), 0});
+    const PlaceOrder order(plane, 2);
+    std::vector<std::int32_t> cuts(kPlaces);
+    std::iota(cuts.begin(), cuts.end(), 0);
+    std::shuffle(cuts.begin(), cuts.end(), std::mt19937(7));
+    for (const bool inPlaceOrder : {true, false}) {
+        OutlineNodes nodes(plane.size());
+        Part part{0, 0, 0, kPlaces, inPlaceOrder};
+        if (!inPlaceOrder)
+            for (std::size_t rank = 0; rank < order.Size(); ++rank)
+                part.tips.push_back(nodes.TipKey(order.PlaceAt(rank), order));
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            nodes.PartOf(cuts[k]) = kNone;
+            part.origin = static_cast<std::int32_t>((k * 37) % kPlaces);
+            std::int32_t expected = kNone;
+            for (std::int32_t shift = 0; shift < kPlaces; ++shift) {
+                const std::int32_t p = (part.origin + shift) % kPlaces;
+                if (nodes.PartOf(p) == 0 && (expected == kNone || plane[p].x < plane[expected].x)) expected = p;
+            }
+            ASSERT_EQ(nodes.Tip(part, order), expected)
+                << (inPlaceOrder ? "the whole outline" : "a part's own keys") << ", after " << k + 1 << " cuts";
+        }
+    }
+}
+
 // The tip is the first node from the part's origin on among those of the
 // least coordinate, passing over nodes cut away.
 TEST(OutlineNodes, TipIsTheFirstFromTheOriginOfTheLeastCoordinate) {

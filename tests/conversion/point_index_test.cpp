@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace zan {
@@ -83,7 +84,7 @@ TEST(PointIndex, SaysWhenTheLimitLeftARangeUnopened) {
 
 // Points left out and taken back before the first query, and edge boxes
 // grown then: the index answers as one queried from the start, in the same
-// order, its boxes as loose (fewer than an eighth were left out).
+// order.
 TEST(PointIndex, ChangesBeforeTheFirstQueryAnswerAsAfterIt) {
     std::vector<PlanePoint> points;
     for (int k = 0; k < 400; ++k) points.push_back({static_cast<double>((k * 37) % 101), static_cast<double>(k % 23)});
@@ -109,6 +110,127 @@ TEST(PointIndex, ChangesBeforeTheFirstQueryAnswerAsAfterIt) {
         return found;
     };
     EXPECT_EQ(answers(fresh), answers(queried));
+}
+
+// The grid, points left out in steps, built before them or after, some
+// taken back: every range a search opens has its box drawn tight around
+// the points still in it, a point of them on each side, so that a search
+// where many points went opens no range that holds none; and a box around
+// one point finds it while it is in.
+TEST(PointIndex, BoxesShrinkToThePointsLeftIn) {
+    const std::vector<PlanePoint> points = Grid();
+    struct Step {
+        const char* name;
+        bool (*leaveOut)(const PlanePoint&);
+        bool (*takeBack)(const PlanePoint&);
+    };
+    const Step steps[] = {
+        {"the right half", [](const PlanePoint& p) { return p.x >= 20; }, [](const PlanePoint&) { return false; }},
+        {"the top rows, a column back", [](const PlanePoint& p) { return p.y >= 30; },
+         [](const PlanePoint& p) { return p.x == 25 && p.y < 35; }},
+        {"all but a diagonal", [](const PlanePoint& p) { return p.x != p.y; }, [](const PlanePoint&) { return false; }},
+        {"the diagonal's ends", [](const PlanePoint& p) { return p.x < 3 || p.x > 36; },
+         [](const PlanePoint& p) { return p.x == 39 && p.y == 0; }},
+    };
+    for (const bool builtFirst : {true, false}) {
+        PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
+        std::vector<std::uint8_t> in(points.size(), 1);
+        std::vector<std::int32_t> ignored;
+        if (builtFirst) index.Collect(PlaneBox{0, 0, 0, 0}, ignored);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(step.name) + (builtFirst ? ", built first" : ", built after"));
+            for (std::size_t p = 0; p < points.size(); ++p) {
+                if (step.leaveOut(points[p])) {
+                    index.Remove(static_cast<std::int32_t>(p));
+                    in[p] = 0;
+                }
+                if (step.takeBack(points[p])) {
+                    index.Restore(static_cast<std::int32_t>(p));
+                    in[p] = 1;
+                }
+            }
+            std::size_t opened = 0;
+            index.VisitOpen(
+                PlaneRegion{{-1, -1, 41, 41}},
+                [&](const PlaneBox& box) {
+                    ++opened;
+                    bool sides[4] = {};
+                    for (std::size_t p = 0; p < points.size(); ++p) {
+                        const PlanePoint& q = points[p];
+                        if (!in[p] || q.x < box.minX || q.x > box.maxX || q.y < box.minY || q.y > box.maxY) continue;
+                        sides[0] |= q.x == box.minX;
+                        sides[1] |= q.x == box.maxX;
+                        sides[2] |= q.y == box.minY;
+                        sides[3] |= q.y == box.maxY;
+                    }
+                    EXPECT_TRUE(sides[0] && sides[1] && sides[2] && sides[3])
+                        << "box " << box.minX << " " << box.minY << " " << box.maxX << " " << box.maxY;
+                    return true;
+                },
+                [](std::int32_t) {});
+            EXPECT_GT(opened, 0u);
+            // Tight, and still holding each point left in.
+            for (std::size_t p = 0; p < points.size(); ++p) {
+                std::vector<std::int32_t> found;
+                index.Collect(PlaneBox{points[p].x, points[p].y, points[p].x, points[p].y}, found);
+                EXPECT_EQ(found,
+                          in[p] ? std::vector<std::int32_t>{static_cast<std::int32_t>(p)} : std::vector<std::int32_t>{})
+                    << "point " << p;
+            }
+        }
+    }
+}
+
+// A row of 41 points, all but the middle one left out after the tree is
+// built: the root's own point, which its halves' boxes do not hold, is
+// still found.
+TEST(PointIndex, ARangesOwnPointKeepsItsBoxWhenAllElseGoes) {
+    std::vector<PlanePoint> points;
+    for (int x = 0; x <= 40; ++x) points.push_back({static_cast<double>(x), 0});
+    PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
+    std::vector<std::int32_t> found;
+    index.Collect(PlaneBox{0, 0, 0, 0}, found);
+    found.clear();
+    for (std::int32_t p = 0; p <= 40; ++p)
+        if (p != 20) index.Remove(p);
+    index.Collect(PlaneBox{19.5, -1, 20.5, 1}, found);
+    EXPECT_EQ(found, std::vector<std::int32_t>{20});
+}
+
+// A row or a column of 41 points and one point beyond it on one side, off
+// the others' ends, left out after the tree is built: the whole tree's box
+// shrinks back to the row's, on whichever side the point was.
+TEST(PointIndex, APointOnOneSideOnlyShrinksThatSide) {
+    struct Case {
+        bool row;
+        PlanePoint beyond;
+    };
+    for (const Case& c :
+         {Case{true, {20.5, 5}}, Case{true, {20.5, -5}}, Case{false, {5, 20.5}}, Case{false, {-5, 20.5}}}) {
+        SCOPED_TRACE(testing::Message() << "beyond at " << c.beyond.x << " " << c.beyond.y);
+        std::vector<PlanePoint> points;
+        for (int k = 0; k <= 40; ++k)
+            points.push_back(c.row ? PlanePoint{static_cast<double>(k), 0} : PlanePoint{0, static_cast<double>(k)});
+        points.push_back(c.beyond);
+        PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
+        std::vector<std::int32_t> found;
+        index.Collect(PlaneBox{0, 0, 0, 0}, found);
+        index.Remove(41);
+        std::vector<PlaneBox> opened;
+        index.VisitOpen(
+            PlaneRegion{{-10, -10, 50, 50}},
+            [&](const PlaneBox& box) {
+                opened.push_back(box);
+                return true;
+            },
+            [](std::int32_t) {});
+        ASSERT_FALSE(opened.empty());
+        const PlaneBox& whole = opened.front();
+        EXPECT_EQ(whole.minX, 0);
+        EXPECT_EQ(whole.minY, 0);
+        EXPECT_EQ(whole.maxX, c.row ? 40 : 0);
+        EXPECT_EQ(whole.maxY, c.row ? 0 : 40);
+    }
 }
 
 // The grid again, a corner of it left out. A best-first search for the
