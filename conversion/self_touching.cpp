@@ -169,13 +169,18 @@ void FindPointsOnOtherEdges(const OutlinePlaces& places, const PlaceOrder& order
 
 bool SelfTouching::Anywhere() const { return std::any_of(touching.begin(), touching.end(), std::identity{}); }
 
-SelfTouching FindSelfTouching(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index) {
+SelfTouching NoSelfTouching(std::size_t n) {
     SelfTouching found;
-    const std::size_t n = places.Count();
     found.siteOf.resize(n);
     std::iota(found.siteOf.begin(), found.siteOf.end(), 0);
     found.nextAtSite.assign(n, kNone);
     found.touching.assign(n, 0);
+    return found;
+}
+
+SelfTouching FindSelfTouching(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index) {
+    const std::size_t n = places.Count();
+    SelfTouching found = NoSelfTouching(n);
     FindCoincidentPlaces(places, order, found);
     if (std::any_of(found.nextAtSite.begin(), found.nextAtSite.end(), [](std::int32_t p) { return p != kNone; })) {
         std::vector<std::uint8_t> firstOfSite(n);
