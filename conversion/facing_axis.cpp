@@ -74,8 +74,8 @@ std::vector<std::uint8_t> Copies(std::span<const PlanePoint> ring, const std::ve
     return copies;
 }
 
-// The sweep's signs are exact only on rings swept exactly: only there does it
-// tell that a ring meets itself nowhere.
+// `meetsNowhere` is set where the sweep for any meeting found none on a ring
+// swept exactly, where its signs are exact.
 std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wanted wanted, bool& meetsNowhere) {
     const std::size_t n = ring.size();
     // The edges' boxes are made from the ring when needed, but for their left

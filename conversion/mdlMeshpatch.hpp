@@ -44,7 +44,8 @@ struct FacingAxis {
 };
 
 // Cuts the outline `numbers` (point numbers, all distinct) into triangles
-// seen along the facing axis, each handed to AddTriangle.
+// seen along the facing axis, each handed to AddTriangle; `facing` as chosen
+// for that outline, its points in that order.
 void TriangulatePointNumbers(HostServices& host, std::span<const Vector3> points, std::span<const std::int32_t> numbers,
                              EntityHandle group, FacingAxis facing);
 // The point numbers of the outline's list, in order, taken out of it.
