@@ -141,8 +141,7 @@ bool Sweep::FindsNoMeeting() {
     // Two points at one place meet there.
     if (seek_ == Seek::Meeting)
         for (std::size_t k = 1; k < events.size(); ++k)
-            if (events[k].point != events[k - 1].point && Same(events[k].at, events[k - 1].at))
-                return false;
+            if (events[k].point != events[k - 1].point && Same(events[k].at, events[k - 1].at)) return false;
 
     const auto below = [this](std::uint32_t i, std::uint32_t j) { return Below(i, j); };
     std::set<std::uint32_t, decltype(below)> status(below);

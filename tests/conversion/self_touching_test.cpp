@@ -83,8 +83,8 @@ std::vector<std::uint8_t> TouchingByEveryPair(const std::vector<Vector3>& points
     for (std::size_t p = 0; p < n; ++p)
         for (std::size_t q = 0; q < n; ++q) {
             const bool sameSite = q != p && points[q] == points[p];
-            const bool onEdge =
-                q != p && (q + 1) % n != p && LiesOnSegmentInSpace(points[p], points[q], points[(q + 1) % n]);
+            const bool onEdge = q != p && (q + 1) % n != p &&
+                                LiesOnSegmentInSpace(points[p], points[q], points[(q + 1) % n]);
             if (sameSite || onEdge) expected[p] = 1;
         }
     return expected;
