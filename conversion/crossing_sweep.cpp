@@ -116,7 +116,9 @@ bool Sweep::FindsNoMeeting() {
     const std::size_t n = ring_.size();
     // Each point is the left or the right end of its two edges; at one place
     // the edges that end there leave before those that start there enter.
+    // Each holds its point's coordinates, which the sort reads most.
     struct Event {
+        PlanePoint at;
         std::uint32_t point;
         std::uint32_t edge;
         bool starts;
@@ -128,21 +130,18 @@ bool Sweep::FindsNoMeeting() {
         // A point's edge to itself crosses nothing.
         if (seek_ == Seek::ProperCrossing && Same(ring_[i], ring_[next])) continue;
         const bool fromIsLeft = Before(ring_[i], ring_[next]);
-        events.push_back({i, i, fromIsLeft});
-        events.push_back({next, i, !fromIsLeft});
+        events.push_back({ring_[i], i, i, fromIsLeft});
+        events.push_back({ring_[next], next, i, !fromIsLeft});
     }
-    std::sort(events.begin(), events.end(), [&](const Event& p, const Event& q) {
-        const PlanePoint& u = ring_[p.point];
-        const PlanePoint& v = ring_[q.point];
-        if (!Same(u, v)) return Before(u, v);
+    std::sort(events.begin(), events.end(), [](const Event& p, const Event& q) {
+        if (!Same(p.at, q.at)) return Before(p.at, q.at);
         if (p.starts != q.starts) return q.starts;
         return p.point < q.point;
     });
     // Two points at one place meet there.
     if (seek_ == Seek::Meeting)
         for (std::size_t k = 1; k < events.size(); ++k)
-            if (events[k].point != events[k - 1].point && Same(ring_[events[k].point], ring_[events[k - 1].point]))
-                return false;
+            if (events[k].point != events[k - 1].point && Same(events[k].at, events[k - 1].at)) return false;
 
     const auto below = [this](std::uint32_t i, std::uint32_t j) { return Below(i, j); };
     std::set<std::uint32_t, decltype(below)> status(below);

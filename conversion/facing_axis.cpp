@@ -32,8 +32,16 @@ bool IsLongFiniteSum(const Vector3& v) {
     return finite && v[0] * v[0] + v[1] * v[1] + v[2] * v[2] >= kLeastSquaredSum;
 }
 
-bool IsCleanAlong(std::span<const Vector3> points, std::int32_t axis) {
-    return IsCleanRing(ProjectedRing(points, axis));
+// What a search for crossings wants: the first pair in edge order, or any.
+enum class Wanted { First, Any };
+
+std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wanted wanted, bool& meetsNowhere);
+
+// Whether the ring has area and crosses nowhere; `meetsNowhere` set where the
+// search swept it and found it meeting itself nowhere.
+bool IsClean(std::span<const PlanePoint> ring, bool& meetsNowhere) {
+    meetsNowhere = false;
+    return RingAreaSign(ring) != 0 && !ProperCrossing(ring, Wanted::Any, meetsNowhere);
 }
 
 // Per edge, whether an earlier edge has the same ends, bit for bit: it
@@ -66,10 +74,9 @@ std::vector<std::uint8_t> Copies(std::span<const PlanePoint> ring, const std::ve
     return copies;
 }
 
-// What a search for crossings wants: the first pair in edge order, or any.
-enum class Wanted { First, Any };
-
-std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wanted wanted) {
+// `meetsNowhere` is set where the sweep for any meeting found none on a ring
+// swept exactly, where its signs are exact.
+std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wanted wanted, bool& meetsNowhere) {
     const std::size_t n = ring.size();
     // The edges' boxes are made from the ring when needed, but for their left
     // sides, which the sort and the sweep read most.
@@ -101,8 +108,12 @@ std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wan
             const std::size_t j = byLeft[m];
             if (copies[j]) continue;
             if (++pairs == kPairsBeforeSweep * n) {
-                if (IsSimpleRing(ring)) return std::nullopt;
-                if (IsSweptExactly(ring)) {
+                const bool exact = IsSweptExactly(ring);
+                if (IsSimpleRing(ring)) {
+                    meetsNowhere = exact;
+                    return std::nullopt;
+                }
+                if (exact) {
                     const auto some = SomeProperCrossing(ring);
                     if (!some) return std::nullopt;
                     if (wanted == Wanted::Any) return EdgeCrossing{some->first, some->second};
@@ -131,11 +142,13 @@ std::vector<PlanePoint> ProjectedRing(std::span<const Vector3> points, std::int3
 }
 
 std::optional<EdgeCrossing> FirstProperCrossing(std::span<const PlanePoint> ring) {
-    return ProperCrossing(ring, Wanted::First);
+    bool meetsNowhere = false;
+    return ProperCrossing(ring, Wanted::First, meetsNowhere);
 }
 
 bool IsCleanRing(std::span<const PlanePoint> ring) {
-    return RingAreaSign(ring) != 0 && !ProperCrossing(ring, Wanted::Any);
+    bool meetsNowhere = false;
+    return IsClean(ring, meetsNowhere);
 }
 
 std::int32_t NewellAxis(std::span<const Vector3> points) {
@@ -319,9 +332,12 @@ std::optional<SummedNormals> ProvenCornerNormals(std::span<const Vector3> points
 }
 
 FacingAxis ChooseFacing(std::span<const Vector3> points, const Vector3& unitNormalSum, std::int32_t sumAxis) {
-    if (IsLongFiniteSum(unitNormalSum) && IsCleanAlong(points, sumAxis)) return {sumAxis, true};
+    bool meetsNowhere = false;
+    if (IsLongFiniteSum(unitNormalSum) && IsClean(ProjectedRing(points, sumAxis), meetsNowhere))
+        return {sumAxis, true, meetsNowhere};
     const std::int32_t areaAxis = NewellAxis(points);
-    if (areaAxis != sumAxis && IsCleanAlong(points, areaAxis)) return {areaAxis, true};
+    if (areaAxis != sumAxis && IsClean(ProjectedRing(points, areaAxis), meetsNowhere))
+        return {areaAxis, true, meetsNowhere};
     return {sumAxis, false};
 }
 

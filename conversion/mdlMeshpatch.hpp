@@ -34,14 +34,18 @@ std::int32_t GetDominantAxis(const Vector3& v);
 
 // The axis the outline is seen along, and whether the choice found the
 // outline seen along it a clean ring (with area, its edges crossing nowhere);
-// false where it did not look or found it unclean.
+// false where it did not look or found it unclean. `meetsNowhere`: whether it
+// also found, with exact signs, that no two of its edges meet but neighbours
+// at their shared point (no shared place, no point on another edge).
 struct FacingAxis {
     std::int32_t axis = 2;
     bool clean = false;
+    bool meetsNowhere = false;
 };
 
 // Cuts the outline `numbers` (point numbers, all distinct) into triangles
-// seen along the facing axis, each handed to AddTriangle.
+// seen along the facing axis, each handed to AddTriangle; `facing` as chosen
+// for that outline, its points in that order.
 void TriangulatePointNumbers(HostServices& host, std::span<const Vector3> points, std::span<const std::int32_t> numbers,
                              EntityHandle group, FacingAxis facing);
 // The point numbers of the outline's list, in order, taken out of it.

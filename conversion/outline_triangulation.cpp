@@ -42,7 +42,9 @@ Triangulation::Triangulation(HostServices& host, std::span<const Vector3> points
     for (std::size_t p = 0; p < n; ++p)
         if (const std::size_t next = p + 1 == n ? 0 : p + 1; !places_.indexed[p] || !places_.indexed[next])
             Link(static_cast<std::int32_t>(p), static_cast<std::int32_t>(next));
-    touching_ = FindSelfTouching(places_, order_, index_);
+    // An outline seen along the axis that meets itself nowhere there touches
+    // itself nowhere in space: the test in space looks along the axis too.
+    touching_ = facing.meetsNowhere ? NoSelfTouching(n) : FindSelfTouching(places_, order_, index_);
     // Places share sites only where the index of sites is made.
     if (touching_.sites) {
         alikeSite_.assign(n, 1);

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "conversion/crossing_sweep.hpp"
 #include "conversion/split_check.hpp"
 #include "conversion/tolerances.hpp"
 
@@ -17,6 +18,10 @@ namespace {
 // Where at most this many places lie across an edge's box, each is tested
 // exactly; beyond, the index finds those near the edge.
 constexpr std::size_t kSlabPlaces = 32;
+// After how many index queries, besides one an edge of this many, the ring is
+// swept once for any meeting.
+constexpr std::size_t kStripsBeforeSweep = 16;
+constexpr std::size_t kEdgesAStripBeforeSweep = 16;
 
 // Places are grouped by their coordinates' bits in one open-addressed table
 // (-0 as +0, which compare equal), each group chained in place order from the
@@ -70,9 +75,10 @@ void FindCoincidentPlaces(const OutlinePlaces& places, const PlaceOrder& order, 
 // edge with an end out of the index may pass through any point; a point out
 // of the index lies on no indexed edge, as the segment's coordinates lie
 // between those of its ends.
+// `strips` counts the edges that asked the index.
 template <class Visit>
 void VisitPlacesOnSegment(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index, std::size_t from,
-                          std::size_t to, std::vector<std::int32_t>& near, Visit&& visit) {
+                          std::size_t to, std::vector<std::int32_t>& near, std::size_t& strips, Visit&& visit) {
     if (!places.indexed[from] || !places.indexed[to]) {
         for (std::size_t p = 0; p < places.Count(); ++p) visit(p);
         return;
@@ -95,6 +101,7 @@ void VisitPlacesOnSegment(const OutlinePlaces& places, const PlaceOrder& order, 
     strip.held = {p, q};
     strip.heldCount = 2;
     near.clear();
+    ++strips;
     index.Collect(strip, near);
     for (const std::int32_t point : near) visit(static_cast<std::size_t>(point));
 }
@@ -114,6 +121,14 @@ bool SharesSiteAsItsFirst(const OutlinePlaces& places, const SelfTouching& found
 // first such edge: the points on it are marked already (the places of its
 // ends' sites are touching anyway), so it is looked at once, where an outline
 // that repeats a few points would have each edge scan them all.
+//
+// Where many edges need the index (long spikes), one sweep in O(n log n)
+// tells instead whether the ring seen along the axis meets itself at all,
+// with exact signs. Where it does not, no two places share a site (the
+// coincident places found before are none) and no place lies on another
+// edge in the plane, nor its neighbour's doubling back: so in space neither,
+// as the test in space looks along the axis too. Where it does meet, the
+// edges go on as before.
 void FindPointsOnOtherEdges(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index,
                             SelfTouching& found) {
     const std::size_t n = places.Count();
@@ -125,14 +140,22 @@ void FindPointsOnOtherEdges(const OutlinePlaces& places, const PlaceOrder& order
                          static_cast<std::uint32_t>(found.siteOf[to]);
         return !sitePairs.insert(key).second;
     };
+    std::size_t strips = 0;
+    bool swept = false;
+    const auto meetsNowhere = [&] {
+        swept = true;
+        return !found.sites && std::all_of(places.indexed.begin(), places.indexed.end(), std::identity{}) &&
+               IsSweptExactly(places.plane) && IsSimpleRing(places.plane);
+    };
     std::vector<std::int32_t> near;
     for (std::size_t from = 0; from < n; ++from) {
         const std::size_t to = (from + 1) % n;
+        if (!swept && strips >= kStripsBeforeSweep + n / kEdgesAStripBeforeSweep && meetsNowhere()) return;
         if (seenBefore(from, to)) continue;
         // The view along the axis is one of those the test in space looks
         // at: a point on the segment lies in its box there.
         const PlaneBox box = EdgeBox(places.plane[from], places.plane[to]);
-        VisitPlacesOnSegment(places, order, index, from, to, near, [&](std::size_t p) {
+        VisitPlacesOnSegment(places, order, index, from, to, near, strips, [&](std::size_t p) {
             auto& touching = found.touching[p];
             const PlanePoint& seen = places.plane[p];
             if (!touching && p != from && p != to && box.minX <= seen.x && seen.x <= box.maxX && box.minY <= seen.y &&
@@ -146,13 +169,18 @@ void FindPointsOnOtherEdges(const OutlinePlaces& places, const PlaceOrder& order
 
 bool SelfTouching::Anywhere() const { return std::any_of(touching.begin(), touching.end(), std::identity{}); }
 
-SelfTouching FindSelfTouching(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index) {
+SelfTouching NoSelfTouching(std::size_t n) {
     SelfTouching found;
-    const std::size_t n = places.Count();
     found.siteOf.resize(n);
     std::iota(found.siteOf.begin(), found.siteOf.end(), 0);
     found.nextAtSite.assign(n, kNone);
     found.touching.assign(n, 0);
+    return found;
+}
+
+SelfTouching FindSelfTouching(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index) {
+    const std::size_t n = places.Count();
+    SelfTouching found = NoSelfTouching(n);
     FindCoincidentPlaces(places, order, found);
     if (std::any_of(found.nextAtSite.begin(), found.nextAtSite.end(), [](std::int32_t p) { return p != kNone; })) {
         std::vector<std::uint8_t> firstOfSite(n);

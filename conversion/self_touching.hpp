@@ -30,5 +30,8 @@ struct SelfTouching {
 
 // Found on the outline as handed in, before any cut.
 SelfTouching FindSelfTouching(const OutlinePlaces& places, const PlaceOrder& order, PointIndex& index);
+// Of an outline of n places known to meet itself nowhere: each place its own
+// site, none touching.
+SelfTouching NoSelfTouching(std::size_t n);
 
 }  // namespace zan

@@ -208,6 +208,52 @@ TEST(IsSimpleRing, SpikyStarIsSimple) {
     EXPECT_TRUE(FirstProperCrossing(star));
 }
 
+// The choice says the outline meets itself nowhere only where its sweep
+// found so, with exact signs: a ring may be clean and still touch itself.
+TEST(FacingAxis, MeetsNowhereOnlyWhereEveryPairSaysSo) {
+    std::mt19937 generator(5);
+    std::vector<Vector3> star;
+    for (int i = 0; i < 600; ++i) {
+        const double angle = 6.283185307179586 * i / 600;
+        const double radius = i % 2 ? 1000.0 : 1.0 + generator() % 100;
+        star.push_back({radius * std::cos(angle), radius * std::sin(angle), 0});
+    }
+    const auto with = [&](std::size_t place, const Vector3& p) {
+        std::vector<Vector3> points = star;
+        points[place] = p;
+        return points;
+    };
+    const auto scaled = [&](double factor) {
+        std::vector<Vector3> points = star;
+        for (Vector3& p : points) p = {p[0] * factor, p[1] * factor, 0};
+        return points;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Vector3> points;
+        bool clean;
+        bool meetsNowhere;
+    };
+    const std::vector<Case> cases{
+        {"a spiky star", star, true, true},
+        {"an inner corner moved onto the next one's place", with(20, star[22]), true, false},
+        {"a tip moved to the far side", with(11, {-star[11][0], -star[11][1], 0}), false, false},
+        // Products of differences there are not all normal doubles.
+        {"a spiky star too small to sweep exactly", scaled(0x1p-420), true, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<PlanePoint> ring = ProjectedRing(c.points, 2);
+        ASSERT_EQ(!FirstProperCrossing(ring), c.clean) << c.name;
+        if (c.meetsNowhere) {
+            ASSERT_TRUE(MeetsNowhereByPairs(ring)) << c.name;
+        }
+        const FacingAxis facing = ChooseFacing(c.points, {0, 0, 600}, 2);
+        EXPECT_EQ(facing.axis, 2) << c.name;
+        EXPECT_EQ(facing.clean, c.clean) << c.name;
+        EXPECT_EQ(facing.meetsNowhere, c.meetsNowhere) << c.name;
+    }
+}
+
 TEST(FirstProperCrossing, RingWithoutAreaIsNotClean) {
     EXPECT_FALSE(IsCleanRing(std::vector<PlanePoint>{{0, 0}, {1, 1}, {2, 2}}));
     EXPECT_FALSE(IsCleanRing(std::vector<PlanePoint>{}));

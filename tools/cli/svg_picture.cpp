@@ -239,7 +239,10 @@ std::string PointLabels(const Frame& frame, const std::vector<zan::PlanePoint>& 
 
 zan::FacingAxis FacingAxis(const std::vector<zan::Vector3>& outline) {
     host::ReferenceHostServices arithmetic(std::make_shared<host::World>());
-    const auto summed = zan::SumCornerNormals(outline, arithmetic);
+    // A proven sum picks the axis and the length verdict the reference
+    // host's own sum would, as the driver relies on: the same choice.
+    const auto proven = zan::ProvenCornerNormals(outline, arithmetic);
+    const auto summed = proven ? *proven : zan::SumCornerNormals(outline, arithmetic);
     return zan::ChooseFacing(outline, summed.unitNormalSum, summed.axis);
 }
 
