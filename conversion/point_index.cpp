@@ -240,26 +240,8 @@ bool PointIndex::Meets(const PlaneRegion& region, std::size_t range) const {
 }
 
 void PointIndex::Collect(const PlaneRegion& region, std::vector<std::int32_t>& found) {
-    if (ids_.empty()) return;
-    BuildOnce();
-    // The depth stays below 64 for any size.
-    std::array<Range, 128> pending;
-    std::size_t top = 0;
-    pending[top++] = {0, ids_.size() - 1, 0};
-    while (top > 0) {
-        const auto [left, right, range] = pending[--top];
-        if (right - left <= kLeafSize) {
-            for (std::size_t k = left; k <= right; ++k)
-                if (!removed_[k] && region.Holds(points_[static_cast<std::size_t>(ids_[k])])) found.push_back(ids_[k]);
-            continue;
-        }
-        if (!Meets(region, range)) continue;
-        const std::size_t middle = Middle(left, right);
-        if (!removed_[middle] && region.Holds(points_[static_cast<std::size_t>(ids_[middle])]))
-            found.push_back(ids_[middle]);
-        pending[top++] = {left, middle - 1, 2 * range + 1};
-        pending[top++] = {middle + 1, right, 2 * range + 2};
-    }
+    VisitOpen(
+        region, [](const PlaneBox&) { return true; }, [&](std::int32_t point) { found.push_back(point); });
 }
 
 }  // namespace zan

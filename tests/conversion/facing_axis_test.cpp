@@ -49,6 +49,14 @@ TEST(FirstProperCrossing, NamesTheFirstPairOfEdgesInEdgeOrder) {
     EXPECT_EQ(first->second, 3u);
 }
 
+// A ring of 3 to 2 + sizes points on a 4 by 4 grid, where edges touch,
+// share ends, overlap along lines, double back and have no length.
+std::vector<PlanePoint> GridRing(std::mt19937& generator, unsigned sizes) {
+    std::vector<PlanePoint> ring(3 + generator() % sizes);
+    for (PlanePoint& p : ring) p = {static_cast<double>(generator() % 4), static_cast<double>(generator() % 4)};
+    return ring;
+}
+
 // The first crossing pair in edge order, from every pair.
 std::optional<EdgeCrossing> FirstCrossingByPairs(const std::vector<PlanePoint>& ring) {
     const std::size_t n = ring.size();
@@ -82,8 +90,7 @@ TEST(SomeProperCrossing, AgreesWithEveryPairOnRingsFullOfTouches) {
     std::mt19937 generator(5);
     int crossing = 0;
     for (int k = 0; k < 20000; ++k) {
-        std::vector<PlanePoint> ring(3 + generator() % 10);
-        for (PlanePoint& p : ring) p = {static_cast<double>(generator() % 4), static_cast<double>(generator() % 4)};
+        const std::vector<PlanePoint> ring = GridRing(generator, 10);
         const bool expected = FirstCrossingByPairs(ring).has_value();
         const auto some = SomeProperCrossing(ring);
         ASSERT_EQ(some.has_value(), expected) << "ring " << k;
@@ -183,8 +190,7 @@ TEST(IsSimpleRing, AgreesWithEveryPairOnRingsFullOfTouches) {
     std::mt19937 generator(7);
     int simple = 0;
     for (int k = 0; k < 20000; ++k) {
-        std::vector<PlanePoint> ring(3 + generator() % 7);
-        for (PlanePoint& p : ring) p = {static_cast<double>(generator() % 4), static_cast<double>(generator() % 4)};
+        const std::vector<PlanePoint> ring = GridRing(generator, 7);
         const bool expected = MeetsNowhereByPairs(ring);
         simple += expected;
         ASSERT_EQ(IsSimpleRing(ring), expected) << "ring " << k;
