@@ -18,6 +18,13 @@ namespace {
 bool Before(const PlanePoint& p, const PlanePoint& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); }
 bool Same(const PlanePoint& p, const PlanePoint& q) { return p.x == q.x && p.y == q.y; }
 
+bool IsSweptExactlyAt(const PlanePoint& p) {
+    return std::ranges::all_of(std::array{p.x, p.y}, [](double x) {
+        const double a = std::fabs(x);
+        return a == 0.0 || (a >= 0x1p-400 && a <= 0x1p400);
+    });
+}
+
 // Edge i joins ring point i to the next; `left` is its end the sweep meets
 // first. Made from the ring when asked rather than kept, to hold no copy.
 struct SweptEdge {
@@ -84,8 +91,14 @@ private:
             const PlanePoint& b = Same(t.left, shared) ? t.right : t.left;
             return OnClosedSegment(shared, a, b) || OnClosedSegment(shared, b, a);
         }
+        // Edges that meet share a point, in both boxes; along x the sweep
+        // has them overlapping already.
+        if (std::max(s.left.y, s.right.y) < std::min(t.left.y, t.right.y) ||
+            std::max(t.left.y, t.right.y) < std::min(s.left.y, s.right.y))
+            return false;
         const int o1 = Orient(s.left, s.right, t.left);
         const int o2 = Orient(s.left, s.right, t.right);
+        if (o1 * o2 > 0) return false;
         const int o3 = Orient(t.left, t.right, s.left);
         const int o4 = Orient(t.left, t.right, s.right);
         if (o1 * o2 < 0 && o3 * o4 < 0) return true;
@@ -167,13 +180,39 @@ bool IsSimpleRing(std::span<const PlanePoint> ring) {
     return ring.size() >= 3 && Sweep(ring, Seek::Meeting).FindsNoMeeting();
 }
 
-bool IsSweptExactly(std::span<const PlanePoint> ring) {
-    return std::ranges::all_of(ring, [](const PlanePoint& p) {
-        return std::ranges::all_of(std::array{p.x, p.y}, [](double x) {
-            const double a = std::fabs(x);
-            return a == 0.0 || (a >= 0x1p-400 && a <= 0x1p400);
-        });
-    });
+bool IsSweptExactly(std::span<const PlanePoint> ring) { return std::ranges::all_of(ring, IsSweptExactlyAt); }
+
+bool WindsOnceAroundItsMean(std::span<const PlanePoint> ring) {
+    const std::size_t n = ring.size();
+    if (n < 3) return false;
+    PlanePoint centre{};
+    for (const PlanePoint& p : ring) {
+        centre.x += p.x;
+        centre.y += p.y;
+    }
+    centre = {centre.x / static_cast<double>(n), centre.y / static_cast<double>(n)};
+    // Any centre will do for the test: one too close to 0 to keep the signs
+    // exact is moved onto it.
+    for (double* c : {&centre.x, &centre.y})
+        if (std::fabs(*c) < 0x1p-400) *c = 0.0;
+    if (!IsSweptExactlyAt(centre)) return false;
+    const int sense = Orient(centre, ring[n - 1], ring[0]);
+    if (sense == 0) return false;
+    // Directions from the centre in the half-open upper half: each edge turns
+    // them by under half a turn, so the ring enters and leaves that half once
+    // a turn it winds.
+    const auto above = [&centre](const PlanePoint& p) {
+        return p.y > centre.y || (p.y == centre.y && p.x > centre.x);
+    };
+    std::size_t changes = 0;
+    bool wasAbove = above(ring[n - 1]);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && Orient(centre, ring[i - 1], ring[i]) != sense) return false;
+        const bool isAbove = above(ring[i]);
+        changes += isAbove != wasAbove;
+        wasAbove = isAbove;
+    }
+    return changes == 2;
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> SomeProperCrossing(std::span<const PlanePoint> ring) {

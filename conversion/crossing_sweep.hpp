@@ -24,6 +24,15 @@ bool IsSimpleRing(std::span<const PlanePoint> ring);
 // are exact.
 bool IsSweptExactly(std::span<const PlanePoint> ring);
 
+// Whether the ring winds once around the mean of its points, each edge
+// turning strictly the same way about it. Seen from there each edge covers
+// an angle of its own, under half a turn, and the angles tile one turn: edges
+// that are not neighbours see no common direction from it, neighbours only
+// their shared point's. So the ring meets itself nowhere, and has area: a
+// sufficient test in one pass, with no sort, that convex rings and stars
+// around their middle pass. For a ring swept exactly.
+bool WindsOnceAroundItsMean(std::span<const PlanePoint> ring);
+
 // Two edges (edge i joins point i to the next, the last back to point 0;
 // the smaller first) that cross at a point inside both, where any do: edges
 // that touch, share ends or overlap along a line do not. Not the first in

@@ -74,10 +74,26 @@ std::vector<std::uint8_t> Copies(std::span<const PlanePoint> ring, const std::ve
     return copies;
 }
 
-// `meetsNowhere` is set where the sweep for any meeting found none on a ring
-// swept exactly, where its signs are exact.
+// How many pairs of edges overlap along x, counted until `enough`: each
+// edge in the order of left sides with those after it that start within it.
+std::size_t PairsAlongX(const std::vector<double>& sortedLeft, const std::vector<double>& right, std::size_t enough) {
+    std::size_t pairs = 0;
+    for (std::size_t k = 0; k < sortedLeft.size() && pairs < enough; ++k)
+        pairs += static_cast<std::size_t>(
+            std::upper_bound(sortedLeft.begin() + static_cast<std::ptrdiff_t>(k) + 1, sortedLeft.end(), right[k]) -
+            sortedLeft.begin() - static_cast<std::ptrdiff_t>(k) - 1);
+    return pairs;
+}
+
+// `meetsNowhere` is set where a test with exact signs found the ring meeting
+// itself nowhere.
 std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wanted wanted, bool& meetsNowhere) {
     const std::size_t n = ring.size();
+    const bool exact = IsSweptExactly(ring);
+    if (exact && WindsOnceAroundItsMean(ring)) {
+        meetsNowhere = true;
+        return std::nullopt;
+    }
     // The edges' boxes are made from the ring when needed, but for their left
     // sides, which the sort and the sweep read most.
     const auto box = [&](std::size_t i) { return BoxOf(ring[i], ring[i + 1 == n ? 0 : i + 1]); };
@@ -88,37 +104,41 @@ std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wan
     std::iota(byLeft.begin(), byLeft.end(), 0u);
     std::stable_sort(byLeft.begin(), byLeft.end(),
                      [&left](std::uint32_t i, std::uint32_t j) { return left[i] < left[j]; });
+    std::vector<double> sortedLeft(n);
+    std::vector<double> sortedRight(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        sortedLeft[k] = left[byLeft[k]];
+        sortedRight[k] = box(byLeft[k]).maxX;
+    }
 
-    const std::vector<std::uint8_t> copies = Copies(ring, left, byLeft);
-
-    // Sweep along x: only edges whose boxes meet can cross; every crossing
-    // pair is met once, and the first in edge order is kept.
     // Where many boxes overlap along x (long spikes, or spokes from a point
     // the ring keeps coming back to), a ring that meets itself nowhere is
-    // told by one sweep in O(n log n) instead, and one that may only touch
-    // itself by a sweep for crossings alone: it tells whether there is one,
-    // and names one, but not the first in edge order.
+    // told by one sweep in O(n log n) instead of the pairs, and one that may
+    // only touch itself by a sweep for crossings alone: it tells whether
+    // there is one, and names one, but not the first in edge order.
+    if (PairsAlongX(sortedLeft, sortedRight, kPairsBeforeSweep * n) >= kPairsBeforeSweep * n) {
+        if (IsSimpleRing(ring)) {
+            meetsNowhere = exact;
+            return std::nullopt;
+        }
+        if (exact) {
+            const auto some = SomeProperCrossing(ring);
+            if (!some) return std::nullopt;
+            if (wanted == Wanted::Any) return EdgeCrossing{some->first, some->second};
+        }
+    }
+
+    const std::vector<std::uint8_t> copies = Copies(ring, left, byLeft);
+    // Sweep along x: only edges whose boxes meet can cross; every crossing
+    // pair is met once, and the first in edge order is kept.
     std::optional<EdgeCrossing> first;
-    std::size_t pairs = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = byLeft[k];
         if (copies[i]) continue;
         const EdgeBox boxI = box(i);
-        for (std::size_t m = k + 1; m < n && left[byLeft[m]] <= boxI.maxX; ++m) {
+        for (std::size_t m = k + 1; m < n && sortedLeft[m] <= boxI.maxX; ++m) {
             const std::size_t j = byLeft[m];
             if (copies[j]) continue;
-            if (++pairs == kPairsBeforeSweep * n) {
-                const bool exact = IsSweptExactly(ring);
-                if (IsSimpleRing(ring)) {
-                    meetsNowhere = exact;
-                    return std::nullopt;
-                }
-                if (exact) {
-                    const auto some = SomeProperCrossing(ring);
-                    if (!some) return std::nullopt;
-                    if (wanted == Wanted::Any) return EdgeCrossing{some->first, some->second};
-                }
-            }
             const EdgeBox boxJ = box(j);
             if (boxJ.minY > boxI.maxY || boxI.minY > boxJ.maxY) continue;
             if (!ProperlyCross(ring[i], ring[(i + 1) % n], ring[j], ring[(j + 1) % n])) continue;

@@ -214,6 +214,71 @@ TEST(IsSimpleRing, SpikyStarIsSimple) {
     EXPECT_TRUE(FirstProperCrossing(star));
 }
 
+// The one-pass test may turn a ring away, but one it passes meets itself
+// nowhere: a ring that winds twice, walks its corners twice or runs out and
+// back along a line from its centre turns its every edge one way too.
+TEST(WindsOnceAroundItsMean, PassesOnlyRingsThatMeetThemselvesNowhere) {
+    const auto regular = [](int n, int step, PlanePoint centre) {
+        std::vector<PlanePoint> ring;
+        for (int k = 0; k < n; ++k) {
+            const double angle = 6.283185307179586 * k * step / n;
+            ring.push_back({centre.x + 1000 * std::cos(angle), centre.y + 1000 * std::sin(angle)});
+        }
+        return ring;
+    };
+    const std::vector<PlanePoint> square{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    struct Case {
+        std::string name;
+        std::vector<PlanePoint> ring;
+        bool passes;
+    };
+    const std::vector<Case> cases{
+        {"a square", square, true},
+        {"a square clockwise", {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}, true},
+        {"a square with a corner in a side", {{-1, -1}, {0, -1}, {1, -1}, {1, 1}, {-1, 1}}, true},
+        {"a triangle", {{0, 0}, {3, 0}, {0, 3}}, true},
+        {"a thousand corners far from 0", regular(1000, 1, {1e6, -3e6}), true},
+        {"a pentagram, winding twice", regular(5, 2, {0, 0}), false},
+        {"a square walked twice", {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, false},
+        {"spikes out and back along a line through the centre",
+         {{-2, -2}, {2, -2}, {2, 0}, {4, 0}, {2, 0}, {2, 2}, {-2, 2}, {-2, 0}, {-4, 0}, {-2, 0}},
+         false},
+        {"a corner at another's place", {{-1, -1}, {1, -1}, {1, 1}, {1, 1}, {-1, 1}}, false},
+        {"points on a line", {{0, 0}, {1, 1}, {2, 2}}, false},
+        {"a bow tie", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, false},
+        // Simple, but its middle is not inside it.
+        {"a horseshoe", {{0, 0}, {10, 0}, {10, 1}, {1, 1}, {1, 9}, {10, 9}, {10, 10}, {0, 10}}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WindsOnceAroundItsMean(c.ring), c.passes) << c.name;
+        if (c.passes) {
+            EXPECT_TRUE(MeetsNowhereByPairs(c.ring)) << c.name;
+        }
+    }
+    // Rings of a few corners at random angles and radii, and on a small grid.
+    std::mt19937 generator(17);
+    int passed = 0;
+    for (int k = 0; k < 20000; ++k) {
+        std::vector<PlanePoint> ring;
+        if (k % 2) {
+            ring = GridRing(generator, 7);
+        } else {
+            ring.resize(3 + generator() % 8);
+            double angle = 0;
+            for (PlanePoint& p : ring) {
+                angle += 0.1 + 0.002 * (generator() % 1000);
+                const double radius = 1 + generator() % 20;
+                p = {radius * std::cos(angle), radius * std::sin(angle)};
+            }
+        }
+        if (!WindsOnceAroundItsMean(ring)) continue;
+        ++passed;
+        ASSERT_TRUE(MeetsNowhereByPairs(ring)) << "ring " << k;
+        ASSERT_NE(RingAreaSign(ring), 0) << "ring " << k;
+    }
+    EXPECT_GT(passed, 500);
+}
+
 // The choice says the outline meets itself nowhere only where its sweep
 // found so, with exact signs: a ring may be clean and still touch itself.
 TEST(FacingAxis, MeetsNowhereOnlyWhereEveryPairSaysSo) {
@@ -234,6 +299,15 @@ TEST(FacingAxis, MeetsNowhereOnlyWhereEveryPairSaysSo) {
         for (Vector3& p : points) p = {p[0] * factor, p[1] * factor, 0};
         return points;
     };
+    std::vector<Vector3> convex;
+    for (int i = 0; i < 600; ++i) {
+        const double angle = 6.283185307179586 * i / 600;
+        convex.push_back({1000 * std::cos(angle), 1000 * std::sin(angle), 0});
+    }
+    std::vector<Vector3> scaledConvex = convex;
+    for (Vector3& p : scaledConvex) p = {p[0] * 0x1p-420, p[1] * 0x1p-420, 0};
+    std::vector<Vector3> twice = convex;
+    twice.insert(twice.end(), convex.begin(), convex.end());
     struct Case {
         std::string name;
         std::vector<Vector3> points;
@@ -242,6 +316,9 @@ TEST(FacingAxis, MeetsNowhereOnlyWhereEveryPairSaysSo) {
     };
     const std::vector<Case> cases{
         {"a spiky star", star, true, true},
+        {"a convex ring", convex, true, true},
+        {"a convex ring walked twice", twice, true, false},
+        {"a convex ring too small to sweep exactly", scaledConvex, true, false},
         {"an inner corner moved onto the next one's place", with(20, star[22]), true, false},
         {"a tip moved to the far side", with(11, {-star[11][0], -star[11][1], 0}), false, false},
         // Products of differences there are not all normal doubles.
