@@ -26,7 +26,8 @@ bool IsSweptExactlyAt(const PlanePoint& p) {
 }
 
 // Edge i joins ring point i to the next; `left` is its end the sweep meets
-// first. Made from the ring when asked rather than kept, to hold no copy.
+// first. Made from the ring when asked rather than kept, to hold no copy:
+// the sweep keeps a byte an edge for which end that is.
 struct SweptEdge {
     const PlanePoint& left;
     const PlanePoint& right;
@@ -116,11 +117,12 @@ private:
     SweptEdge Edge(std::uint32_t i) const {
         const PlanePoint& p = ring_[i];
         const PlanePoint& q = ring_[i + 1 == ring_.size() ? 0 : i + 1];
-        return Before(p, q) ? SweptEdge{p, q} : SweptEdge{q, p};
+        return fromIsLeft_[i] ? SweptEdge{p, q} : SweptEdge{q, p};
     }
 
     std::span<const PlanePoint> ring_;
     Seek seek_;
+    std::vector<std::uint8_t> fromIsLeft_;
     bool met_ = false;
     std::pair<std::uint32_t, std::uint32_t> met_by_{};
 };
@@ -138,11 +140,13 @@ bool Sweep::FindsNoMeeting() {
     };
     std::vector<Event> events;
     events.reserve(2 * n);
+    fromIsLeft_.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         const auto next = static_cast<std::uint32_t>((i + 1) % n);
         // A point's edge to itself crosses nothing.
         if (seek_ == Seek::ProperCrossing && Same(ring_[i], ring_[next])) continue;
         const bool fromIsLeft = Before(ring_[i], ring_[next]);
+        fromIsLeft_[i] = fromIsLeft;
         events.push_back({ring_[i], i, i, fromIsLeft});
         events.push_back({ring_[next], next, i, !fromIsLeft});
     }
