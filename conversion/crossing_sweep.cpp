@@ -75,38 +75,15 @@ private:
         return tLater ? side > 0 : side < 0;
     }
 
-    bool Adjacent(std::uint32_t i, std::uint32_t j) const {
-        const std::size_t n = ring_.size();
-        return (i + 1) % n == j || (j + 1) % n == i;
-    }
-
     // Whether edges i and j meet as sought: for a meeting, but neighbours at
     // their shared point.
     bool Meet(std::uint32_t i, std::uint32_t j) const {
-        const SweptEdge s = Edge(i);
-        const SweptEdge t = Edge(j);
-        if (seek_ == Seek::ProperCrossing) return ProperlyCross(s.left, s.right, t.left, t.right);
-        if (Adjacent(i, j)) {
-            const PlanePoint& shared = Same(s.left, t.left) || Same(s.left, t.right) ? s.left : s.right;
-            const PlanePoint& a = Same(s.left, shared) ? s.right : s.left;
-            const PlanePoint& b = Same(t.left, shared) ? t.right : t.left;
-            return OnClosedSegment(shared, a, b) || OnClosedSegment(shared, b, a);
+        if (seek_ == Seek::ProperCrossing) {
+            const SweptEdge s = Edge(i);
+            const SweptEdge t = Edge(j);
+            return ProperlyCross(s.left, s.right, t.left, t.right);
         }
-        // Edges that meet share a point, in both boxes; along x the sweep
-        // has them overlapping already.
-        if (std::max(s.left.y, s.right.y) < std::min(t.left.y, t.right.y) ||
-            std::max(t.left.y, t.right.y) < std::min(s.left.y, s.right.y))
-            return false;
-        const int o1 = Orient(s.left, s.right, t.left);
-        const int o2 = Orient(s.left, s.right, t.right);
-        if (o1 * o2 > 0) return false;
-        const int o3 = Orient(t.left, t.right, s.left);
-        const int o4 = Orient(t.left, t.right, s.right);
-        if (o1 * o2 < 0 && o3 * o4 < 0) return true;
-        return (o1 == 0 && OnClosedSegment(s.left, s.right, t.left)) ||
-               (o2 == 0 && OnClosedSegment(s.left, s.right, t.right)) ||
-               (o3 == 0 && OnClosedSegment(t.left, t.right, s.left)) ||
-               (o4 == 0 && OnClosedSegment(t.left, t.right, s.right));
+        return HowEdgesMeet(ring_, i, j) != EdgeMeeting::None;
     }
 
     bool Tested(std::uint32_t i, std::uint32_t j) {
@@ -180,6 +157,37 @@ bool Sweep::FindsNoMeeting() {
 
 }  // namespace
 
+EdgeMeeting HowEdgesMeet(std::span<const PlanePoint> ring, std::size_t i, std::size_t j) {
+    const std::size_t n = ring.size();
+    const PlanePoint& p = ring[i];
+    const PlanePoint& q = ring[i + 1 == n ? 0 : i + 1];
+    const PlanePoint& r = ring[j];
+    const PlanePoint& t = ring[j + 1 == n ? 0 : j + 1];
+    if (i + 1 == j || j + 1 == i || (i + 1 == n && j == 0) || (j + 1 == n && i == 0)) {
+        // Neighbours share a point and cross nowhere; they meet where one
+        // doubles back along the other.
+        const PlanePoint& shared = Same(p, r) || Same(p, t) ? p : q;
+        const PlanePoint& a = Same(p, shared) ? q : p;
+        const PlanePoint& b = Same(r, shared) ? t : r;
+        return OnClosedSegment(shared, a, b) || OnClosedSegment(shared, b, a) ? EdgeMeeting::Touching
+                                                                              : EdgeMeeting::None;
+    }
+    // Edges that meet share a point, in both boxes.
+    if (std::max(p.x, q.x) < std::min(r.x, t.x) || std::max(r.x, t.x) < std::min(p.x, q.x) ||
+        std::max(p.y, q.y) < std::min(r.y, t.y) || std::max(r.y, t.y) < std::min(p.y, q.y))
+        return EdgeMeeting::None;
+    const int o1 = Orient(p, q, r);
+    const int o2 = Orient(p, q, t);
+    if (o1 * o2 > 0) return EdgeMeeting::None;
+    const int o3 = Orient(r, t, p);
+    const int o4 = Orient(r, t, q);
+    if (o1 * o2 < 0 && o3 * o4 < 0) return EdgeMeeting::Crossing;
+    return (o1 == 0 && OnClosedSegment(p, q, r)) || (o2 == 0 && OnClosedSegment(p, q, t)) ||
+                   (o3 == 0 && OnClosedSegment(r, t, p)) || (o4 == 0 && OnClosedSegment(r, t, q))
+               ? EdgeMeeting::Touching
+               : EdgeMeeting::None;
+}
+
 bool IsSimpleRing(std::span<const PlanePoint> ring) {
     return ring.size() >= 3 && Sweep(ring, Seek::Meeting).FindsNoMeeting();
 }
@@ -214,6 +222,7 @@ bool WindsOnceAroundItsMean(std::span<const PlanePoint> ring) {
         if (i > 0 && Orient(centre, ring[i - 1], ring[i]) != sense) return false;
         const bool isAbove = above(ring[i]);
         changes += isAbove != wasAbove;
+        if (changes > 2) return false;
         wasAbove = isAbove;
     }
     return changes == 2;

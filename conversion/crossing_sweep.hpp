@@ -13,6 +13,14 @@
 
 namespace zan {
 
+// How edges i and j of the ring (edge i joins point i to the next, the last
+// back to point 0) meet: crossing at a point inside both; touching (a point
+// on the other, a shared place, an overlap along a line, neighbours where one
+// doubles back along the other); or not at all, neighbours but at their
+// shared point. Exact signs for a ring swept exactly.
+enum class EdgeMeeting { None, Touching, Crossing };
+EdgeMeeting HowEdgesMeet(std::span<const PlanePoint> ring, std::size_t i, std::size_t j);
+
 // Whether no two edges of the ring meet, but neighbours at their shared
 // point: no crossing, no point on another edge or at another's place, no
 // edge doubling back along its neighbour. Such a ring has no crossing; one

@@ -74,14 +74,28 @@ std::vector<std::uint8_t> Copies(std::span<const PlanePoint> ring, const std::ve
     return copies;
 }
 
-// How many pairs of edges overlap along x, counted until `enough`: each
-// edge in the order of left sides with those after it that start within it.
+// How many pairs of edges overlap along x, counted until `enough`: each edge
+// in the order of left sides with those after it that start within it,
+// found by a search that gallops from the edge, as most overlap few.
 std::size_t PairsAlongX(const std::vector<double>& sortedLeft, const std::vector<double>& right, std::size_t enough) {
+    const std::size_t n = sortedLeft.size();
     std::size_t pairs = 0;
-    for (std::size_t k = 0; k < sortedLeft.size() && pairs < enough; ++k)
-        pairs += static_cast<std::size_t>(
-            std::upper_bound(sortedLeft.begin() + static_cast<std::ptrdiff_t>(k) + 1, sortedLeft.end(), right[k]) -
-            sortedLeft.begin() - static_cast<std::ptrdiff_t>(k) - 1);
+    for (std::size_t k = 0; k < n && pairs < enough; ++k) {
+        const auto within = [&](std::size_t m) { return sortedLeft[m] <= right[k]; };
+        std::size_t step = 1;
+        while (k + step < n && within(k + step)) step *= 2;
+        // Edge k + step / 2 starts within, k + step (or the end) does not.
+        std::size_t first = k + step / 2 + 1;
+        std::size_t last = std::min(k + step, n);
+        while (first < last) {
+            const std::size_t middle = first + (last - first) / 2;
+            if (within(middle))
+                first = middle + 1;
+            else
+                last = middle;
+        }
+        pairs += first - k - 1;
+    }
     return pairs;
 }
 
@@ -104,9 +118,13 @@ std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wan
     std::iota(byLeft.begin(), byLeft.end(), 0u);
     std::stable_sort(byLeft.begin(), byLeft.end(),
                      [&left](std::uint32_t i, std::uint32_t j) { return left[i] < left[j]; });
-    std::vector<double> sortedLeft(n);
-    std::vector<double> sortedRight(n);
-    for (std::size_t k = 0; k < n; ++k) {
+    // An edge with the ends of an earlier one crosses as that one does.
+    const std::vector<std::uint8_t> copies = Copies(ring, left, byLeft);
+    std::erase_if(byLeft, [&copies](std::uint32_t i) { return copies[i] != 0; });
+    const std::size_t m = byLeft.size();
+    std::vector<double> sortedLeft(m);
+    std::vector<double> sortedRight(m);
+    for (std::size_t k = 0; k < m; ++k) {
         sortedLeft[k] = left[byLeft[k]];
         sortedRight[k] = box(byLeft[k]).maxX;
     }
@@ -128,20 +146,22 @@ std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wan
         }
     }
 
-    const std::vector<std::uint8_t> copies = Copies(ring, left, byLeft);
-    // Sweep along x: only edges whose boxes meet can cross; every crossing
-    // pair is met once, and the first in edge order is kept.
+    // Sweep along x: only edges whose boxes meet can meet; every pair that
+    // does is met once, and the first crossing in edge order is kept. Where
+    // none meets, nor two edges share their ends, the ring meets itself
+    // nowhere.
     std::optional<EdgeCrossing> first;
-    for (std::size_t k = 0; k < n; ++k) {
+    bool meets = m < n;
+    for (std::size_t k = 0; k < m; ++k) {
         const std::size_t i = byLeft[k];
-        if (copies[i]) continue;
         const EdgeBox boxI = box(i);
-        for (std::size_t m = k + 1; m < n && sortedLeft[m] <= boxI.maxX; ++m) {
-            const std::size_t j = byLeft[m];
-            if (copies[j]) continue;
+        for (std::size_t l = k + 1; l < m && sortedLeft[l] <= boxI.maxX; ++l) {
+            const std::size_t j = byLeft[l];
             const EdgeBox boxJ = box(j);
             if (boxJ.minY > boxI.maxY || boxI.minY > boxJ.maxY) continue;
-            if (!ProperlyCross(ring[i], ring[(i + 1) % n], ring[j], ring[(j + 1) % n])) continue;
+            const EdgeMeeting how = HowEdgesMeet(ring, i, j);
+            meets = meets || how != EdgeMeeting::None;
+            if (how != EdgeMeeting::Crossing) continue;
             const EdgeCrossing crossing{std::min(i, j), std::max(i, j)};
             if (wanted == Wanted::Any) return crossing;
             if (!first || crossing.first < first->first ||
@@ -149,6 +169,7 @@ std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wan
                 first = crossing;
         }
     }
+    meetsNowhere = exact && n >= 3 && !meets;
     return first;
 }
 

@@ -337,6 +337,28 @@ TEST(FacingAxis, MeetsNowhereOnlyWhereEveryPairSaysSo) {
     }
 }
 
+// Whichever way the choice looks at a clean ring (one pass around its
+// middle, the pairs of edges, or the sweep), it says the ring meets itself
+// nowhere exactly where every pair says so: on a small grid edges touch,
+// share places, overlap and double back.
+TEST(FacingAxis, CleanRingsMeetNowhereExactlyWhereEveryPairSaysSo) {
+    std::mt19937 generator(23);
+    int meeting = 0;
+    int apart = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const std::vector<PlanePoint> ring = GridRing(generator, 12);
+        std::vector<Vector3> points;
+        for (const PlanePoint& p : ring) points.push_back({p.x, p.y, 0});
+        const FacingAxis facing = ChooseFacing(points, {0, 0, 600}, 2);
+        if (!facing.clean) continue;
+        const bool expected = MeetsNowhereByPairs(ring);
+        (expected ? apart : meeting) += 1;
+        ASSERT_EQ(facing.meetsNowhere, expected) << "ring " << k;
+    }
+    EXPECT_GT(meeting, 500);
+    EXPECT_GT(apart, 500);
+}
+
 TEST(FirstProperCrossing, RingWithoutAreaIsNotClean) {
     EXPECT_FALSE(IsCleanRing(std::vector<PlanePoint>{{0, 0}, {1, 1}, {2, 2}}));
     EXPECT_FALSE(IsCleanRing(std::vector<PlanePoint>{}));
