@@ -213,9 +213,7 @@ bool WindsOnceAroundItsMean(std::span<const PlanePoint> ring) {
     // Directions from the centre in the half-open upper half: each edge turns
     // them by under half a turn, so the ring enters and leaves that half once
     // a turn it winds.
-    const auto above = [&centre](const PlanePoint& p) {
-        return p.y > centre.y || (p.y == centre.y && p.x > centre.x);
-    };
+    const auto above = [&centre](const PlanePoint& p) { return p.y > centre.y || (p.y == centre.y && p.x > centre.x); };
     std::size_t changes = 0;
     bool wasAbove = above(ring[n - 1]);
     for (std::size_t i = 0; i < n; ++i) {
