@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <numeric>
+#include <random>
 #include <optional>
 #include <set>
 #include <utility>
@@ -194,15 +197,9 @@ bool IsSimpleRing(std::span<const PlanePoint> ring) {
 
 bool IsSweptExactly(std::span<const PlanePoint> ring) { return std::ranges::all_of(ring, IsSweptExactlyAt); }
 
-bool WindsOnceAroundItsMean(std::span<const PlanePoint> ring) {
+bool WindsOnceAround(std::span<const PlanePoint> ring, PlanePoint centre) {
     const std::size_t n = ring.size();
     if (n < 3) return false;
-    PlanePoint centre{};
-    for (const PlanePoint& p : ring) {
-        centre.x += p.x;
-        centre.y += p.y;
-    }
-    centre = {centre.x / static_cast<double>(n), centre.y / static_cast<double>(n)};
     // Any centre will do for the test: one too close to 0 to keep the signs
     // exact is moved onto it.
     for (double* c : {&centre.x, &centre.y})
@@ -224,6 +221,118 @@ bool WindsOnceAroundItsMean(std::span<const PlanePoint> ring) {
         wasAbove = isAbove;
     }
     return changes == 2;
+}
+
+bool WindsOnceAroundItsMean(std::span<const PlanePoint> ring) {
+    PlanePoint sum{};
+    for (const PlanePoint& p : ring) {
+        sum.x += p.x;
+        sum.y += p.y;
+    }
+    const auto n = static_cast<double>(ring.size());
+    return WindsOnceAround(ring, {sum.x / n, sum.y / n});
+}
+
+namespace {
+
+struct Bounds {
+    double minX, maxX, minY, maxY;
+};
+
+// Edge i as the half-plane a . x <= b whose inside lies on the ring's inner
+// side, to the left of an edge of a ring that turns counter-clockwise.
+struct HalfPlane {
+    PlanePoint a;
+    double b;
+};
+
+HalfPlane EdgeHalfPlane(std::span<const PlanePoint> ring, int sense, std::uint32_t i) {
+    const PlanePoint& p = ring[i];
+    const PlanePoint& q = ring[i + 1 == ring.size() ? 0 : i + 1];
+    const PlanePoint a{sense * (q.y - p.y), sense * (p.x - q.x)};
+    return {a, a.x * p.x + a.y * p.y};
+}
+
+// The point of the region left of every edge (right, for a ring that turns
+// clockwise) and inside `box` that lies farthest along `direction`, by
+// Seidel's linear program: the edges are taken in `order`, and where the
+// best point so far lies beyond an edge's line, the new best lies on that
+// line, the best of it that the edges before leave. Expected linear time in
+// a random order. In floating point, so near enough: none where the region
+// looks empty.
+std::optional<PlanePoint> FarthestInside(std::span<const PlanePoint> ring, int sense, const Bounds& box,
+                                         const std::vector<std::uint32_t>& order, PlanePoint direction) {
+    const std::array<HalfPlane, 4> sides{HalfPlane{{1, 0}, box.maxX}, HalfPlane{{-1, 0}, -box.minX},
+                                         HalfPlane{{0, 1}, box.maxY}, HalfPlane{{0, -1}, -box.minY}};
+    PlanePoint best{direction.x > 0 ? box.maxX : box.minX, direction.y > 0 ? box.maxY : box.minY};
+    const auto dot = [](const PlanePoint& u, const PlanePoint& v) { return u.x * v.x + u.y * v.y; };
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const HalfPlane h = EdgeHalfPlane(ring, sense, order[k]);
+        if (dot(h.a, best) <= h.b) continue;
+        // Along the line: from its foot `from` in the direction `along`.
+        const double norm = dot(h.a, h.a);
+        if (!(norm > 0)) return std::nullopt;
+        const PlanePoint from{h.a.x * h.b / norm, h.a.y * h.b / norm};
+        const PlanePoint along{-h.a.y, h.a.x};
+        double low = -std::numeric_limits<double>::infinity();
+        double high = std::numeric_limits<double>::infinity();
+        const auto limit = [&](const HalfPlane& g) {
+            const double rate = dot(g.a, along);
+            const double room = g.b - dot(g.a, from);
+            if (rate > 0)
+                high = std::min(high, room / rate);
+            else if (rate < 0)
+                low = std::max(low, room / rate);
+            else if (room < 0)
+                low = std::numeric_limits<double>::infinity();
+        };
+        for (const HalfPlane& side : sides) limit(side);
+        for (std::size_t j = 0; j < k; ++j) limit(EdgeHalfPlane(ring, sense, order[j]));
+        if (!(low <= high)) return std::nullopt;
+        const double t = dot(direction, along) > 0 ? high : low;
+        best = {from.x + t * along.x, from.y + t * along.y};
+    }
+    return best;
+}
+
+}  // namespace
+
+bool WindsOnceAroundItsKernel(std::span<const PlanePoint> ring) {
+    const std::size_t n = ring.size();
+    if (n < 3) return false;
+    double area = 0;
+    Bounds box{ring[0].x, ring[0].x, ring[0].y, ring[0].y};
+    for (std::size_t i = 0; i < n; ++i) {
+        const PlanePoint& p = ring[i];
+        const PlanePoint& q = ring[i + 1 == n ? 0 : i + 1];
+        area += p.x * q.y - q.x * p.y;
+        box = {std::min(box.minX, p.x), std::max(box.maxX, p.x), std::min(box.minY, p.y), std::max(box.maxY, p.y)};
+    }
+    if (!(area != 0) || !std::isfinite(area)) return false;
+    const int sense = area > 0 ? 1 : -1;
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    // A fixed order from a fixed seed: the same work for the same ring.
+    std::mt19937 generator(n);
+    for (std::size_t k = n - 1; k > 0; --k) std::swap(order[k], order[generator() % (k + 1)]);
+    // Halfway between the kernel's two points farthest along x and back,
+    // the middle of its extent along y lies inside it, where it has room.
+    const auto right = FarthestInside(ring, sense, box, order, {1, 0x1p-10});
+    if (!right) return false;
+    const auto left = FarthestInside(ring, sense, box, order, {-1, -0x1p-10});
+    if (!left) return false;
+    const double x = (left->x + right->x) / 2;
+    double low = box.minY;
+    double high = box.maxY;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const HalfPlane h = EdgeHalfPlane(ring, sense, i);
+        const double room = h.b - h.a.x * x;
+        if (h.a.y > 0)
+            high = std::min(high, room / h.a.y);
+        else if (h.a.y < 0)
+            low = std::max(low, room / h.a.y);
+    }
+    return low < high && WindsOnceAround(ring, {x, (low + high) / 2});
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> SomeProperCrossing(std::span<const PlanePoint> ring) {

@@ -32,14 +32,20 @@ bool IsSimpleRing(std::span<const PlanePoint> ring);
 // are exact.
 bool IsSweptExactly(std::span<const PlanePoint> ring);
 
-// Whether the ring winds once around the mean of its points, each edge
-// turning strictly the same way about it. Seen from there each edge covers
-// an angle of its own, under half a turn, and the angles tile one turn: edges
-// that are not neighbours see no common direction from it, neighbours only
-// their shared point's. So the ring meets itself nowhere, and has area: a
-// sufficient test in one pass, with no sort, that convex rings and stars
-// around their middle pass. For a ring swept exactly.
+// Whether the ring winds once around `centre`, each edge turning strictly
+// the same way about it. Seen from there each edge covers an angle of its
+// own, under half a turn, and the angles tile one turn: edges that are not
+// neighbours see no common direction from it, neighbours only their shared
+// point's. So the ring meets itself nowhere, and has area: a sufficient test
+// in one pass, with no sort. For a ring swept exactly; any centre will do.
+bool WindsOnceAround(std::span<const PlanePoint> ring, PlanePoint centre);
+// Around the mean of its points, which convex rings and stars around their
+// middle pass.
 bool WindsOnceAroundItsMean(std::span<const PlanePoint> ring);
+// Around a point found inside its kernel, the region that sees every edge
+// from the inside, in expected linear time: a star of long spikes, whose
+// kernel is small, passes.
+bool WindsOnceAroundItsKernel(std::span<const PlanePoint> ring);
 
 // Two edges (edge i joins point i to the next, the last back to point 0;
 // the smaller first) that cross at a point inside both, where any do: edges

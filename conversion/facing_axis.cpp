@@ -135,6 +135,10 @@ std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wan
     // only touch itself by a sweep for crossings alone: it tells whether
     // there is one, and names one, but not the first in edge order.
     if (PairsAlongX(sortedLeft, sortedRight, kPairsBeforeSweep * n) >= kPairsBeforeSweep * n) {
+        if (exact && WindsOnceAroundItsKernel(ring)) {
+            meetsNowhere = true;
+            return std::nullopt;
+        }
         if (IsSimpleRing(ring)) {
             meetsNowhere = exact;
             return std::nullopt;

@@ -214,10 +214,10 @@ TEST(IsSimpleRing, SpikyStarIsSimple) {
     EXPECT_TRUE(FirstProperCrossing(star));
 }
 
-// The one-pass test may turn a ring away, but one it passes meets itself
+// The one-pass tests may turn a ring away, but one they pass meets itself
 // nowhere: a ring that winds twice, walks its corners twice or runs out and
 // back along a line from its centre turns its every edge one way too.
-TEST(WindsOnceAroundItsMean, PassesOnlyRingsThatMeetThemselvesNowhere) {
+TEST(WindsOnceAround, PassesOnlyRingsThatMeetThemselvesNowhere) {
     const auto regular = [](int n, int step, PlanePoint centre) {
         std::vector<PlanePoint> ring;
         for (int k = 0; k < n; ++k) {
@@ -226,38 +226,64 @@ TEST(WindsOnceAroundItsMean, PassesOnlyRingsThatMeetThemselvesNowhere) {
         }
         return ring;
     };
+    // Spikes to a radius of 1000 from inner corners at 1, those on the right
+    // twice as long: the kernel is small, around 0, the points' mean far off it.
+    std::vector<PlanePoint> lopsided;
+    for (int k = 0; k < 400; ++k) {
+        const double angle = 6.283185307179586 * k / 400;
+        const double radius = k % 2 == 0 ? 1.0 : std::cos(angle) > 0 ? 2000.0 : 1000.0;
+        lopsided.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+    }
+    std::vector<PlanePoint> spiral;
+    for (int k = 0; k < 200; ++k) {
+        const double angle = 0.1 * k;
+        spiral.push_back({(100 + 20 * angle) * std::cos(angle), (100 + 20 * angle) * std::sin(angle)});
+    }
+    for (int k = 199; k >= 0; --k) {
+        const double angle = 0.1 * k;
+        spiral.push_back({(60 + 20 * angle) * std::cos(angle), (60 + 20 * angle) * std::sin(angle)});
+    }
     const std::vector<PlanePoint> square{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     struct Case {
         std::string name;
         std::vector<PlanePoint> ring;
-        bool passes;
+        bool aroundItsMean;
+        bool aroundItsKernel;
     };
     const std::vector<Case> cases{
-        {"a square", square, true},
-        {"a square clockwise", {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}, true},
-        {"a square with a corner in a side", {{-1, -1}, {0, -1}, {1, -1}, {1, 1}, {-1, 1}}, true},
-        {"a triangle", {{0, 0}, {3, 0}, {0, 3}}, true},
-        {"a thousand corners far from 0", regular(1000, 1, {1e6, -3e6}), true},
-        {"a pentagram, winding twice", regular(5, 2, {0, 0}), false},
-        {"a square walked twice", {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, false},
+        {"a square", square, true, true},
+        {"a square clockwise", {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}, true, true},
+        {"a square with a corner in a side", {{-1, -1}, {0, -1}, {1, -1}, {1, 1}, {-1, 1}}, true, true},
+        {"a triangle", {{0, 0}, {3, 0}, {0, 3}}, true, true},
+        {"a thousand corners far from 0", regular(1000, 1, {1e6, -3e6}), true, true},
+        {"a star of long spikes, its points' mean off its kernel", lopsided, false, true},
+        {"a pentagram, winding twice", regular(5, 2, {0, 0}), false, false},
+        {"a square walked twice",
+         {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}},
+         false,
+         false},
         {"spikes out and back along a line through the centre",
          {{-2, -2}, {2, -2}, {2, 0}, {4, 0}, {2, 0}, {2, 2}, {-2, 2}, {-2, 0}, {-4, 0}, {-2, 0}},
+         false,
          false},
-        {"a corner at another's place", {{-1, -1}, {1, -1}, {1, 1}, {1, 1}, {-1, 1}}, false},
-        {"points on a line", {{0, 0}, {1, 1}, {2, 2}}, false},
-        {"a bow tie", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, false},
-        // Simple, but its middle is not inside it.
-        {"a horseshoe", {{0, 0}, {10, 0}, {10, 1}, {1, 1}, {1, 9}, {10, 9}, {10, 10}, {0, 10}}, false},
+        {"a corner at another's place", {{-1, -1}, {1, -1}, {1, 1}, {1, 1}, {-1, 1}}, false, false},
+        {"points on a line", {{0, 0}, {1, 1}, {2, 2}}, false, false},
+        {"a bow tie", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, false, false},
+        // Simple, but no point inside sees all of them.
+        {"a horseshoe", {{0, 0}, {10, 0}, {10, 1}, {1, 1}, {1, 9}, {10, 9}, {10, 10}, {0, 10}}, false, false},
+        {"a spiral band", spiral, false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(WindsOnceAroundItsMean(c.ring), c.passes) << c.name;
-        if (c.passes) {
+        EXPECT_EQ(WindsOnceAroundItsMean(c.ring), c.aroundItsMean) << c.name;
+        EXPECT_EQ(WindsOnceAroundItsKernel(c.ring), c.aroundItsKernel) << c.name;
+        if (c.aroundItsMean || c.aroundItsKernel) {
             EXPECT_TRUE(MeetsNowhereByPairs(c.ring)) << c.name;
         }
     }
     // Rings of a few corners at random angles and radii, and on a small grid.
     std::mt19937 generator(17);
-    int passed = 0;
+    int aroundItsMean = 0;
+    int aroundItsKernel = 0;
     for (int k = 0; k < 20000; ++k) {
         std::vector<PlanePoint> ring;
         if (k % 2) {
@@ -271,12 +297,16 @@ TEST(WindsOnceAroundItsMean, PassesOnlyRingsThatMeetThemselvesNowhere) {
                 p = {radius * std::cos(angle), radius * std::sin(angle)};
             }
         }
-        if (!WindsOnceAroundItsMean(ring)) continue;
-        ++passed;
+        const bool mean = WindsOnceAroundItsMean(ring);
+        const bool kernel = WindsOnceAroundItsKernel(ring);
+        aroundItsMean += mean;
+        aroundItsKernel += kernel;
+        if (!mean && !kernel) continue;
         ASSERT_TRUE(MeetsNowhereByPairs(ring)) << "ring " << k;
         ASSERT_NE(RingAreaSign(ring), 0) << "ring " << k;
     }
-    EXPECT_GT(passed, 500);
+    EXPECT_GT(aroundItsMean, 500);
+    EXPECT_GT(aroundItsKernel, aroundItsMean);
 }
 
 // The choice says the outline meets itself nowhere only where its sweep
