@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
-#include <random>
 #include <optional>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>

@@ -130,10 +130,11 @@ std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wan
     }
 
     // Where many boxes overlap along x (long spikes, or spokes from a point
-    // the ring keeps coming back to), a ring that meets itself nowhere is
-    // told by one sweep in O(n log n) instead of the pairs, and one that may
-    // only touch itself by a sweep for crossings alone: it tells whether
-    // there is one, and names one, but not the first in edge order.
+    // the ring keeps coming back to), a star of spikes is told in linear time
+    // around a point of its kernel, another ring that meets itself nowhere by
+    // one sweep in O(n log n) instead of the pairs, and one that may only
+    // touch itself by a sweep for crossings alone: it tells whether there is
+    // one, and names one, but not the first in edge order.
     if (PairsAlongX(sortedLeft, sortedRight, kPairsBeforeSweep * n) >= kPairsBeforeSweep * n) {
         if (exact && WindsOnceAroundItsKernel(ring)) {
             meetsNowhere = true;
