@@ -717,7 +717,8 @@ TEST(TipFilter, LeavesToTheHostThePointsItCannotMeasure) {
 // within the bound that the tip test's search keeps to: on the inner side of
 // each of its lines and in its box. The triangles are those where the bound
 // is hardest to hold: a needle, whose inner rhombus corners reach past the
-// other long edge, corners whose angle nears 180 degrees, and a plain one;
+// other long edge, corners whose angle nears 180 degrees, a plain one, and
+// corners on one line, two of them at one point as where petals meet a hub;
 // the points are taken near the edges and the corners, where the sum passes
 // 359 degrees.
 TEST(TipFilter, BoundHoldsEveryPointNotLeftOutInTheCornersPlane) {
@@ -731,6 +732,8 @@ TEST(TipFilter, BoundHoldsEveryPointNotLeftOutInTheCornersPlane) {
         {"flat corner", {0, 0, 0}, {5, -0.02, 0}, {10, 0, 0}},
         {"flat corner, other way round", {0, 0, 0}, {5, 0.03, 0}, {10, 0, 0}},
         {"right", {0, 0, 0}, {4, 0, 0}, {0, 3, 0}},
+        {"corners on one line", {0, 0, 0}, {4, 0.5, 0}, {10, 1.25, 0}},
+        {"two corners at one point", {0, 0, 0}, {0, 0, 0}, {1000, 3, 0}},
     };
     Noise noise(11);
     for (const Corners& corners : table) {
