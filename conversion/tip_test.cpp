@@ -206,18 +206,25 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
         least = std::min(least, inside_.back().high);
     };
     const auto judgePlace = [&](std::size_t place) { judge(nodes_.NodeAt(place, part.id)); };
-    // The part's nodes at the site of `place`. A site alike bit for bit has
-    // one verdict: once its first node to judge is outside, so are the
-    // others, left unvisited.
+    // The part's nodes at the site of `place`, found through their corner
+    // groups, which hold the part's own nodes there and no others: a hub
+    // that many parts come back to is not walked for the few this part
+    // holds. A site alike bit for bit has one verdict: once its first node
+    // to judge is outside, so are the others, left unvisited.
     const auto judgeSite = [&](std::size_t place) {
         if (!touching_.SharesSite(place)) return judgePlace(place);
-        const auto site = static_cast<std::size_t>(touching_.siteOf[place]);
-        for (std::int32_t at = FirstPlaceLeft(site); at != kNone;
-             at = touching_.nextAtSite[static_cast<std::size_t>(at)]) {
-            const std::int32_t d = nodes_.NodeAt(static_cast<std::size_t>(at), part.id);
-            if (d == kNone || d == a || d == b || d == c) continue;
-            judge(d);
-            if (alikeSite_[site] && JudgedOnce(d)->candidate == kNone) return;
+        const std::int32_t site = touching_.siteOf[place];
+        const bool alike = alikeSite_[static_cast<std::size_t>(site)] != 0;
+        for (std::int32_t g = corners_.FirstGroup(part.id, site); g != kNone; g = corners_.NextGroup(g)) {
+            const std::int32_t start = corners_.AnyMember(g);
+            std::int32_t d = start;
+            do {
+                if (d != a && d != b && d != c) {
+                    judge(d);
+                    if (alike && JudgedOnce(d)->candidate == kNone) return;
+                }
+                d = corners_.NextMember(d);
+            } while (d != start);
         }
     };
     nearIsWhole_ = true;
