@@ -253,12 +253,13 @@ TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
         // Corners on one line count as turning either way: a point off the
         // line sees them under twice the widest angle as well, so the lens
         // and the bound hold as they do for a triangle with area.
-        const int turn = Orient(plane_[0], plane_[1], plane_[2]);
-        if (turn == 0 && !(longest > 0)) break;
-        for (std::size_t e = 0; e < 3; ++e) toInnerDistance_[e] = length[e] > 0 ? (turn == 0 ? 1 : turn) / length[e] : 0;
+        const int orient = Orient(plane_[0], plane_[1], plane_[2]);
+        if (orient == 0 && !(longest > 0)) break;
+        const int turn = orient == 0 ? 1 : orient;
+        for (std::size_t e = 0; e < 3; ++e) toInnerDistance_[e] = length[e] > 0 ? turn / length[e] : 0;
         sharedAxis_ = k;
         edgeMargin_ = kLensWidth * longest;
-        if (std::isfinite(4 * reachSquared_)) MakeBound(length, turn == 0 ? 1 : turn);
+        if (std::isfinite(4 * reachSquared_)) MakeBound(length, turn);
         break;
     }
 }
