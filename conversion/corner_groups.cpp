@@ -14,18 +14,25 @@ std::size_t CornerGroups::KeyHash::operator()(const Key& key) const {
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
-void CornerGroups::Set(std::int32_t node, const Key& key) {
+void CornerGroups::Set(std::int32_t node, std::int32_t place, const Key& key) {
     const auto at = static_cast<std::size_t>(node);
     if (at >= nodes_.size()) nodes_.resize(at + 1);
+    // A node that keeps its part and site, its corner changed, keeps its
+    // place in the order too.
+    bool listed = false;
     if (nodes_[at].group != kNoGroup) {
-        if (groups_[static_cast<std::size_t>(nodes_[at].group)].key == key) return;
-        Leave(node);
+        const Key& old = groups_[static_cast<std::size_t>(nodes_[at].group)].key;
+        if (old == key) return;
+        listed = old[0] == key[0] && old[1] == key[1];
+        Leave(node, !listed);
     }
+    if (!listed) byPlace_.insert({key[0], key[1], place, node});
     const auto found = byKey_.find(key);
     const std::int32_t group = found != byKey_.end() ? found->second : MakeGroup(key);
     Group& g = groups_[static_cast<std::size_t>(group)];
     Member& m = nodes_[at];
     m.group = group;
+    m.place = place;
     if (g.member == kNoGroup) {
         g.member = m.prev = m.next = node;
         return;
@@ -36,11 +43,14 @@ void CornerGroups::Set(std::int32_t node, const Key& key) {
     nodes_[static_cast<std::size_t>(m.next)].prev = node;
 }
 
-void CornerGroups::Leave(std::int32_t node) {
+void CornerGroups::Leave(std::int32_t node) { Leave(node, true); }
+
+void CornerGroups::Leave(std::int32_t node, bool unlist) {
     const auto at = static_cast<std::size_t>(node);
     if (at >= nodes_.size() || nodes_[at].group == kNoGroup) return;
     Member& m = nodes_[at];
     Group& g = groups_[static_cast<std::size_t>(m.group)];
+    if (unlist) byPlace_.erase({g.key[0], g.key[1], m.place, node});
     if (m.next == node) {
         DropGroup(m.group);
     } else {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -18,10 +19,26 @@ public:
     // Part, site, the site before, the site after.
     using Key = std::array<std::int32_t, 4>;
 
-    // Puts the node in the group of `key`, out of any other.
-    void Set(std::int32_t node, const Key& key);
+    // Puts the node, at `place`, in the group of `key`, out of any other.
+    void Set(std::int32_t node, std::int32_t place, const Key& key);
     // Takes the node out of its group, if in one.
     void Leave(std::int32_t node);
+
+    // The part's nodes at the site in the order of their places from
+    // `origin` on, round to those before it (a part holds one node a place,
+    // so this is its list order from there), passed to `visit` until it
+    // returns false: the first in list order is found without a look at
+    // the others, however many the part holds there.
+    template <class Visit>
+    void VisitInPlaceOrder(std::int32_t part, std::int32_t site, std::int32_t origin, Visit&& visit) const {
+        const auto from = byPlace_.lower_bound({part, site, origin, kNoNode});
+        const auto start = byPlace_.lower_bound({part, site, 0, kNoNode});
+        const auto end = byPlace_.lower_bound({part, site + 1, 0, kNoNode});
+        for (auto at = from; at != end; ++at)
+            if (!visit((*at)[3])) return;
+        for (auto at = start; at != from; ++at)
+            if (!visit((*at)[3])) return;
+    }
 
     // The groups of the part at the site, from the first by NextGroup to -1.
     std::int32_t FirstGroup(std::int32_t part, std::int32_t site) const;
@@ -45,10 +62,14 @@ private:
         std::int32_t group = -1;
         std::int32_t prev = -1;
         std::int32_t next = -1;
+        std::int32_t place = -1;
     };
+    static constexpr std::int32_t kNoNode = -1;
     static std::uint64_t SiteKey(std::int32_t part, std::int32_t site) {
         return static_cast<std::uint64_t>(static_cast<std::uint32_t>(part)) << 32 | static_cast<std::uint32_t>(site);
     }
+    // Leave, the node kept in the place order or not.
+    void Leave(std::int32_t node, bool unlist);
     std::int32_t MakeGroup(const Key& key);
     void DropGroup(std::int32_t group);
 
@@ -57,6 +78,8 @@ private:
     std::vector<Member> nodes_;
     std::unordered_map<Key, std::int32_t, KeyHash> byKey_;
     std::unordered_map<std::uint64_t, std::int32_t> firstAtSite_;
+    // Part, site, place, node: every member, by part and site in place order.
+    std::set<std::array<std::int32_t, 4>> byPlace_;
 };
 
 }  // namespace zan

@@ -206,26 +206,24 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
         least = std::min(least, inside_.back().high);
     };
     const auto judgePlace = [&](std::size_t place) { judge(nodes_.NodeAt(place, part.id)); };
-    // The part's nodes at the site of `place`, found through their corner
-    // groups, which hold the part's own nodes there and no others: a hub
-    // that many parts come back to is not walked for the few this part
-    // holds. A site alike bit for bit has one verdict: once its first node
-    // to judge is outside, so are the others, left unvisited.
+    // The part's nodes at the site of `place`, in list order, found without
+    // a look at the places there that other parts hold. A site alike bit for
+    // bit has one verdict and one distance: once its first node to judge is
+    // outside, so are the others; when inside, that node, first in list
+    // order, stands for them all, and the next makes it shared.
     const auto judgeSite = [&](std::size_t place) {
         if (!touching_.SharesSite(place)) return judgePlace(place);
         const std::int32_t site = touching_.siteOf[place];
         const bool alike = alikeSite_[static_cast<std::size_t>(site)] != 0;
-        for (std::int32_t g = corners_.FirstGroup(part.id, site); g != kNone; g = corners_.NextGroup(g)) {
-            const std::int32_t start = corners_.AnyMember(g);
-            std::int32_t d = start;
-            do {
-                if (d != a && d != b && d != c) {
-                    judge(d);
-                    if (alike && JudgedOnce(d)->candidate == kNone) return;
-                }
-                d = corners_.NextMember(d);
-            } while (d != start);
-        }
+        bool joined = false;
+        corners_.VisitInPlaceOrder(part.id, site, part.origin, [&](std::int32_t d) {
+            if (d == a || d == b || d == c) return true;
+            judge(d);
+            if (!alike) return true;
+            if (joined) return false;
+            joined = true;
+            return JudgedOnce(d)->candidate != kNone;
+        });
     };
     nearIsWhole_ = true;
     if (spaceTrusted_ && AlikeBitForBit(A, B) && AlikeBitForBit(A, C)) {
