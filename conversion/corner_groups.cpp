@@ -1,5 +1,7 @@
 #include "conversion/corner_groups.hpp"
 
+#include <algorithm>
+
 namespace zan {
 
 namespace {
@@ -16,20 +18,22 @@ std::size_t CornerGroups::KeyHash::operator()(const Key& key) const {
 
 void CornerGroups::Set(std::int32_t node, std::int32_t place, const Key& key) {
     const auto at = static_cast<std::size_t>(node);
-    if (at >= nodes_.size()) nodes_.resize(at + 1);
-    // A node that keeps its part and site, its corner changed, keeps its
-    // place in the order too.
-    bool listed = false;
-    if (nodes_[at].group != kNoGroup) {
-        const Key& old = groups_[static_cast<std::size_t>(nodes_[at].group)].key;
-        if (old == key) return;
-        listed = old[0] == key[0] && old[1] == key[1];
-        Leave(node, !listed);
-    }
-    if (!listed) byPlace_.insert({key[0], key[1], place, node});
+    // Nodes come in growing order: room for many at once.
+    if (at >= nodes_.size()) nodes_.resize(std::max(at + 1, 2 * nodes_.size()));
+    const std::int32_t old = nodes_[at].group;
+    if (old != kNoGroup && groups_[static_cast<std::size_t>(old)].key == key) return;
     const auto found = byKey_.find(key);
     const std::int32_t group = found != byKey_.end() ? found->second : MakeGroup(key);
     Group& g = groups_[static_cast<std::size_t>(group)];
+    if (g.member == kNoGroup) Attach(group);
+    // A node that keeps its part and site, its corner changed, keeps its
+    // place in the site's order.
+    const bool sameSite = old != kNoGroup && groups_[static_cast<std::size_t>(old)].site == g.site;
+    if (old != kNoGroup) {
+        if (!sameSite) Unlist(node);
+        Unlink(node);
+    }
+    if (g.site->listed && !sameSite) byPlace_.insert({key[0], key[1], place, node});
     Member& m = nodes_[at];
     m.group = group;
     m.place = place;
@@ -43,27 +47,40 @@ void CornerGroups::Set(std::int32_t node, std::int32_t place, const Key& key) {
     nodes_[static_cast<std::size_t>(m.next)].prev = node;
 }
 
-void CornerGroups::Leave(std::int32_t node) { Leave(node, true); }
-
-void CornerGroups::Leave(std::int32_t node, bool unlist) {
+void CornerGroups::Leave(std::int32_t node) {
     const auto at = static_cast<std::size_t>(node);
     if (at >= nodes_.size() || nodes_[at].group == kNoGroup) return;
-    Member& m = nodes_[at];
+    Unlist(node);
+    Unlink(node);
+    nodes_[at] = {};
+}
+
+void CornerGroups::Unlist(std::int32_t node) {
+    const Member& m = nodes_[static_cast<std::size_t>(node)];
+    const Group& g = groups_[static_cast<std::size_t>(m.group)];
+    if (g.site->listed) byPlace_.erase({g.key[0], g.key[1], m.place, node});
+}
+
+void CornerGroups::Unlink(std::int32_t node) {
+    const Member& m = nodes_[static_cast<std::size_t>(node)];
     Group& g = groups_[static_cast<std::size_t>(m.group)];
-    if (unlist) byPlace_.erase({g.key[0], g.key[1], m.place, node});
-    if (m.next == node) {
-        DropGroup(m.group);
-    } else {
+    if (m.next != node) {
         nodes_[static_cast<std::size_t>(m.prev)].next = m.next;
         nodes_[static_cast<std::size_t>(m.next)].prev = m.prev;
         if (g.member == node) g.member = m.next;
+        return;
     }
-    m = {};
+    g.member = kNoGroup;
+    if (g.nextAtSite != kNoGroup) groups_[static_cast<std::size_t>(g.nextAtSite)].prevAtSite = g.prevAtSite;
+    if (g.prevAtSite != kNoGroup)
+        groups_[static_cast<std::size_t>(g.prevAtSite)].nextAtSite = g.nextAtSite;
+    else
+        g.site->first = g.nextAtSite;
 }
 
 std::int32_t CornerGroups::FirstGroup(std::int32_t part, std::int32_t site) const {
-    const auto found = firstAtSite_.find(SiteKey(part, site));
-    return found != firstAtSite_.end() ? found->second : kNoGroup;
+    const auto found = sites_.find(SiteKey(part, site));
+    return found != sites_.end() ? found->second.first : kNoGroup;
 }
 
 std::int32_t CornerGroups::GroupOf(std::int32_t node) const {
@@ -71,38 +88,37 @@ std::int32_t CornerGroups::GroupOf(std::int32_t node) const {
     return at < nodes_.size() ? nodes_[at].group : kNoGroup;
 }
 
-// A new group goes first in its site's list.
+bool CornerGroups::List(std::int32_t part, std::int32_t site) {
+    const auto found = sites_.find(SiteKey(part, site));
+    if (found == sites_.end()) return false;
+    if (found->second.listed) return true;
+    found->second.listed = true;
+    for (std::int32_t g = found->second.first; g != kNoGroup; g = NextGroup(g)) {
+        const std::int32_t start = AnyMember(g);
+        std::int32_t node = start;
+        do {
+            byPlace_.insert({part, site, nodes_[static_cast<std::size_t>(node)].place, node});
+            node = NextMember(node);
+        } while (node != start);
+    }
+    return true;
+}
+
 std::int32_t CornerGroups::MakeGroup(const Key& key) {
-    std::int32_t group;
-    if (freeGroups_.empty()) {
-        group = static_cast<std::int32_t>(groups_.size());
-        groups_.emplace_back();
-    } else {
-        group = freeGroups_.back();
-        freeGroups_.pop_back();
-    }
-    const auto [first, added] = firstAtSite_.try_emplace(SiteKey(key[0], key[1]), group);
-    const std::int32_t next = added ? kNoGroup : first->second;
-    if (!added) {
-        groups_[static_cast<std::size_t>(next)].prevAtSite = group;
-        first->second = group;
-    }
-    groups_[static_cast<std::size_t>(group)] = {key, kNoGroup, kNoGroup, next};
+    const auto group = static_cast<std::int32_t>(groups_.size());
+    // Elements of an unordered map stay where they are as it grows.
+    Site* site = &sites_[SiteKey(key[0], key[1])];
+    groups_.push_back({key, site, kNoGroup, kNoGroup, kNoGroup});
     byKey_.emplace(key, group);
     return group;
 }
 
-void CornerGroups::DropGroup(std::int32_t group) {
-    const Group& g = groups_[static_cast<std::size_t>(group)];
-    if (g.nextAtSite != kNoGroup) groups_[static_cast<std::size_t>(g.nextAtSite)].prevAtSite = g.prevAtSite;
-    if (g.prevAtSite != kNoGroup)
-        groups_[static_cast<std::size_t>(g.prevAtSite)].nextAtSite = g.nextAtSite;
-    else if (g.nextAtSite != kNoGroup)
-        firstAtSite_[SiteKey(g.key[0], g.key[1])] = g.nextAtSite;
-    else
-        firstAtSite_.erase(SiteKey(g.key[0], g.key[1]));
-    byKey_.erase(g.key);
-    freeGroups_.push_back(group);
+void CornerGroups::Attach(std::int32_t group) {
+    Group& g = groups_[static_cast<std::size_t>(group)];
+    g.prevAtSite = kNoGroup;
+    g.nextAtSite = g.site->first;
+    if (g.nextAtSite != kNoGroup) groups_[static_cast<std::size_t>(g.nextAtSite)].prevAtSite = group;
+    g.site->first = group;
 }
 
 }  // namespace zan

@@ -206,23 +206,34 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
         least = std::min(least, inside_.back().high);
     };
     const auto judgePlace = [&](std::size_t place) { judge(nodes_.NodeAt(place, part.id)); };
-    // The part's nodes at the site of `place`, in list order, found without
-    // a look at the places there that other parts hold. A site alike bit for
-    // bit has one verdict and one distance: once its first node to judge is
-    // outside, so are the others; when inside, that node, first in list
-    // order, stands for them all, and the next makes it shared.
+    // The part's nodes at the site of `place`, found without a look at the
+    // places there that other parts hold. A site alike bit for bit has one
+    // verdict and one distance, so one node judged decides for all: when
+    // inside, the first in list order stands for them, and another makes it
+    // shared, the others left unvisited.
     const auto judgeSite = [&](std::size_t place) {
         if (!touching_.SharesSite(place)) return judgePlace(place);
         const std::int32_t site = touching_.siteOf[place];
-        const bool alike = alikeSite_[static_cast<std::size_t>(site)] != 0;
-        bool joined = false;
+        const auto corner = [&](std::int32_t d) { return d == a || d == b || d == c; };
+        if (!alikeSite_[static_cast<std::size_t>(site)]) {
+            corners_.VisitAtSite(part.id, site, [&](std::int32_t d) {
+                if (!corner(d)) judge(d);
+                return true;
+            });
+            return;
+        }
+        std::int32_t one = kNone;
+        corners_.VisitAtSite(part.id, site, [&](std::int32_t d) {
+            if (!corner(d)) one = d;
+            return one == kNone;
+        });
+        if (one == kNone) return;
+        judge(one);
+        if (JudgedOnce(one)->candidate == kNone) return;
         corners_.VisitInPlaceOrder(part.id, site, part.origin, [&](std::int32_t d) {
-            if (d == a || d == b || d == c) return true;
+            if (corner(d) || d == one) return true;
             judge(d);
-            if (!alike) return true;
-            if (joined) return false;
-            joined = true;
-            return JudgedOnce(d)->candidate != kNone;
+            return false;
         });
     };
     nearIsWhole_ = true;

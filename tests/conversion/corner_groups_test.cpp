@@ -37,7 +37,7 @@ using Nodes = std::vector<std::int32_t>;
 std::int32_t PlaceOf(std::int32_t node) { return node * 7 % 30; }
 
 // The part's nodes at the site in place order from `origin` round.
-Nodes InPlaceOrder(const CornerGroups& groups, std::int32_t part, std::int32_t site, std::int32_t origin) {
+Nodes InPlaceOrder(CornerGroups& groups, std::int32_t part, std::int32_t site, std::int32_t origin) {
     Nodes visited;
     groups.VisitInPlaceOrder(part, site, origin, [&](std::int32_t node) {
         visited.push_back(node);
