@@ -456,15 +456,35 @@ TEST(SameTriangles, SplitsAtTheDeepestPointOfAnEar) {
     }
 }
 
-// Points repeated up to four times on a small grid. A site inside a tip's
-// triangle, in a part whose list starts after some of its nodes, is judged
-// once through the index, but the split goes to its node first in that
-// part's list, as the walk finds it.
+// Three spikes from the right meet at (0, 0), inside the first tip's
+// triangle (5, -10), (-10, 0), (5, 10), nearest to its tip of all points;
+// a zigzag of 300 points above the triangle, across its extent along X,
+// sends the tip test through the index of sites.
+std::vector<Vector3> SpikesMeetingInTheTipsTriangle() {
+    std::vector<Vector3> points{{-10, 0, 0}, {5, 10, 0}};
+    for (int k = 0; k < 300; ++k) points.push_back({4 - k * 13.0 / 300, 11.0 + k % 2, 0});
+    const std::vector<Vector3> rest{{-9.5, 14, 0}, {10, 14, 0},  {10, 10, 0},  {0, 0, 0},   {10, 5, 0},
+                                    {10, 2, 0},    {0, 0, 0},    {10, -2, 0},  {10, -5, 0}, {0, 0, 0},
+                                    {10, -10, 0},  {5, -10, 0}};
+    points.insert(points.end(), rest.begin(), rest.end());
+    return points;
+}
+
+// Points repeated up to four times on a small grid, and spikes meeting at
+// one point. A site inside a tip's triangle, in a part whose list starts
+// after some of its nodes, or whose nodes there come in another order in
+// its corner groups, is judged once through the index, but the split goes
+// to its node first in that part's list, as the walk finds it.
 TEST(SiteThroughTheIndex, SplitsAtTheNodeFirstInThePartsList) {
     const std::vector<Vector3> grid{{2, 1, 0}, {1, 1, 0}, {0, 1, 0}, {1, 2, 0}, {1, 1, 0},
                                     {0, 0, 0}, {2, 2, 0}, {0, 0, 0}, {0, 0, 0}, {1, 1, 0},
                                     {1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 2, 0}};
-    ExpectSameTrianglesOnBothHosts(WithRowAbove(grid));
+    {
+        SCOPED_TRACE("grid");
+        ExpectSameTrianglesOnBothHosts(WithRowAbove(grid));
+    }
+    SCOPED_TRACE("spikes");
+    ExpectSameTrianglesOnBothHosts(SpikesMeetingInTheTipsTriangle());
 }
 
 // The signed-zero site above, searched through the index: -0 and +0 are one
