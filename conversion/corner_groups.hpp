@@ -47,7 +47,9 @@ public:
     void VisitInPlaceOrder(std::int32_t part, std::int32_t site, std::int32_t origin, Visit&& visit) {
         if (!List(part, site)) return;
         const auto from = byPlace_.lower_bound({part, site, origin, kNoNode});
-        const auto within = [&](const auto& at) { return at != byPlace_.end() && (*at)[0] == part && (*at)[1] == site; };
+        const auto within = [&](const auto& at) {
+            return at != byPlace_.end() && (*at)[0] == part && (*at)[1] == site;
+        };
         for (auto at = from; within(at); ++at)
             if (!visit((*at)[3])) return;
         for (auto at = byPlace_.lower_bound({part, site, 0, kNoNode}); at != from; ++at)

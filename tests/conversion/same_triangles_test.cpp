@@ -463,9 +463,8 @@ TEST(SameTriangles, SplitsAtTheDeepestPointOfAnEar) {
 std::vector<Vector3> SpikesMeetingInTheTipsTriangle() {
     std::vector<Vector3> points{{-10, 0, 0}, {5, 10, 0}};
     for (int k = 0; k < 300; ++k) points.push_back({4 - k * 13.0 / 300, 11.0 + k % 2, 0});
-    const std::vector<Vector3> rest{{-9.5, 14, 0}, {10, 14, 0},  {10, 10, 0},  {0, 0, 0},   {10, 5, 0},
-                                    {10, 2, 0},    {0, 0, 0},    {10, -2, 0},  {10, -5, 0}, {0, 0, 0},
-                                    {10, -10, 0},  {5, -10, 0}};
+    const std::vector<Vector3> rest{{-9.5, 14, 0}, {10, 14, 0}, {10, 10, 0}, {0, 0, 0}, {10, 5, 0},   {10, 2, 0},
+                                    {0, 0, 0},     {10, -2, 0}, {10, -5, 0}, {0, 0, 0}, {10, -10, 0}, {5, -10, 0}};
     points.insert(points.end(), rest.begin(), rest.end());
     return points;
 }
