@@ -10,10 +10,34 @@ constexpr std::int32_t kNoGroup = -1;
 
 }  // namespace
 
-std::size_t CornerGroups::KeyHash::operator()(const Key& key) const {
+std::size_t CornerGroups::GroupsByKey::Home(const Key& key) const {
     std::uint64_t h = 0;
     for (const std::int32_t k : key) h = (h ^ static_cast<std::uint32_t>(k)) * 0x9E3779B97F4A7C15u;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+}
+
+std::int32_t CornerGroups::GroupsByKey::Find(const Key& key) const {
+    if (slots_.empty()) return kNoGroup;
+    for (std::size_t at = Home(key);; at = (at + 1) & (slots_.size() - 1)) {
+        const Slot& slot = slots_[at];
+        if (slot.group == kNoGroup || slot.key == key) return slot.group;
+    }
+}
+
+// At most half full, so that a look-up soon meets its key or a free slot.
+void CornerGroups::GroupsByKey::Insert(const Key& key, std::int32_t group) {
+    if (2 * (count_ + 1) > slots_.size()) {
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+        old.swap(slots_);
+        count_ = 0;
+        for (const Slot& slot : old)
+            if (slot.group != kNoGroup) Insert(slot.key, slot.group);
+    }
+    std::size_t at = Home(key);
+    while (slots_[at].group != kNoGroup) at = (at + 1) & (slots_.size() - 1);
+    slots_[at] = {key, group};
+    ++count_;
 }
 
 void CornerGroups::Set(std::int32_t node, std::int32_t place, const Key& key) {
@@ -22,8 +46,8 @@ void CornerGroups::Set(std::int32_t node, std::int32_t place, const Key& key) {
     if (at >= nodes_.size()) nodes_.resize(std::max(at + 1, 2 * nodes_.size()));
     const std::int32_t old = nodes_[at].group;
     if (old != kNoGroup && groups_[static_cast<std::size_t>(old)].key == key) return;
-    const auto found = byKey_.find(key);
-    const std::int32_t group = found != byKey_.end() ? found->second : MakeGroup(key);
+    const std::int32_t found = byKey_.Find(key);
+    const std::int32_t group = found != kNoGroup ? found : MakeGroup(key);
     Group& g = groups_[static_cast<std::size_t>(group)];
     if (g.member == kNoGroup) Attach(group);
     // A node that keeps its part and site, its corner changed, keeps its
@@ -109,7 +133,7 @@ std::int32_t CornerGroups::MakeGroup(const Key& key) {
     // Elements of an unordered map stay where they are as it grows.
     Site* site = &sites_[SiteKey(key[0], key[1])];
     groups_.push_back({key, site, kNoGroup, kNoGroup, kNoGroup});
-    byKey_.emplace(key, group);
+    byKey_.Insert(key, group);
     return group;
 }
 

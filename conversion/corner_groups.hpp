@@ -64,8 +64,22 @@ public:
     std::int32_t NextMember(std::int32_t node) const { return nodes_[static_cast<std::size_t>(node)].next; }
 
 private:
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const;
+    // The groups by key, in open addressing: groups are never dropped, so
+    // a table that only grows, and each look-up reads one line or two.
+    class GroupsByKey {
+    public:
+        // The key's group, or -1.
+        std::int32_t Find(const Key& key) const;
+        void Insert(const Key& key, std::int32_t group);
+
+    private:
+        struct Slot {
+            Key key;
+            std::int32_t group = -1;
+        };
+        std::size_t Home(const Key& key) const;
+        std::vector<Slot> slots_;
+        std::size_t count_ = 0;
     };
     // A part's site: its first group, and whether it is kept in place
     // order. Sites and groups stay once made, an empty group out of its
@@ -105,7 +119,7 @@ private:
 
     std::vector<Group> groups_;
     std::vector<Member> nodes_;
-    std::unordered_map<Key, std::int32_t, KeyHash> byKey_;
+    GroupsByKey byKey_;
     std::unordered_map<std::uint64_t, Site> sites_;
     // Part, site, place, node: the members of the sites put in place order.
     std::set<std::array<std::int32_t, 4>> byPlace_;
