@@ -40,6 +40,24 @@ void CornerGroups::GroupsByKey::Insert(const Key& key, std::int32_t group) {
     ++count_;
 }
 
+// Backward shift: the keys after the erased one that would not be found
+// across the gap move into it.
+void CornerGroups::GroupsByKey::Erase(const Key& key) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t gap = Home(key);
+    while (slots_[gap].group == kNoGroup || !(slots_[gap].key == key)) gap = (gap + 1) & mask;
+    for (std::size_t at = (gap + 1) & mask; slots_[at].group != kNoGroup; at = (at + 1) & mask) {
+        const std::size_t home = Home(slots_[at].key);
+        // Whether `home` lies cyclically in (gap, at]: then it stays.
+        const bool stays = gap <= at ? gap < home && home <= at : gap < home || home <= at;
+        if (stays) continue;
+        slots_[gap] = slots_[at];
+        gap = at;
+    }
+    slots_[gap] = {};
+    --count_;
+}
+
 void CornerGroups::Set(std::int32_t node, std::int32_t place, const Key& key) {
     const auto at = static_cast<std::size_t>(node);
     // Nodes come in growing order: room for many at once.
@@ -47,11 +65,11 @@ void CornerGroups::Set(std::int32_t node, std::int32_t place, const Key& key) {
     const std::int32_t old = nodes_[at].group;
     if (old != kNoGroup && groups_[static_cast<std::size_t>(old)].key == key) return;
     const std::int32_t found = byKey_.Find(key);
+    // The new group is found before the old one may empty, so that a node
+    // that keeps its part and site, its corner changed, finds the site as
+    // it was, in place order or not, and keeps its place in that order.
     const std::int32_t group = found != kNoGroup ? found : MakeGroup(key);
     Group& g = groups_[static_cast<std::size_t>(group)];
-    if (g.member == kNoGroup) Attach(group);
-    // A node that keeps its part and site, its corner changed, keeps its
-    // place in the site's order.
     const bool sameSite = old != kNoGroup && groups_[static_cast<std::size_t>(old)].site == g.site;
     if (old != kNoGroup) {
         if (!sameSite) Unlist(node);
@@ -94,12 +112,7 @@ void CornerGroups::Unlink(std::int32_t node) {
         if (g.member == node) g.member = m.next;
         return;
     }
-    g.member = kNoGroup;
-    if (g.nextAtSite != kNoGroup) groups_[static_cast<std::size_t>(g.nextAtSite)].prevAtSite = g.prevAtSite;
-    if (g.prevAtSite != kNoGroup)
-        groups_[static_cast<std::size_t>(g.prevAtSite)].nextAtSite = g.nextAtSite;
-    else
-        g.site->first = g.nextAtSite;
+    DropGroup(m.group);
 }
 
 std::int32_t CornerGroups::FirstGroup(std::int32_t part, std::int32_t site) const {
@@ -129,20 +142,33 @@ bool CornerGroups::List(std::int32_t part, std::int32_t site) {
 }
 
 std::int32_t CornerGroups::MakeGroup(const Key& key) {
-    const auto group = static_cast<std::int32_t>(groups_.size());
+    std::int32_t group;
+    if (freeGroups_.empty()) {
+        group = static_cast<std::int32_t>(groups_.size());
+        groups_.emplace_back();
+    } else {
+        group = freeGroups_.back();
+        freeGroups_.pop_back();
+    }
     // Elements of an unordered map stay where they are as it grows.
     Site* site = &sites_[SiteKey(key[0], key[1])];
-    groups_.push_back({key, site, kNoGroup, kNoGroup, kNoGroup});
+    groups_[static_cast<std::size_t>(group)] = {key, site, kNoGroup, kNoGroup, site->first};
+    if (site->first != kNoGroup) groups_[static_cast<std::size_t>(site->first)].prevAtSite = group;
+    site->first = group;
     byKey_.Insert(key, group);
     return group;
 }
 
-void CornerGroups::Attach(std::int32_t group) {
+void CornerGroups::DropGroup(std::int32_t group) {
     Group& g = groups_[static_cast<std::size_t>(group)];
-    g.prevAtSite = kNoGroup;
-    g.nextAtSite = g.site->first;
-    if (g.nextAtSite != kNoGroup) groups_[static_cast<std::size_t>(g.nextAtSite)].prevAtSite = group;
-    g.site->first = group;
+    if (g.nextAtSite != kNoGroup) groups_[static_cast<std::size_t>(g.nextAtSite)].prevAtSite = g.prevAtSite;
+    if (g.prevAtSite != kNoGroup)
+        groups_[static_cast<std::size_t>(g.prevAtSite)].nextAtSite = g.nextAtSite;
+    else
+        g.site->first = g.nextAtSite;
+    if (g.site->first == kNoGroup) sites_.erase(SiteKey(g.key[0], g.key[1]));
+    byKey_.Erase(g.key);
+    freeGroups_.push_back(group);
 }
 
 }  // namespace zan

@@ -64,13 +64,15 @@ public:
     std::int32_t NextMember(std::int32_t node) const { return nodes_[static_cast<std::size_t>(node)].next; }
 
 private:
-    // The groups by key, in open addressing: groups are never dropped, so
-    // a table that only grows, and each look-up reads one line or two.
+    // The groups by key, in open addressing with linear probing, so that
+    // a cut, which moves two nodes from corner to corner, reads a line or
+    // two and allocates nothing.
     class GroupsByKey {
     public:
         // The key's group, or -1.
         std::int32_t Find(const Key& key) const;
         void Insert(const Key& key, std::int32_t group);
+        void Erase(const Key& key);
 
     private:
         struct Slot {
@@ -82,9 +84,7 @@ private:
         std::size_t count_ = 0;
     };
     // A part's site: its first group, and whether it is kept in place
-    // order. Sites and groups stay once made, an empty group out of its
-    // site's list, so that a node moving from corner to corner, as every
-    // cut moves two, finds its group again without making one.
+    // order. Groups point to their site, which stays while it has any.
     struct Site {
         std::int32_t first = -1;
         bool listed = false;
@@ -108,16 +108,17 @@ private:
     }
     // Takes the node out of the place order, if its site is in it.
     void Unlist(std::int32_t node);
-    // Takes the node out of its group's ring, the group out of its site's
-    // list when it empties.
+    // Takes the node out of its group's ring, dropping the group when it
+    // empties.
     void Unlink(std::int32_t node);
     // Puts the part's site in place order; false when it holds no node.
     bool List(std::int32_t part, std::int32_t site);
+    // A new group, empty, first in its site's list.
     std::int32_t MakeGroup(const Key& key);
-    // Puts an empty group first in its site's list.
-    void Attach(std::int32_t group);
+    void DropGroup(std::int32_t group);
 
     std::vector<Group> groups_;
+    std::vector<std::int32_t> freeGroups_;
     std::vector<Member> nodes_;
     GroupsByKey byKey_;
     std::unordered_map<std::uint64_t, Site> sites_;

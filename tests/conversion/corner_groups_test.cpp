@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -96,6 +99,48 @@ TEST(CornerGroups, ListEachCornersNodesAtTheirPartsSite) {
     EXPECT_EQ(InPlaceOrder(groups, 0, 5, 10), (Nodes{20, 21, 22}));
     EXPECT_EQ(GroupsAt(groups, 0, 7), (Groups{{4}}));
     EXPECT_EQ(GroupsAt(groups, 1, 5), (Groups{{0}}));
+}
+
+// Thousands of nodes moved at random among a few parts, sites and corners,
+// so that groups are made and dropped again and again: after each round the
+// groups at each part's site are exactly the nodes of each corner there, and
+// the site's nodes come in place order, as a plain map of every node says.
+TEST(CornerGroups, FollowEveryMoveOfManyNodes) {
+    constexpr std::int32_t kNodes = 3000;
+    std::mt19937 random(5);
+    const auto below = [&](std::int32_t n) { return std::uniform_int_distribution<std::int32_t>(0, n - 1)(random); };
+    CornerGroups groups;
+    std::map<std::int32_t, Key> keyOf;
+    for (int round = 0; round < 20; ++round) {
+        for (int step = 0; step < 2000; ++step) {
+            const std::int32_t node = below(kNodes);
+            if (below(4) == 0) {
+                groups.Leave(node);
+                keyOf.erase(node);
+                continue;
+            }
+            const Key key{below(3), below(4), below(6), below(6)};
+            groups.Set(node, PlaceOf(node), key);
+            keyOf[node] = key;
+        }
+        std::map<std::pair<std::int32_t, std::int32_t>, std::map<Key, Nodes>> expected;
+        for (const auto& [node, key] : keyOf) expected[{key[0], key[1]}][key].push_back(node);
+        for (std::int32_t part = 0; part < 3; ++part)
+            for (std::int32_t site = 0; site < 4; ++site) {
+                Groups want;
+                std::vector<std::pair<std::int32_t, std::int32_t>> byPlace;
+                for (const auto& [key, nodes] : expected[{part, site}]) {
+                    want.push_back(nodes);
+                    for (const std::int32_t node : nodes) byPlace.push_back({PlaceOf(node), node});
+                }
+                std::sort(want.begin(), want.end());
+                ASSERT_EQ(GroupsAt(groups, part, site), want) << "round " << round;
+                std::sort(byPlace.begin(), byPlace.end());
+                Nodes inOrder;
+                for (const auto& entry : byPlace) inOrder.push_back(entry.second);
+                ASSERT_EQ(InPlaceOrder(groups, part, site, 0), inOrder) << "round " << round;
+            }
+    }
 }
 
 }  // namespace
