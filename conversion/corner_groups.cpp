@@ -67,10 +67,15 @@ void CornerGroups::Set(std::int32_t node, std::int32_t place, const Key& key) {
     const std::int32_t found = byKey_.Find(key);
     // The new group is found before the old one may empty, so that a node
     // that keeps its part and site, its corner changed, finds the site as
-    // it was, in place order or not, and keeps its place in that order.
-    const std::int32_t group = found != kNoGroup ? found : MakeGroup(key);
+    // it was, in place order or not, and keeps its place in that order;
+    // the site too where it stays.
+    Site* sameSite = nullptr;
+    if (old != kNoGroup) {
+        const Group& o = groups_[static_cast<std::size_t>(old)];
+        if (o.key[0] == key[0] && o.key[1] == key[1]) sameSite = o.site;
+    }
+    const std::int32_t group = found != kNoGroup ? found : MakeGroup(key, sameSite);
     Group& g = groups_[static_cast<std::size_t>(group)];
-    const bool sameSite = old != kNoGroup && groups_[static_cast<std::size_t>(old)].site == g.site;
     if (old != kNoGroup) {
         if (!sameSite) Unlist(node);
         Unlink(node);
@@ -141,7 +146,7 @@ bool CornerGroups::List(std::int32_t part, std::int32_t site) {
     return true;
 }
 
-std::int32_t CornerGroups::MakeGroup(const Key& key) {
+std::int32_t CornerGroups::MakeGroup(const Key& key, Site* site) {
     std::int32_t group;
     if (freeGroups_.empty()) {
         group = static_cast<std::int32_t>(groups_.size());
@@ -151,7 +156,7 @@ std::int32_t CornerGroups::MakeGroup(const Key& key) {
         freeGroups_.pop_back();
     }
     // Elements of an unordered map stay where they are as it grows.
-    Site* site = &sites_[SiteKey(key[0], key[1])];
+    if (!site) site = &sites_[SiteKey(key[0], key[1])];
     groups_[static_cast<std::size_t>(group)] = {key, site, kNoGroup, kNoGroup, site->first};
     if (site->first != kNoGroup) groups_[static_cast<std::size_t>(site->first)].prevAtSite = group;
     site->first = group;

@@ -113,8 +113,8 @@ private:
     void Unlink(std::int32_t node);
     // Puts the part's site in place order; false when it holds no node.
     bool List(std::int32_t part, std::int32_t site);
-    // A new group, empty, first in its site's list.
-    std::int32_t MakeGroup(const Key& key);
+    // A new group, empty, first in its site's list: `site` where known.
+    std::int32_t MakeGroup(const Key& key, Site* site);
     void DropGroup(std::int32_t group);
 
     std::vector<Group> groups_;
