@@ -176,7 +176,8 @@ void Triangulation::Regroup(std::int32_t node) {
     if (!touching_.SharesSite(place)) return;
     if (nodes_.PartOf(node) == kNone) return corners_.Leave(node);
     const auto site = [&](std::int32_t at) { return touching_.siteOf[nodes_.Place(at)]; };
-    corners_.Set(node, {nodes_.PartOf(node), site(node), site(Prev(node)), site(Next(node))});
+    corners_.Set(node, static_cast<std::int32_t>(place),
+                 {nodes_.PartOf(node), site(node), site(Prev(node)), site(Next(node))});
 }
 
 void Triangulation::AddLastTriangle(Part& part) {

@@ -86,16 +86,20 @@ std::int32_t Triangulation::SplitPointAtPinch(Part& part, std::int32_t a) {
     const int orient = Orient(Plane(b), Plane(a), Plane(c));
     if (orient == 0) return kNone;
     const int s = Sense(part);
-    const bool tipReflex = s * orient < 0;
-    const std::int32_t own = corners_.GroupOf(a);
+    const std::int32_t site = touching_.siteOf[place];
     std::int32_t first = kNone;
-    for (std::int32_t g = corners_.FirstGroup(part.id, touching_.siteOf[place]); g != kNone;
-         g = corners_.NextGroup(g)) {
-        if (!tipReflex) {
-            const std::int32_t j = corners_.AnyMember(g);
-            if (g == own || !OutsideHoldsTheEar(Plane(Prev(j)), Plane(j), Plane(Next(j)), Plane(b), Plane(c), s))
-                continue;
-        }
+    if (s * orient < 0) {
+        // Reflex: every node there qualifies, the first in list order wins.
+        corners_.VisitInPlaceOrder(part.id, site, part.origin, [&](std::int32_t j) {
+            first = j != a ? j : kNone;
+            return j == a;
+        });
+        return first;
+    }
+    const std::int32_t own = corners_.GroupOf(a);
+    for (std::int32_t g = corners_.FirstGroup(part.id, site); g != kNone; g = corners_.NextGroup(g)) {
+        const std::int32_t j = corners_.AnyMember(g);
+        if (g == own || !OutsideHoldsTheEar(Plane(Prev(j)), Plane(j), Plane(Next(j)), Plane(b), Plane(c), s)) continue;
         first = FirstOfGroup(part, g, a, first);
     }
     return first;

@@ -195,6 +195,18 @@ void TipFilter::MakeBound(const double (&length)[3], int turn) {
     hasBound_ = true;
 }
 
+// Two corners at one point: their edge has no line of its own for the
+// lens, and takes another's direction for the bound's lines, which are
+// moved out to hold the hull all the same.
+void TipFilter::KeepEdgesOfNoLength(const double (&length)[3], int turn) {
+    for (std::size_t e = 0; e < 3; ++e) {
+        if (length[e] > 0) continue;
+        toInnerDistance_[e] = 0;
+        along_[e] = along_[length[(e + 1) % 3] > 0 ? (e + 1) % 3 : (e + 2) % 3];
+        inward_[e] = {-turn * along_[e].y, turn * along_[e].x};
+    }
+}
+
 PlanePoint TipFilter::Offset(std::size_t corner) const {
     return {plane_[corner].x - plane_[0].x, plane_[corner].y - plane_[0].y};
 }
@@ -242,16 +254,22 @@ TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
         plane_[0] = DropAxis(a, k);
         plane_[1] = DropAxis(b, k);
         plane_[2] = DropAxis(c, k);
-        const int turn = Orient(plane_[0], plane_[1], plane_[2]);
-        if (turn == 0) break;
+        // Corners on one line count as turning either way: a point off the
+        // line sees them under twice the widest angle as well, so the lens
+        // and the bound hold as they do for a triangle with area.
+        const int orient = Orient(plane_[0], plane_[1], plane_[2]);
+        const int turn = orient == 0 ? 1 : orient;
         double length[3];
         for (std::size_t e = 0; e < 3; ++e) {
             length[e] = SegmentLength(plane_[e], plane_[(e + 1) % 3]);
             toInnerDistance_[e] = turn / length[e];
         }
+        const double longest = std::max({length[0], length[1], length[2]});
+        if (orient == 0 && !(longest > 0)) break;
         sharedAxis_ = k;
-        edgeMargin_ = kLensWidth * std::max({length[0], length[1], length[2]});
+        edgeMargin_ = kLensWidth * longest;
         if (std::isfinite(4 * reachSquared_)) MakeBound(length, turn);
+        if (orient == 0) KeepEdgesOfNoLength(length, turn);
         break;
     }
 }

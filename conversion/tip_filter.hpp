@@ -49,6 +49,7 @@ public:
 
 private:
     void MakeBound(const double (&length)[3], int turn);
+    void KeepEdgesOfNoLength(const double (&length)[3], int turn);
     // A corner seen along the shared axis, as an offset from the first.
     PlanePoint Offset(std::size_t corner) const;
     bool BeyondAnEdgeInPlane(const Vector3& p) const;

@@ -206,19 +206,35 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
         least = std::min(least, inside_.back().high);
     };
     const auto judgePlace = [&](std::size_t place) { judge(nodes_.NodeAt(place, part.id)); };
-    // The part's nodes at the site of `place`. A site alike bit for bit has
-    // one verdict: once its first node to judge is outside, so are the
-    // others, left unvisited.
+    // The part's nodes at the site of `place`, found without a look at the
+    // places there that other parts hold. A site alike bit for bit has one
+    // verdict and one distance, so one node judged decides for all: when
+    // inside, the first in list order stands for them, and another makes it
+    // shared, the others left unvisited.
     const auto judgeSite = [&](std::size_t place) {
         if (!touching_.SharesSite(place)) return judgePlace(place);
-        const auto site = static_cast<std::size_t>(touching_.siteOf[place]);
-        for (std::int32_t at = FirstPlaceLeft(site); at != kNone;
-             at = touching_.nextAtSite[static_cast<std::size_t>(at)]) {
-            const std::int32_t d = nodes_.NodeAt(static_cast<std::size_t>(at), part.id);
-            if (d == kNone || d == a || d == b || d == c) continue;
-            judge(d);
-            if (alikeSite_[site] && JudgedOnce(d)->candidate == kNone) return;
+        const std::int32_t site = touching_.siteOf[place];
+        const auto corner = [&](std::int32_t d) { return d == a || d == b || d == c; };
+        if (!alikeSite_[static_cast<std::size_t>(site)]) {
+            corners_.VisitAtSite(part.id, site, [&](std::int32_t d) {
+                if (!corner(d)) judge(d);
+                return true;
+            });
+            return;
         }
+        std::int32_t one = kNone;
+        corners_.VisitAtSite(part.id, site, [&](std::int32_t d) {
+            if (!corner(d)) one = d;
+            return one == kNone;
+        });
+        if (one == kNone) return;
+        judge(one);
+        if (JudgedOnce(one)->candidate == kNone) return;
+        corners_.VisitInPlaceOrder(part.id, site, part.origin, [&](std::int32_t d) {
+            if (corner(d) || d == one) return true;
+            judge(d);
+            return false;
+        });
     };
     nearIsWhole_ = true;
     if (spaceTrusted_ && AlikeBitForBit(A, B) && AlikeBitForBit(A, C)) {

@@ -456,15 +456,34 @@ TEST(SameTriangles, SplitsAtTheDeepestPointOfAnEar) {
     }
 }
 
-// Points repeated up to four times on a small grid. A site inside a tip's
-// triangle, in a part whose list starts after some of its nodes, is judged
-// once through the index, but the split goes to its node first in that
-// part's list, as the walk finds it.
+// Three spikes from the right meet at (0, 0), inside the first tip's
+// triangle (5, -10), (-10, 0), (5, 10), nearest to its tip of all points;
+// a zigzag of 300 points above the triangle, across its extent along X,
+// sends the tip test through the index of sites.
+std::vector<Vector3> SpikesMeetingInTheTipsTriangle() {
+    std::vector<Vector3> points{{-10, 0, 0}, {5, 10, 0}};
+    for (int k = 0; k < 300; ++k) points.push_back({4 - k * 13.0 / 300, 11.0 + k % 2, 0});
+    const std::vector<Vector3> rest{{-9.5, 14, 0}, {10, 14, 0}, {10, 10, 0}, {0, 0, 0}, {10, 5, 0},   {10, 2, 0},
+                                    {0, 0, 0},     {10, -2, 0}, {10, -5, 0}, {0, 0, 0}, {10, -10, 0}, {5, -10, 0}};
+    points.insert(points.end(), rest.begin(), rest.end());
+    return points;
+}
+
+// Points repeated up to four times on a small grid, and spikes meeting at
+// one point. A site inside a tip's triangle, in a part whose list starts
+// after some of its nodes, or whose nodes there come in another order in
+// its corner groups, is judged once through the index, but the split goes
+// to its node first in that part's list, as the walk finds it.
 TEST(SiteThroughTheIndex, SplitsAtTheNodeFirstInThePartsList) {
     const std::vector<Vector3> grid{{2, 1, 0}, {1, 1, 0}, {0, 1, 0}, {1, 2, 0}, {1, 1, 0},
                                     {0, 0, 0}, {2, 2, 0}, {0, 0, 0}, {0, 0, 0}, {1, 1, 0},
                                     {1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 2, 0}};
-    ExpectSameTrianglesOnBothHosts(WithRowAbove(grid));
+    {
+        SCOPED_TRACE("grid");
+        ExpectSameTrianglesOnBothHosts(WithRowAbove(grid));
+    }
+    SCOPED_TRACE("spikes");
+    ExpectSameTrianglesOnBothHosts(SpikesMeetingInTheTipsTriangle());
 }
 
 // The signed-zero site above, searched through the index: -0 and +0 are one
@@ -717,7 +736,8 @@ TEST(TipFilter, LeavesToTheHostThePointsItCannotMeasure) {
 // within the bound that the tip test's search keeps to: on the inner side of
 // each of its lines and in its box. The triangles are those where the bound
 // is hardest to hold: a needle, whose inner rhombus corners reach past the
-// other long edge, corners whose angle nears 180 degrees, and a plain one;
+// other long edge, corners whose angle nears 180 degrees, a plain one, and
+// corners on one line, two of them at one point as where petals meet a hub;
 // the points are taken near the edges and the corners, where the sum passes
 // 359 degrees.
 TEST(TipFilter, BoundHoldsEveryPointNotLeftOutInTheCornersPlane) {
@@ -731,6 +751,8 @@ TEST(TipFilter, BoundHoldsEveryPointNotLeftOutInTheCornersPlane) {
         {"flat corner", {0, 0, 0}, {5, -0.02, 0}, {10, 0, 0}},
         {"flat corner, other way round", {0, 0, 0}, {5, 0.03, 0}, {10, 0, 0}},
         {"right", {0, 0, 0}, {4, 0, 0}, {0, 3, 0}},
+        {"corners on one line", {0, 0, 0}, {4, 0.5, 0}, {10, 1.25, 0}},
+        {"two corners at one point", {0, 0, 0}, {0, 0, 0}, {1000, 3, 0}},
     };
     Noise noise(11);
     for (const Corners& corners : table) {
