@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -129,17 +130,51 @@ std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wan
         sortedRight[k] = box(byLeft[k]).maxX;
     }
 
+    // Sweep along x: only edges whose boxes meet can meet; every pair that
+    // does is met once, and the first crossing in edge order is kept. Where
+    // none meets, nor two edges share their ends, the ring meets itself
+    // nowhere. After `budget` pairs it gives up.
+    bool meets = m < n;
+    const auto pairsAlongX = [&](std::size_t budget) -> std::optional<EdgeCrossing> {
+        std::optional<EdgeCrossing> first;
+        std::size_t pairs = 0;
+        for (std::size_t k = 0; k < m; ++k) {
+            const std::size_t i = byLeft[k];
+            const EdgeBox boxI = box(i);
+            for (std::size_t l = k + 1; l < m && sortedLeft[l] <= boxI.maxX; ++l) {
+                if (++pairs > budget) return std::nullopt;
+                const std::size_t j = byLeft[l];
+                const EdgeBox boxJ = box(j);
+                if (boxJ.minY > boxI.maxY || boxI.minY > boxJ.maxY) continue;
+                const EdgeMeeting how = HowEdgesMeet(ring, i, j);
+                meets = meets || how != EdgeMeeting::None;
+                if (how != EdgeMeeting::Crossing) continue;
+                const EdgeCrossing crossing{std::min(i, j), std::max(i, j)};
+                if (wanted == Wanted::Any) return crossing;
+                if (!first || crossing.first < first->first ||
+                    (crossing.first == first->first && crossing.second < first->second))
+                    first = crossing;
+            }
+        }
+        return first;
+    };
+
     // Where many boxes overlap along x (long spikes, or spokes from a point
     // the ring keeps coming back to), a star of spikes is told in linear time
-    // around a point of its kernel, another ring that meets itself nowhere by
-    // one sweep in O(n log n) instead of the pairs, and one that may only
-    // touch itself by a sweep for crossings alone: it tells whether there is
-    // one, and names one, but not the first in edge order.
-    if (PairsAlongX(sortedLeft, sortedRight, kPairsBeforeSweep * n) >= kPairsBeforeSweep * n) {
+    // around a point of its kernel. A ring that crosses itself mostly shows
+    // it among its first n pairs, which cost less than a sweep: they are
+    // looked at first. Then another ring that meets itself nowhere is told by one
+    // sweep in O(n log n), and one that may only touch itself by a sweep for
+    // crossings alone: it tells whether there is one, and names one, but not
+    // the first in edge order.
+    const std::size_t enough = kPairsBeforeSweep * n;
+    if (PairsAlongX(sortedLeft, sortedRight, enough) >= enough) {
         if (exact && WindsOnceAroundItsKernel(ring)) {
             meetsNowhere = true;
             return std::nullopt;
         }
+        if (wanted == Wanted::Any)
+            if (const auto crossing = pairsAlongX(n)) return crossing;
         if (IsSimpleRing(ring)) {
             meetsNowhere = exact;
             return std::nullopt;
@@ -150,30 +185,7 @@ std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wan
             if (wanted == Wanted::Any) return EdgeCrossing{some->first, some->second};
         }
     }
-
-    // Sweep along x: only edges whose boxes meet can meet; every pair that
-    // does is met once, and the first crossing in edge order is kept. Where
-    // none meets, nor two edges share their ends, the ring meets itself
-    // nowhere.
-    std::optional<EdgeCrossing> first;
-    bool meets = m < n;
-    for (std::size_t k = 0; k < m; ++k) {
-        const std::size_t i = byLeft[k];
-        const EdgeBox boxI = box(i);
-        for (std::size_t l = k + 1; l < m && sortedLeft[l] <= boxI.maxX; ++l) {
-            const std::size_t j = byLeft[l];
-            const EdgeBox boxJ = box(j);
-            if (boxJ.minY > boxI.maxY || boxI.minY > boxJ.maxY) continue;
-            const EdgeMeeting how = HowEdgesMeet(ring, i, j);
-            meets = meets || how != EdgeMeeting::None;
-            if (how != EdgeMeeting::Crossing) continue;
-            const EdgeCrossing crossing{std::min(i, j), std::max(i, j)};
-            if (wanted == Wanted::Any) return crossing;
-            if (!first || crossing.first < first->first ||
-                (crossing.first == first->first && crossing.second < first->second))
-                first = crossing;
-        }
-    }
+    const std::optional<EdgeCrossing> first = pairsAlongX(std::numeric_limits<std::size_t>::max());
     meetsNowhere = exact && n >= 3 && !meets;
     return first;
 }
