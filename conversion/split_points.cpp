@@ -15,13 +15,14 @@ namespace zan {
 // The checks on the outline seen along the axis, given the tip test's w:
 // the node to split at, or none for an ear.
 std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w) {
+    const bool noneInside = w == kNone;
     if (const std::int32_t pinch = SplitPointAtPinch(part, a); pinch != kNone)
         w = pinch;
     else if (const std::int32_t end = SplitPointAlongEdge(part, a); end != kNone)
         w = end;
     else if (w != kNone)
         w = SplitPointInside(part, a, w);
-    if (w == kNone) w = SplitPointUnderEar(part, a);
+    if (w == kNone) w = SplitPointUnderEar(part, a, noneInside);
     return w;
 }
 
@@ -151,8 +152,31 @@ std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::in
 // A point off a bent outline's plane sees the corners under less than 360
 // degrees even where, seen along the axis, it lies inside the ear: cutting
 // the ear would fold the surface over it, so the outline splits there.
-std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a) {
+std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a, bool noneInside) {
+    if (noneInside && NothingEntersEmptyEar(part, a)) return kNone;
     return OutlineEntersEar(part, a) ? DeepestPointInTip(part, a) : kNone;
+}
+
+// Where the tip test found no point inside a flat outline, the closed ear
+// holds no node off its corners' points: each sees them under 360 degrees.
+// An edge entering the ear then enters and leaves it on its border: across
+// b-c, or from a node at b's or c's point, it leaves across a-b or a-c, or
+// through a's point; an edge from a's point is one of another node there.
+// So where no node shares a's point and no edge near the ear crosses the
+// tip's own edges or runs through a, the ear stands; elsewhere the whole
+// check decides.
+bool Triangulation::NothingEntersEmptyEar(Part& part, std::int32_t a) {
+    if (!flat_ || !areaTrusted_ || touching_.SharesSite(nodes_.Place(a))) return false;
+    const PlanePoint& tip = Plane(a);
+    const PlanePoint& b = Plane(Prev(a));
+    const PlanePoint& c = Plane(Next(a));
+    const std::array<PlanePoint, 3> ear{b, tip, c};
+    for (const std::int32_t i : EdgesFromTip(part, BoxAround(ear))) {
+        const PlanePoint& p = Plane(i);
+        const PlanePoint& q = Plane(Next(i));
+        if (ProperlyCross(tip, b, p, q) || ProperlyCross(tip, c, p, q) || LiesOnEdgeInPlane(tip, p, q)) return false;
+    }
+    return true;
 }
 
 bool Triangulation::IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w) {

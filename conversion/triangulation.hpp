@@ -135,7 +135,9 @@ private:
     std::int32_t FirstOfGroup(const Part& part, std::int32_t group, std::int32_t skip, std::int32_t first) const;
     std::int32_t SplitPointAlongEdge(Part& part, std::int32_t a);
     std::int32_t SplitPointInside(Part& part, std::int32_t a, std::int32_t w);
-    std::int32_t SplitPointUnderEar(Part& part, std::int32_t a);
+    // noneInside: the tip test found no point inside.
+    std::int32_t SplitPointUnderEar(Part& part, std::int32_t a, bool noneInside);
+    bool NothingEntersEmptyEar(Part& part, std::int32_t a);
     std::int32_t SimpleSplitPoint(Part& part, std::int32_t a, std::int32_t w, bool& keepsSimple);
     bool IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w);
     enum class Meeting { None, Node, Crossing };
