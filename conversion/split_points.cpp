@@ -161,9 +161,10 @@ std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a, bool 
 // holds no node off its corners' points: each sees them under 360 degrees.
 // An edge entering the ear then enters and leaves it on its border: across
 // b-c, or from a node at b's or c's point, it leaves across a-b or a-c, or
-// through a's point; an edge from a's point is one of another node there.
-// So where no node shares a's point and no edge near the ear crosses the
-// tip's own edges or runs through a, the ear stands; elsewhere the whole
+// at a's point. No edge runs on through a into the ear, as no node lies
+// before the tip along the search axis; an edge from a's point is one of
+// another node there. So where no node shares a's point and no edge near
+// the ear crosses the tip's own edges, the ear stands; elsewhere the whole
 // check decides.
 bool Triangulation::NothingEntersEmptyEar(Part& part, std::int32_t a) {
     if (!flat_ || !areaTrusted_ || touching_.SharesSite(nodes_.Place(a))) return false;
@@ -174,7 +175,7 @@ bool Triangulation::NothingEntersEmptyEar(Part& part, std::int32_t a) {
     for (const std::int32_t i : EdgesFromTip(part, BoxAround(ear))) {
         const PlanePoint& p = Plane(i);
         const PlanePoint& q = Plane(Next(i));
-        if (ProperlyCross(tip, b, p, q) || ProperlyCross(tip, c, p, q) || LiesOnEdgeInPlane(tip, p, q)) return false;
+        if (ProperlyCross(tip, b, p, q) || ProperlyCross(tip, c, p, q)) return false;
     }
     return true;
 }

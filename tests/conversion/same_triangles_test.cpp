@@ -365,6 +365,34 @@ TEST(SameTriangles, OnSimpleOutlinesWhereTheChecksOfACutFire) {
         }
 }
 
+// Small outlines that touch themselves, where the ear the tip test found
+// empty, or its split checks found no split for, is entered all the same:
+// the conversion looks at the whole ear there, and splits where the model
+// does.
+TEST(SameTriangles, WhereAnEarLeftEmptyIsEntered) {
+    constexpr double kHuge = 1e120;  // beyond the coordinates trusted for area
+    const struct {
+        const char* name;
+        std::vector<Vector3> points;
+    } cases[] = {
+        // The tip test finds a point inside, but no split it leads to is
+        // sound: what enters the ear decides.
+        {"a point inside, no split", {{1, 2, 0}, {1, 3, 0}, {2, 1, 0}, {0, 3, 0}, {1, 3, 0}}},
+        {"another node at the tip's point", {{0, 2, 0}, {0, 1, 0}, {3, 1, 0}, {0, 2, 0}, {2, 2, 0}}},
+        {"an edge across the tip's edge before it", {{1, 2, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 1, 0}}},
+        {"an edge across the tip's edge after it", {{2, 1, 0}, {0, 2, 0}, {2, 0, 0}, {2, 1, 0}, {1, 0, 0}}},
+        // Off the plane, a point inside the ear seen along the axis need not
+        // be inside for the tip test.
+        {"bent", {{4, 4, 0}, {3, 1, 0}, {4, 0, 0.25}, {0, 3, 0}}},
+        {"huge", {{4 * kHuge, 2 * kHuge, 0}, {2 * kHuge, 3 * kHuge, 0}, {4 * kHuge, 4 * kHuge, 0}, {0, 4 * kHuge, 0}}},
+    };
+    for (const auto& [name, points] : cases)
+        for (const std::uint64_t host : {kReferenceHost, kPerturbedHost}) {
+            SCOPED_TRACE(std::string(name) + ", host " + std::to_string(host));
+            ExpectSameTriangulation(points, host, 2);
+        }
+}
+
 // The outline with a long row of points added above it, across its extent
 // along X, so that each of its tip tests finds more places across its region
 // than it scans one by one and searches the index of sites instead.
