@@ -168,6 +168,9 @@ std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a, bool 
 // check decides.
 bool Triangulation::NothingEntersEmptyEar(Part& part, std::int32_t a) {
     if (!flat_ || !areaTrusted_ || touching_.SharesSite(nodes_.Place(a))) return false;
+    // Where b's or c's point is shared, the edges at it, as at a hub, would
+    // all meet the query: the whole check passes such a site over at once.
+    if (touching_.SharesSite(nodes_.Place(Prev(a))) || touching_.SharesSite(nodes_.Place(Next(a)))) return false;
     const PlanePoint& tip = Plane(a);
     const PlanePoint& b = Plane(Prev(a));
     const PlanePoint& c = Plane(Next(a));
