@@ -175,10 +175,15 @@ bool Triangulation::NothingEntersEmptyEar(Part& part, std::int32_t a) {
     const PlanePoint& b = Plane(Prev(a));
     const PlanePoint& c = Plane(Next(a));
     const std::array<PlanePoint, 3> ear{b, tip, c};
+    const PlaneBox before = EdgeBox(tip, b);
+    const PlaneBox after = EdgeBox(tip, c);
     for (const std::int32_t i : EdgesFromTip(part, BoxAround(ear))) {
         const PlanePoint& p = Plane(i);
         const PlanePoint& q = Plane(Next(i));
-        if (ProperlyCross(tip, b, p, q) || ProperlyCross(tip, c, p, q)) return false;
+        // Segments that properly cross have boxes that meet.
+        const PlaneBox edge = EdgeBox(p, q);
+        if ((edge.Meets(before) && ProperlyCross(tip, b, p, q)) || (edge.Meets(after) && ProperlyCross(tip, c, p, q)))
+            return false;
     }
     return true;
 }
