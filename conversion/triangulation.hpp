@@ -52,6 +52,7 @@ private:
 
     // ---- What lies near (nearby.cpp).
     bool IsIndexedEdge(std::int32_t from) const;
+    void BoxEdges();
     void MakeEdgeBoxes();
     void GrowEdgeBoxes(std::int32_t from, std::int32_t to);
     void Link(std::int32_t from, std::int32_t to);
@@ -181,9 +182,11 @@ private:
     bool outlineSimple_ = false;
     PlanePoint areaOrigin_{};
     // Whether the index's edge boxes hold the edges there are, made when an
-    // edge query first needs them; edges linked since they were made.
+    // edge query first needs them; edges linked since they were made, and
+    // the starts of those not boxed yet.
     bool edgeBoxesMade_ = false;
     std::int64_t staleLinks_ = 0;
+    std::vector<std::int32_t> unboxedLinks_;
     // Edges with an end out of the index, found by every edge query, and
     // per node whether it starts one of them (sized when first needed).
     std::vector<std::int32_t> longEdges_;
