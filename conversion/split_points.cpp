@@ -190,7 +190,7 @@ bool Triangulation::NothingEntersEmptyEar(Part& part, std::int32_t a) {
 
 bool Triangulation::IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w) {
     return InsideAngleAtTip(Plane(a), Plane(Prev(a)), Plane(Next(a)), Plane(w), Sense(part)) &&
-           DiagonalMeets(a, w, EdgesNear(part, EdgeBox(Plane(a), Plane(w)))) != Meeting::Crossing;
+           DiagonalMeets(a, w, EdgesFromTip(part, EdgeBox(Plane(a), Plane(w)))) != Meeting::Crossing;
 }
 
 // Of the edges from `starts`, whether one crosses the diagonal from the tip
