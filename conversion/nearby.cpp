@@ -202,7 +202,7 @@ bool Triangulation::NodesAcross(const Part& part, const PlaneBox& box, Nodes& ac
 // before the tip, so each such edge has an end across that extent, where it
 // starts or ends. Some may come twice. Through the index where the places
 // across are many.
-const Triangulation::Nodes& Triangulation::EdgesFromTip(const Part& part, const PlaneBox& box) {
+Triangulation::Nodes& Triangulation::EdgesFromTip(const Part& part, const PlaneBox& box) {
     if (!NodesAcross(part, box, across_)) return EdgesNear(part, box);
     edgesNear_.clear();
     AppendEdgesAt(across_, edgesNear_);

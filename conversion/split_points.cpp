@@ -123,7 +123,7 @@ std::int32_t Triangulation::SplitPointAlongEdge(Part& part, std::int32_t a) {
     const std::int32_t c = Next(a);
     if (!IsReflex(Plane(b), Plane(a), Plane(c), Sense(part))) return kNone;
     const PlanePoint& p = Plane(a);
-    Nodes& edges = EdgesNear(part, {p.x, p.y, p.x, p.y});
+    Nodes& edges = EdgesFromTip(part, {p.x, p.y, p.x, p.y});
     nodes_.SortByPosition(edges, part);
     for (const std::int32_t i : edges) {
         const std::int32_t j = Next(i);

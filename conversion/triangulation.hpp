@@ -67,7 +67,7 @@ private:
     Nodes& EdgesNearOffCorners(const Part& part, std::int32_t a);
     void FindCrowdedSites();
     bool NodesAcross(const Part& part, const PlaneBox& box, Nodes& across);
-    const Nodes& EdgesFromTip(const Part& part, const PlaneBox& box);
+    Nodes& EdgesFromTip(const Part& part, const PlaneBox& box);
     // Adds the start nodes of the edges from and to each of `nodes`.
     void AppendEdgesAt(const Nodes& nodes, Nodes& edges);
     const Nodes& NodesAtSite(std::size_t place, const Part& part);
