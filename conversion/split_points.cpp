@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "conversion/split_check.hpp"
+#include "conversion/tolerances.hpp"
 #include "conversion/triangulation.hpp"
 
 namespace zan {
@@ -31,7 +32,8 @@ std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::i
 //   and no end of a diagonal touches the outline; the tip, extreme along the
 //   search axis, is never reflex, so no split runs along an edge.
 // - With no point inside, the ear stands: flat, a point of the closed ear but
-//   its corners sees them under 360 degrees and is found inside, so an edge
+//   its corners sees them under 360 degrees and is found inside (where the
+//   ear lies within a nearest search's reach), so an edge
 //   entering the ear would have to leave it across the tip's own edges or
 //   through a corner, or cross b-c twice.
 // - An edge crossing the diagonal to w in the closed ear crosses it deeper
@@ -49,7 +51,13 @@ std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::i
 // two simple parts; `keepsSimple` says whether the split returned does.
 std::int32_t Triangulation::SimpleSplitPoint(Part& part, std::int32_t a, std::int32_t w, bool& keepsSimple) {
     keepsSimple = true;
-    if (w == kNone) return kNone;
+    if (w == kNone) {
+        if (EarWithinSearch(a)) return kNone;
+        // An inside point that far off is never the nearest: the whole
+        // check decides.
+        keepsSimple = false;
+        return SplitPointUnderEar(part, a, false);
+    }
     const PlanePoint& b = Plane(Prev(a));
     const PlanePoint& c = Plane(Next(a));
     if (!InsideAngleAtTip(Plane(a), b, c, Plane(w), Sense(part))) return DeepestPointInTip(part, a);
@@ -167,7 +175,7 @@ std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a, bool 
 // the ear crosses the tip's own edges, the ear stands; elsewhere the whole
 // check decides.
 bool Triangulation::NothingEntersEmptyEar(Part& part, std::int32_t a) {
-    if (!flat_ || !areaTrusted_ || touching_.SharesSite(nodes_.Place(a))) return false;
+    if (!flat_ || !areaTrusted_ || !EarWithinSearch(a) || touching_.SharesSite(nodes_.Place(a))) return false;
     // Where b's or c's point is shared, the edges at it, as at a hub, would
     // all meet the query: the whole check passes such a site over at once.
     if (touching_.SharesSite(nodes_.Place(Prev(a))) || touching_.SharesSite(nodes_.Place(Next(a)))) return false;
@@ -186,6 +194,17 @@ bool Triangulation::NothingEntersEmptyEar(Part& part, std::int32_t a) {
             return false;
     }
     return true;
+}
+
+// A nearest search starts from kSearchStart: an inside point no nearer the
+// tip is never found. No point of the closed ear lies farther from the tip
+// than its farther neighbour, within the ear's box's diagonal, so one whose
+// box spans at most a quarter of that on each side lies well within reach,
+// whatever the host's rounding of distances.
+bool Triangulation::EarWithinSearch(std::int32_t a) {
+    const std::array<PlanePoint, 3> ear{Plane(Prev(a)), Plane(a), Plane(Next(a))};
+    const PlaneBox box = BoxAround(ear);
+    return box.maxX - box.minX <= kSearchStart / 4 && box.maxY - box.minY <= kSearchStart / 4;
 }
 
 bool Triangulation::IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w) {

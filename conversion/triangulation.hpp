@@ -139,6 +139,9 @@ private:
     // noneInside: the tip test found no point inside.
     std::int32_t SplitPointUnderEar(Part& part, std::int32_t a, bool noneInside);
     bool NothingEntersEmptyEar(Part& part, std::int32_t a);
+    // Whether the closed ear lies within a nearest search's reach, so that
+    // the tip test finds any point of it off its corners inside.
+    bool EarWithinSearch(std::int32_t a);
     std::int32_t SimpleSplitPoint(Part& part, std::int32_t a, std::int32_t w, bool& keepsSimple);
     bool IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w);
     enum class Meeting { None, Node, Crossing };
