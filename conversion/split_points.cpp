@@ -198,13 +198,20 @@ bool Triangulation::NothingEntersEmptyEar(Part& part, std::int32_t a) {
 
 // A nearest search starts from kSearchStart: an inside point no nearer the
 // tip is never found. No point of the closed ear lies farther from the tip
-// than its farther neighbour, within the ear's box's diagonal, so one whose
-// box spans at most a quarter of that on each side lies well within reach,
-// whatever the host's rounding of distances.
-bool Triangulation::EarWithinSearch(std::int32_t a) {
+// than its farther neighbour, within the diagonal of a box holding the ear,
+// so an ear in a box that spans at most a quarter of that on each side lies
+// well within reach, whatever the host's rounding of distances. Most
+// outlines lie in such a box as a whole.
+bool Triangulation::EarWithinSearchSlow(std::int32_t a) {
+    const auto within = [](const PlaneBox& box) {
+        return box.maxX - box.minX <= kSearchStart / 4 && box.maxY - box.minY <= kSearchStart / 4;
+    };
+    if (outlineWithinSearch_ == kUnknown) {
+        outlineWithinSearch_ = within(BoxAround(places_.plane)) ? kYes : kNo;
+        if (outlineWithinSearch_ == kYes) return true;
+    }
     const std::array<PlanePoint, 3> ear{Plane(Prev(a)), Plane(a), Plane(Next(a))};
-    const PlaneBox box = BoxAround(ear);
-    return box.maxX - box.minX <= kSearchStart / 4 && box.maxY - box.minY <= kSearchStart / 4;
+    return within(BoxAround(ear));
 }
 
 bool Triangulation::IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w) {

@@ -141,7 +141,8 @@ private:
     bool NothingEntersEmptyEar(Part& part, std::int32_t a);
     // Whether the closed ear lies within a nearest search's reach, so that
     // the tip test finds any point of it off its corners inside.
-    bool EarWithinSearch(std::int32_t a);
+    bool EarWithinSearch(std::int32_t a) { return outlineWithinSearch_ == kYes || EarWithinSearchSlow(a); }
+    bool EarWithinSearchSlow(std::int32_t a);
     std::int32_t SimpleSplitPoint(Part& part, std::int32_t a, std::int32_t w, bool& keepsSimple);
     bool IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w);
     enum class Meeting { None, Node, Crossing };
@@ -214,6 +215,8 @@ private:
     static constexpr std::uint8_t kHub = 2;
     std::vector<std::uint8_t> crowdedSite_;
     PlaneBox outlineBox_{};
+    // Whether the whole outline lies within a nearest search's reach, once asked.
+    enum : std::uint8_t { kUnknown, kYes, kNo } outlineWithinSearch_ = kUnknown;
     // On an outline with shared sites, the nodes there by part, site and corner.
     CornerGroups corners_;
     Nodes atSite_;
