@@ -31,7 +31,9 @@ void Triangulation::Link(std::int32_t from, std::int32_t to) {
     Prev(to) = from;
     if (IsIndexedEdge(from)) {
         if (!edgeBoxesMade_) return;
-        GrowEdgeBoxes(from, to);
+        // Boxed when next asked for: most edges an ear adds are cut away
+        // before any edge query.
+        unboxedLinks_.push_back(from);
         // Edge boxes keep the edges cut away: once as many edges were linked
         // as the outline has points, they are made anew when next needed.
         if (++staleLinks_ >= static_cast<std::int64_t>(places_.Count())) edgeBoxesMade_ = false;
@@ -54,10 +56,21 @@ void Triangulation::LeaveOutOfIndexIfGone(std::int32_t node) {
     if (touching_.sites && FirstPlaceLeft(place) == kNone) touching_.sites->Remove(touching_.siteOf[place]);
 }
 
+// The edge boxes hold every edge there is, and maybe some cut away: the
+// edge from each node linked since they were made is the one linked last
+// from it, or cut away with it.
+void Triangulation::BoxEdges() {
+    if (!edgeBoxesMade_) return MakeEdgeBoxes();
+    for (const std::int32_t from : unboxedLinks_)
+        if (nodes_.PartOf(from) != kNone && IsIndexedEdge(from)) GrowEdgeBoxes(from, nodes_.Next(from));
+    unboxedLinks_.clear();
+}
+
 // The edge boxes from the edges there are.
 void Triangulation::MakeEdgeBoxes() {
     edgeBoxesMade_ = true;
     staleLinks_ = 0;
+    unboxedLinks_.clear();
     index_.ClearEdgeBoxes();
     if (touching_.sites) {
         touching_.sites->ClearEdgeBoxes();
@@ -119,7 +132,7 @@ Triangulation::Nodes& Triangulation::EdgesNear(const Part& part, const PlaneBox&
         nodes_.AllNodes(part, edges);
         return edges;
     }
-    if (!edgeBoxesMade_) MakeEdgeBoxes();
+    BoxEdges();
     found_.clear();
     index_.CollectEdges(box, found_);
     edges.clear();
@@ -155,7 +168,7 @@ Triangulation::Nodes& Triangulation::EdgesNearOffCorners(const Part& part, std::
     const std::array<PlanePoint, 3> corners{Plane(ends[0]), Plane(a), Plane(ends[2])};
     const PlaneBox box = BoxAround(corners);
     if (!touching_.sites) return EdgesNear(part, box);
-    if (!edgeBoxesMade_) MakeEdgeBoxes();
+    BoxEdges();
     found_.clear();
     touching_.sites->CollectEdges(box, found_);
     for (std::size_t k = 0; k < 3; ++k)
@@ -189,7 +202,7 @@ bool Triangulation::NodesAcross(const Part& part, const PlaneBox& box, Nodes& ac
 // before the tip, so each such edge has an end across that extent, where it
 // starts or ends. Some may come twice. Through the index where the places
 // across are many.
-const Triangulation::Nodes& Triangulation::EdgesFromTip(const Part& part, const PlaneBox& box) {
+Triangulation::Nodes& Triangulation::EdgesFromTip(const Part& part, const PlaneBox& box) {
     if (!NodesAcross(part, box, across_)) return EdgesNear(part, box);
     edgesNear_.clear();
     AppendEdgesAt(across_, edgesNear_);

@@ -195,6 +195,8 @@ void Triangulation::AddLastTriangle(Part& part) {
 // Otherwise the tip tests of a part that splits off many small ones, as a
 // comb does, look through all of theirs.
 void Triangulation::SetInIndex(const Part& part, bool found, std::size_t kept, std::size_t alsoKept) {
+    // A triangle taken up is done at once, with no query, and leaves again.
+    if (found && part.count < 4) return;
     std::int32_t node = part.entry;
     do {
         const std::size_t place = nodes_.Place(node);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "conversion/split_check.hpp"
+#include "conversion/tolerances.hpp"
 #include "conversion/triangulation.hpp"
 
 namespace zan {
@@ -15,13 +16,14 @@ namespace zan {
 // The checks on the outline seen along the axis, given the tip test's w:
 // the node to split at, or none for an ear.
 std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::int32_t w) {
+    const bool noneInside = w == kNone;
     if (const std::int32_t pinch = SplitPointAtPinch(part, a); pinch != kNone)
         w = pinch;
     else if (const std::int32_t end = SplitPointAlongEdge(part, a); end != kNone)
         w = end;
     else if (w != kNone)
         w = SplitPointInside(part, a, w);
-    if (w == kNone) w = SplitPointUnderEar(part, a);
+    if (w == kNone) w = SplitPointUnderEar(part, a, noneInside);
     return w;
 }
 
@@ -30,7 +32,8 @@ std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::i
 //   and no end of a diagonal touches the outline; the tip, extreme along the
 //   search axis, is never reflex, so no split runs along an edge.
 // - With no point inside, the ear stands: flat, a point of the closed ear but
-//   its corners sees them under 360 degrees and is found inside, so an edge
+//   its corners sees them under 360 degrees and is found inside (where the
+//   ear lies within a nearest search's reach), so an edge
 //   entering the ear would have to leave it across the tip's own edges or
 //   through a corner, or cross b-c twice.
 // - An edge crossing the diagonal to w in the closed ear crosses it deeper
@@ -48,7 +51,13 @@ std::int32_t Triangulation::CheckedSplitPoint(Part& part, std::int32_t a, std::i
 // two simple parts; `keepsSimple` says whether the split returned does.
 std::int32_t Triangulation::SimpleSplitPoint(Part& part, std::int32_t a, std::int32_t w, bool& keepsSimple) {
     keepsSimple = true;
-    if (w == kNone) return kNone;
+    if (w == kNone) {
+        if (EarWithinSearch(a)) return kNone;
+        // An inside point that far off is never the nearest: the whole
+        // check decides.
+        keepsSimple = false;
+        return SplitPointUnderEar(part, a, false);
+    }
     const PlanePoint& b = Plane(Prev(a));
     const PlanePoint& c = Plane(Next(a));
     if (!InsideAngleAtTip(Plane(a), b, c, Plane(w), Sense(part))) return DeepestPointInTip(part, a);
@@ -126,7 +135,7 @@ std::int32_t Triangulation::SplitPointAlongEdge(Part& part, std::int32_t a) {
     const std::int32_t c = Next(a);
     if (!IsReflex(Plane(b), Plane(a), Plane(c), Sense(part))) return kNone;
     const PlanePoint& p = Plane(a);
-    Nodes& edges = EdgesNear(part, {p.x, p.y, p.x, p.y});
+    Nodes& edges = EdgesFromTip(part, {p.x, p.y, p.x, p.y});
     nodes_.SortByPosition(edges, part);
     for (const std::int32_t i : edges) {
         const std::int32_t j = Next(i);
@@ -155,13 +164,63 @@ std::int32_t Triangulation::SplitPointInside(Part& part, std::int32_t a, std::in
 // A point off a bent outline's plane sees the corners under less than 360
 // degrees even where, seen along the axis, it lies inside the ear: cutting
 // the ear would fold the surface over it, so the outline splits there.
-std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a) {
+std::int32_t Triangulation::SplitPointUnderEar(Part& part, std::int32_t a, bool noneInside) {
+    if (noneInside && NothingEntersEmptyEar(part, a)) return kNone;
     return OutlineEntersEar(part, a) ? DeepestPointInTip(part, a) : kNone;
+}
+
+// Where the tip test found no point inside a flat outline, the closed ear
+// holds no node off its corners' points: each sees them under 360 degrees.
+// An edge entering the ear then enters and leaves it on its border: across
+// b-c, or from a node at b's or c's point, it leaves across a-b or a-c, or
+// at a's point. No edge runs on through a into the ear, as no node lies
+// before the tip along the search axis; an edge from a's point is one of
+// another node there. So where no node shares a's point and no edge near
+// the ear crosses the tip's own edges, the ear stands; elsewhere the whole
+// check decides.
+bool Triangulation::NothingEntersEmptyEar(Part& part, std::int32_t a) {
+    if (!flat_ || !areaTrusted_ || !EarWithinSearch(a) || touching_.SharesSite(nodes_.Place(a))) return false;
+    // Where b's or c's point is shared, the edges at it, as at a hub, would
+    // all meet the query: the whole check passes such a site over at once.
+    if (touching_.SharesSite(nodes_.Place(Prev(a))) || touching_.SharesSite(nodes_.Place(Next(a)))) return false;
+    const PlanePoint& tip = Plane(a);
+    const PlanePoint& b = Plane(Prev(a));
+    const PlanePoint& c = Plane(Next(a));
+    const std::array<PlanePoint, 3> ear{b, tip, c};
+    const PlaneBox before = EdgeBox(tip, b);
+    const PlaneBox after = EdgeBox(tip, c);
+    for (const std::int32_t i : EdgesFromTip(part, BoxAround(ear))) {
+        const PlanePoint& p = Plane(i);
+        const PlanePoint& q = Plane(Next(i));
+        // Segments that properly cross have boxes that meet.
+        const PlaneBox edge = EdgeBox(p, q);
+        if ((edge.Meets(before) && ProperlyCross(tip, b, p, q)) || (edge.Meets(after) && ProperlyCross(tip, c, p, q)))
+            return false;
+    }
+    return true;
+}
+
+// A nearest search starts from kSearchStart: an inside point no nearer the
+// tip is never found. No point of the closed ear lies farther from the tip
+// than its farther neighbour, within the diagonal of a box holding the ear,
+// so an ear in a box that spans at most a quarter of that on each side lies
+// well within reach, whatever the host's rounding of distances. Most
+// outlines lie in such a box as a whole.
+bool Triangulation::EarWithinSearchSlow(std::int32_t a) {
+    const auto within = [](const PlaneBox& box) {
+        return box.maxX - box.minX <= kSearchStart / 4 && box.maxY - box.minY <= kSearchStart / 4;
+    };
+    if (outlineWithinSearch_ == kUnknown) {
+        outlineWithinSearch_ = within(BoxAround(places_.plane)) ? kYes : kNo;
+        if (outlineWithinSearch_ == kYes) return true;
+    }
+    const std::array<PlanePoint, 3> ear{Plane(Prev(a)), Plane(a), Plane(Next(a))};
+    return within(BoxAround(ear));
 }
 
 bool Triangulation::IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w) {
     return InsideAngleAtTip(Plane(a), Plane(Prev(a)), Plane(Next(a)), Plane(w), Sense(part)) &&
-           DiagonalMeets(a, w, EdgesNear(part, EdgeBox(Plane(a), Plane(w)))) != Meeting::Crossing;
+           DiagonalMeets(a, w, EdgesFromTip(part, EdgeBox(Plane(a), Plane(w)))) != Meeting::Crossing;
 }
 
 // Of the edges from `starts`, whether one crosses the diagonal from the tip

@@ -52,6 +52,7 @@ private:
 
     // ---- What lies near (nearby.cpp).
     bool IsIndexedEdge(std::int32_t from) const;
+    void BoxEdges();
     void MakeEdgeBoxes();
     void GrowEdgeBoxes(std::int32_t from, std::int32_t to);
     void Link(std::int32_t from, std::int32_t to);
@@ -66,7 +67,7 @@ private:
     Nodes& EdgesNearOffCorners(const Part& part, std::int32_t a);
     void FindCrowdedSites();
     bool NodesAcross(const Part& part, const PlaneBox& box, Nodes& across);
-    const Nodes& EdgesFromTip(const Part& part, const PlaneBox& box);
+    Nodes& EdgesFromTip(const Part& part, const PlaneBox& box);
     // Adds the start nodes of the edges from and to each of `nodes`.
     void AppendEdgesAt(const Nodes& nodes, Nodes& edges);
     const Nodes& NodesAtSite(std::size_t place, const Part& part);
@@ -135,7 +136,13 @@ private:
     std::int32_t FirstOfGroup(const Part& part, std::int32_t group, std::int32_t skip, std::int32_t first) const;
     std::int32_t SplitPointAlongEdge(Part& part, std::int32_t a);
     std::int32_t SplitPointInside(Part& part, std::int32_t a, std::int32_t w);
-    std::int32_t SplitPointUnderEar(Part& part, std::int32_t a);
+    // noneInside: the tip test found no point inside.
+    std::int32_t SplitPointUnderEar(Part& part, std::int32_t a, bool noneInside);
+    bool NothingEntersEmptyEar(Part& part, std::int32_t a);
+    // Whether the closed ear lies within a nearest search's reach, so that
+    // the tip test finds any point of it off its corners inside.
+    bool EarWithinSearch(std::int32_t a) { return outlineWithinSearch_ == kYes || EarWithinSearchSlow(a); }
+    bool EarWithinSearchSlow(std::int32_t a);
     std::int32_t SimpleSplitPoint(Part& part, std::int32_t a, std::int32_t w, bool& keepsSimple);
     bool IsDiagonalInside(Part& part, std::int32_t a, std::int32_t w);
     enum class Meeting { None, Node, Crossing };
@@ -179,9 +186,11 @@ private:
     bool outlineSimple_ = false;
     PlanePoint areaOrigin_{};
     // Whether the index's edge boxes hold the edges there are, made when an
-    // edge query first needs them; edges linked since they were made.
+    // edge query first needs them; edges linked since they were made, and
+    // the starts of those not boxed yet.
     bool edgeBoxesMade_ = false;
     std::int64_t staleLinks_ = 0;
+    std::vector<std::int32_t> unboxedLinks_;
     // Edges with an end out of the index, found by every edge query, and
     // per node whether it starts one of them (sized when first needed).
     std::vector<std::int32_t> longEdges_;
@@ -206,6 +215,8 @@ private:
     static constexpr std::uint8_t kHub = 2;
     std::vector<std::uint8_t> crowdedSite_;
     PlaneBox outlineBox_{};
+    // Whether the whole outline lies within a nearest search's reach, once asked.
+    enum : std::uint8_t { kUnknown, kYes, kNo } outlineWithinSearch_ = kUnknown;
     // On an outline with shared sites, the nodes there by part, site and corner.
     CornerGroups corners_;
     Nodes atSite_;

@@ -356,12 +356,47 @@ TEST(SameTriangles, OnSimpleOutlinesWhereTheChecksOfACutFire) {
     // angle, so the ear is cut.
     const std::vector<Vector3> besideTheTipsEdge{{0, 0, 0},    {10, -1, 0},  {30, -1, 0}, {30, 5, 0}, {20, 5, 0},
                                                  {5, 0.51, 0}, {20, 4.5, 0}, {25, 2, 0},  {10, 1, 0}};
+    // The tip (-23.25, 1e31) is as far from (2.5, 6), inside its ear, as a
+    // nearest search starts from: the tip test finds no point inside, but
+    // the point is in the ear, and the split goes to it.
+    const std::vector<Vector3> beyondTheSearch{{-23.25, 1e31, 0}, {-8, 0, 0}, {2.5, 6, 0}, {3.5, 6, 0}};
     for (const auto& [name, points] :
          {std::pair{"beyond the far side", &beyondTheFarSide}, std::pair{"deeper in the ear", &deeperInTheEar},
-          std::pair{"beside the tip's edge", &besideTheTipsEdge}})
+          std::pair{"beside the tip's edge", &besideTheTipsEdge}, std::pair{"beyond the search", &beyondTheSearch}})
         for (const std::uint64_t host : {kReferenceHost, kPerturbedHost}) {
             SCOPED_TRACE(std::string(name) + ", host " + std::to_string(host));
             ExpectSameTriangulation(*points, host, 2);
+        }
+}
+
+// Small outlines that touch themselves, where the ear the tip test found
+// empty, or its split checks found no split for, is entered all the same:
+// the conversion looks at the whole ear there, and splits where the model
+// does.
+TEST(SameTriangles, WhereAnEarLeftEmptyIsEntered) {
+    constexpr double kHuge = 1e120;  // beyond the coordinates trusted for area
+    const struct {
+        const char* name;
+        std::vector<Vector3> points;
+    } cases[] = {
+        // The tip test finds a point inside, but no split it leads to is
+        // sound: what enters the ear decides.
+        {"a point inside, no split", {{1, 2, 0}, {1, 3, 0}, {2, 1, 0}, {0, 3, 0}, {1, 3, 0}}},
+        {"another node at the tip's point", {{0, 2, 0}, {0, 1, 0}, {3, 1, 0}, {0, 2, 0}, {2, 2, 0}}},
+        {"an edge across the tip's edge before it", {{1, 2, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 1, 0}}},
+        {"an edge across the tip's edge after it", {{2, 1, 0}, {0, 2, 0}, {2, 0, 0}, {2, 1, 0}, {1, 0, 0}}},
+        // Off the plane, a point inside the ear seen along the axis need not
+        // be inside for the tip test.
+        {"bent", {{4, 4, 0}, {3, 1, 0}, {4, 0, 0.25}, {0, 3, 0}}},
+        {"huge", {{4 * kHuge, 2 * kHuge, 0}, {2 * kHuge, 3 * kHuge, 0}, {4 * kHuge, 4 * kHuge, 0}, {0, 4 * kHuge, 0}}},
+        // (2.5, 6), inside the ear, is as far from the tip as a nearest
+        // search starts from: the tip test finds no point inside.
+        {"beyond the search", {{2.5, 6, 0}, {3.5, 6, 0}, {-23.25, 1e31, 0}, {-8, 0, 0}, {0.5, 0, 0}, {-8, -24, 0}}},
+    };
+    for (const auto& [name, points] : cases)
+        for (const std::uint64_t host : {kReferenceHost, kPerturbedHost}) {
+            SCOPED_TRACE(std::string(name) + ", host " + std::to_string(host));
+            ExpectSameTriangulation(points, host, 2);
         }
 }
 
