@@ -109,11 +109,18 @@ public:
         ++counters.SinceReset;
         const std::int64_t call = ++counters.Lifetime;
         if (counters.Watched) counters.Watched->fetch_add(1, std::memory_order_relaxed);
-        if (tracing_) trace_.push_back(describe());
+        if (tracing_) [[unlikely]]
+            AppendTrace(describe);
         if (!faults_.empty()) ThrowIfDue(operation, call);
     }
 
 private:
+    // Kept out of Enter, so that a call counted without tracing stays a few
+    // instructions inline: every host call of a conversion passes there.
+    template <class Describe>
+    [[gnu::noinline]] void AppendTrace(Describe& describe) {
+        trace_.push_back(describe());
+    }
     struct Fault {
         HostOperation Operation{};
         std::int64_t Call = 0;  // counted in Counters::Lifetime
