@@ -54,7 +54,12 @@ PointIndex::PointIndex(std::span<const PlanePoint> points, std::span<const std::
 void PointIndex::BuildOnce() {
     if (built_) return;
     built_ = true;
-    if (!ids_.empty()) Build(0, ids_.size() - 1, 0);
+    if (!ids_.empty()) {
+        std::vector<Placed> placed(ids_.size());
+        for (std::size_t k = 0; k < ids_.size(); ++k) placed[k] = {points_[static_cast<std::size_t>(ids_[k])], ids_[k]};
+        Build(placed, 0, ids_.size() - 1, 0);
+        for (std::size_t k = 0; k < ids_.size(); ++k) ids_[k] = placed[k].id;
+    }
     std::vector<std::uint8_t> removedBefore(ids_.size(), 0);
     removed_.swap(removedBefore);
     for (std::size_t k = 0; k < ids_.size(); ++k) {
@@ -196,16 +201,13 @@ void PointIndex::CollectEdges(const PlaneBox& box, std::vector<std::int32_t>& fo
 }
 
 // The median of each range along alternating axes, as its root.
-void PointIndex::Build(std::size_t left, std::size_t right, int axis) {
+void PointIndex::Build(std::vector<Placed>& placed, std::size_t left, std::size_t right, int axis) {
     while (right - left > kLeafSize) {
         const std::size_t middle = Middle(left, right);
-        std::nth_element(
-            ids_.begin() + static_cast<std::ptrdiff_t>(left), ids_.begin() + static_cast<std::ptrdiff_t>(middle),
-            ids_.begin() + static_cast<std::ptrdiff_t>(right) + 1, [this, axis](std::int32_t i, std::int32_t j) {
-                return Along(points_[static_cast<std::size_t>(i)], axis) <
-                       Along(points_[static_cast<std::size_t>(j)], axis);
-            });
-        Build(left, middle - 1, 1 - axis);
+        const auto at = [&](std::size_t k) { return placed.begin() + static_cast<std::ptrdiff_t>(k); };
+        std::nth_element(at(left), at(middle), at(right + 1),
+                         [axis](const Placed& i, const Placed& j) { return Along(i.p, axis) < Along(j.p, axis); });
+        Build(placed, left, middle - 1, 1 - axis);
         left = middle + 1;
         axis = 1 - axis;
     }
@@ -237,6 +239,33 @@ bool PointIndex::Meets(const PlaneRegion& region, std::size_t range) const {
     const PlaneBox& box = region.box;
     return region.MayMeet({std::max(points.minX, box.minX), std::max(points.minY, box.minY),
                            std::min(points.maxX, box.maxX), std::min(points.maxY, box.maxY)});
+}
+
+bool PointIndex::HoldsOther(const PlaneRegion& region, std::span<const std::int32_t> others) {
+    if (ids_.empty()) return false;
+    BuildOnce();
+    const auto other = [&](std::size_t k) {
+        const std::int32_t id = ids_[k];
+        return !removed_[k] && region.Holds(points_[static_cast<std::size_t>(id)]) &&
+               std::find(others.begin(), others.end(), id) == others.end();
+    };
+    // The depth stays below 64 for any size.
+    std::array<Range, 128> pending;
+    std::size_t top = 0;
+    pending[top++] = {0, ids_.size() - 1, 0};
+    while (top > 0) {
+        const auto [left, right, range] = pending[--top];
+        if (right - left <= kLeafSize) {
+            for (std::size_t k = left; k <= right; ++k)
+                if (other(k)) return true;
+        } else if (Meets(region, range)) {
+            const std::size_t middle = Middle(left, right);
+            if (other(middle)) return true;
+            pending[top++] = {left, middle - 1, 2 * range + 1};
+            pending[top++] = {middle + 1, right, 2 * range + 2};
+        }
+    }
+    return false;
 }
 
 void PointIndex::Collect(const PlaneRegion& region, std::vector<std::int32_t>& found) {

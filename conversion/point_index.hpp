@@ -98,6 +98,10 @@ public:
     // into the ranges whose cells it may meet.
     void Collect(const PlaneRegion& region, std::vector<std::int32_t>& found);
 
+    // Whether the region holds an indexed point but those of `others`: the
+    // search stops at the first.
+    bool HoldsOther(const PlaneRegion& region, std::span<const std::int32_t> others);
+
     // Hands `visit` the index of each indexed point the region holds whose
     // squared distance from `from` seen in the plane, as computed, is at
     // most `limit()` as it stands then: the ranges are opened nearest first
@@ -153,7 +157,13 @@ private:
 
     void SetRemoved(std::int32_t point, std::uint8_t removed);
     void BuildOnce();
-    void Build(std::size_t left, std::size_t right, int axis);
+    // A point with its coordinates beside it, for the build to compare
+    // without looking them up.
+    struct Placed {
+        PlanePoint p;
+        std::int32_t id;
+    };
+    static void Build(std::vector<Placed>& placed, std::size_t left, std::size_t right, int axis);
     void GrowBoxesAbove(std::size_t position);
     void ShrinkBoxesAbove(std::size_t position);
     PlaneBox LeafBox(std::size_t left, std::size_t right) const;

@@ -2,6 +2,7 @@
 // host's angles and distances find it, with our own arithmetic standing in
 // for the host's wherever it decides the host's answer (tip_filter.hpp).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -272,7 +273,8 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
                 if (!places_.indexed[place] || !region.Holds(places_.plane[place])) continue;
                 const std::int32_t d = nodes_.NodeAt(place, part.id);
                 if (d == kNone) continue;
-                if (d != a && d != b && d != c) {
+                // Once the sides are made the first look has asked them.
+                if (!wedged && d != a && d != b && d != c) {
                     wedge();
                     if (!region.Holds(places_.plane[place])) continue;
                 }
@@ -284,9 +286,22 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
             // all lie where it does, so none is missed inside.
             const bool bySite = touching_.sites.has_value();
             PointIndex& index = bySite ? *touching_.sites : index_;
-            nearIsWhole_ = index.VisitNearest(region, Plane(a), limit, [&](std::int32_t place) {
-                bySite ? judgeSite(static_cast<std::size_t>(place)) : judgePlace(static_cast<std::size_t>(place));
-            }) && !bySite;
+            const std::array corners{static_cast<std::int32_t>(nodes_.Place(a)),
+                                     static_cast<std::int32_t>(nodes_.Place(b)),
+                                     static_cast<std::int32_t>(nodes_.Place(c))};
+            if (!bySite && !index_.HoldsOther(region, corners)) {
+                // Only the corners lie in the region, as on a convex outline
+                // nearly always: none is a candidate, and the nearest search
+                // would find nothing else.
+                for (const std::int32_t place : corners) {
+                    const auto p = static_cast<std::size_t>(place);
+                    if (places_.indexed[p] && region.Holds(places_.plane[p])) judgePlace(p);
+                }
+            } else {
+                nearIsWhole_ = index.VisitNearest(region, Plane(a), limit, [&](std::int32_t place) {
+                    bySite ? judgeSite(static_cast<std::size_t>(place)) : judgePlace(static_cast<std::size_t>(place));
+                }) && !bySite;
+            }
         }
     }
     return NearestByHost(part, A);
