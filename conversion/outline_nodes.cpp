@@ -131,11 +131,13 @@ PlaceOrder::PlaceOrder(std::span<const PlanePoint> plane, std::int32_t axis) : p
     }
     byRank_.reserve(keyed.size());
     coordinates_.reserve(keyed.size());
+    across_.reserve(keyed.size());
     rank_.assign(n, kNone);
     for (std::size_t r = 0; r < keyed.size(); ++r) {
         const auto place = static_cast<std::size_t>(keyed[r].place);
         byRank_.push_back(keyed[r].place);
         coordinates_.push_back(Coordinate(place));
+        across_.push_back(alongX_ ? plane_[place].y : plane_[place].x);
         rank_[place] = static_cast<std::int32_t>(r);
     }
 }

@@ -267,8 +267,12 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
             const auto [first, last] = *slab;
             // Few places lie across the region: all it holds are judged. It
             // holds the corners; a place the part no longer holds has nothing
-            // to judge.
+            // to judge. The slab lies within the box along the search axis;
+            // across it, most places of a long thin region's slab lie beyond.
+            const double acrossLow = axis_ != 1 ? region.box.minY : region.box.minX;
+            const double acrossHigh = axis_ != 1 ? region.box.maxY : region.box.maxX;
             for (auto rank = first; rank < last; ++rank) {
+                if (const double x = order_.AcrossAt(rank); !(acrossLow <= x && x <= acrossHigh)) continue;
                 const auto place = static_cast<std::size_t>(order_.PlaceAt(rank));
                 if (!places_.indexed[place] || !region.Holds(places_.plane[place])) continue;
                 const std::int32_t d = nodes_.NodeAt(place, part.id);
