@@ -54,12 +54,7 @@ PointIndex::PointIndex(std::span<const PlanePoint> points, std::span<const std::
 void PointIndex::BuildOnce() {
     if (built_) return;
     built_ = true;
-    if (!ids_.empty()) {
-        std::vector<Placed> placed(ids_.size());
-        for (std::size_t k = 0; k < ids_.size(); ++k) placed[k] = {points_[static_cast<std::size_t>(ids_[k])], ids_[k]};
-        Build(placed, 0, ids_.size() - 1, 0);
-        for (std::size_t k = 0; k < ids_.size(); ++k) ids_[k] = placed[k].id;
-    }
+    if (!ids_.empty()) Build(0, ids_.size() - 1, 0);
     std::vector<std::uint8_t> removedBefore(ids_.size(), 0);
     removed_.swap(removedBefore);
     for (std::size_t k = 0; k < ids_.size(); ++k) {
@@ -201,13 +196,16 @@ void PointIndex::CollectEdges(const PlaneBox& box, std::vector<std::int32_t>& fo
 }
 
 // The median of each range along alternating axes, as its root.
-void PointIndex::Build(std::vector<Placed>& placed, std::size_t left, std::size_t right, int axis) {
+void PointIndex::Build(std::size_t left, std::size_t right, int axis) {
     while (right - left > kLeafSize) {
         const std::size_t middle = Middle(left, right);
-        const auto at = [&](std::size_t k) { return placed.begin() + static_cast<std::ptrdiff_t>(k); };
-        std::nth_element(at(left), at(middle), at(right + 1),
-                         [axis](const Placed& i, const Placed& j) { return Along(i.p, axis) < Along(j.p, axis); });
-        Build(placed, left, middle - 1, 1 - axis);
+        std::nth_element(
+            ids_.begin() + static_cast<std::ptrdiff_t>(left), ids_.begin() + static_cast<std::ptrdiff_t>(middle),
+            ids_.begin() + static_cast<std::ptrdiff_t>(right) + 1, [this, axis](std::int32_t i, std::int32_t j) {
+                return Along(points_[static_cast<std::size_t>(i)], axis) <
+                       Along(points_[static_cast<std::size_t>(j)], axis);
+            });
+        Build(left, middle - 1, 1 - axis);
         left = middle + 1;
         axis = 1 - axis;
     }

@@ -157,13 +157,7 @@ private:
 
     void SetRemoved(std::int32_t point, std::uint8_t removed);
     void BuildOnce();
-    // A point with its coordinates beside it, for the build to compare
-    // without looking them up.
-    struct Placed {
-        PlanePoint p;
-        std::int32_t id;
-    };
-    static void Build(std::vector<Placed>& placed, std::size_t left, std::size_t right, int axis);
+    void Build(std::size_t left, std::size_t right, int axis);
     void GrowBoxesAbove(std::size_t position);
     void ShrinkBoxesAbove(std::size_t position);
     PlaneBox LeafBox(std::size_t left, std::size_t right) const;
