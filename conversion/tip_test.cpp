@@ -293,7 +293,18 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
             const std::array corners{static_cast<std::int32_t>(nodes_.Place(a)),
                                      static_cast<std::int32_t>(nodes_.Place(b)),
                                      static_cast<std::int32_t>(nodes_.Place(c))};
-            if (!bySite && !index_.HoldsOther(region, corners)) {
+            // Where it found others, the first look is left out of as many
+            // tip tests as it has found others in a row, up to kLooksLeftOut:
+            // it only saves time, and on an outline where regions hold
+            // others, as a comb's do, it would cost some at every tip.
+            const bool look = !bySite && looksToLeaveOut_ == 0;
+            if (looksToLeaveOut_ > 0) --looksToLeaveOut_;
+            const bool onlyCorners = look && !index_.HoldsOther(region, corners);
+            if (look) {
+                lookMisses_ = onlyCorners ? 0 : std::min(lookMisses_ + 1, kLooksLeftOut);
+                looksToLeaveOut_ = lookMisses_;
+            }
+            if (onlyCorners) {
                 // Only the corners lie in the region, as on a convex outline
                 // nearly always: none is a candidate, and the nearest search
                 // would find nothing else.
