@@ -131,11 +131,13 @@ PlaceOrder::PlaceOrder(std::span<const PlanePoint> plane, std::int32_t axis) : p
     }
     byRank_.reserve(keyed.size());
     coordinates_.reserve(keyed.size());
+    across_.reserve(keyed.size());
     rank_.assign(n, kNone);
     for (std::size_t r = 0; r < keyed.size(); ++r) {
         const auto place = static_cast<std::size_t>(keyed[r].place);
         byRank_.push_back(keyed[r].place);
         coordinates_.push_back(Coordinate(place));
+        across_.push_back(alongX_ ? plane_[place].y : plane_[place].x);
         rank_[place] = static_cast<std::int32_t>(r);
     }
 }
@@ -296,6 +298,9 @@ std::int32_t OutlineNodes::Tip(Part& part, const PlaceOrder& order) const {
     const std::uint64_t least = key(first);
     const auto coordinate = [&](std::uint64_t tip) { return order.CoordinateAt(static_cast<std::size_t>(tip >> 32)); };
     const double x = coordinate(least);
+    // Keys come by rank: where the next, live or not, lies farther along,
+    // no other live key shares the least coordinate.
+    if (first + 1 == size || x < coordinate(key(first + 1))) return nodeOf(least);
     // The first key from the origin's rank on, among those from `first`:
     // in the place order itself, the key at that rank.
     const std::size_t rank = order.FirstRankFrom(x, part.origin);

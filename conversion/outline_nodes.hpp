@@ -51,6 +51,8 @@ public:
     std::int32_t RankOf(std::size_t place) const { return rank_[place]; }
     double Coordinate(std::size_t place) const { return Along(plane_[place]); }
     double CoordinateAt(std::size_t rank) const { return coordinates_[rank]; }
+    // The other coordinate in the plane, across the search axis.
+    double AcrossAt(std::size_t rank) const { return across_[rank]; }
     double Along(const PlanePoint& p) const { return alongX_ ? p.x : p.y; }
     // Whether the place is ranked and no other place has its coordinate:
     // then none coincides with it.
@@ -95,6 +97,7 @@ private:
     bool alongX_;
     std::vector<std::int32_t> byRank_;
     std::vector<double> coordinates_;  // by rank, for the searches to read in a row
+    std::vector<double> across_;       // by rank, for the scans of a slab to read in a row
     std::vector<std::int32_t> rank_;
 };
 

@@ -239,6 +239,33 @@ bool PointIndex::Meets(const PlaneRegion& region, std::size_t range) const {
                            std::min(points.maxX, box.maxX), std::min(points.maxY, box.maxY)});
 }
 
+bool PointIndex::HoldsOther(const PlaneRegion& region, std::span<const std::int32_t> others) {
+    if (ids_.empty()) return false;
+    BuildOnce();
+    const auto other = [&](std::size_t k) {
+        const std::int32_t id = ids_[k];
+        return !removed_[k] && region.Holds(points_[static_cast<std::size_t>(id)]) &&
+               std::find(others.begin(), others.end(), id) == others.end();
+    };
+    // The depth stays below 64 for any size.
+    std::array<Range, 128> pending;
+    std::size_t top = 0;
+    pending[top++] = {0, ids_.size() - 1, 0};
+    while (top > 0) {
+        const auto [left, right, range] = pending[--top];
+        if (right - left <= kLeafSize) {
+            for (std::size_t k = left; k <= right; ++k)
+                if (other(k)) return true;
+        } else if (Meets(region, range)) {
+            const std::size_t middle = Middle(left, right);
+            if (other(middle)) return true;
+            pending[top++] = {left, middle - 1, 2 * range + 1};
+            pending[top++] = {middle + 1, right, 2 * range + 2};
+        }
+    }
+    return false;
+}
+
 void PointIndex::Collect(const PlaneRegion& region, std::vector<std::int32_t>& found) {
     VisitOpen(
         region, [](const PlaneBox&) { return true; }, [&](std::int32_t point) { found.push_back(point); });

@@ -98,6 +98,10 @@ public:
     // into the ranges whose cells it may meet.
     void Collect(const PlaneRegion& region, std::vector<std::int32_t>& found);
 
+    // Whether the region holds an indexed point but those of `others`: the
+    // search stops at the first.
+    bool HoldsOther(const PlaneRegion& region, std::span<const std::int32_t> others);
+
     // Hands `visit` the index of each indexed point the region holds whose
     // squared distance from `from` seen in the plane, as computed, is at
     // most `limit()` as it stands then: the ranges are opened nearest first

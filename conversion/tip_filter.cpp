@@ -171,27 +171,28 @@ Vector3 SmallestSphereCentre(const Vector3& a, const Vector3& b, const Vector3& 
 double TipFilter::BoundMargin() { return kNearCorner; }
 
 // The box of the rhombi cut to the arcs' height, as offsets from the first
-// corner, and the edges' directions and inward normals for the lines.
+// corner, and the edges' directions and inward normals for the lines. Each
+// rhombus adds the points at the arcs' height on either side of its edge,
+// where it meets them near each end: their box is that of those two ends
+// grown by the height's offset, as each offset's sign turns.
 void TipFilter::MakeBound(const double (&length)[3], int turn) {
-    std::array<PlanePoint, 15> cut{};
+    PlaneBox box{0, 0, 0, 0};  // the first corner, at the origin
     for (std::size_t e = 0; e < 3; ++e) {
         const PlanePoint u = Offset(e);
         const PlanePoint v = Offset((e + 1) % 3);
         const PlanePoint edge{v.x - u.x, v.y - u.y};
-        // Where the rhombus's sides reach the arcs' height, on either side.
         const double in = kRhombusHeight / kRhombusSlope;
-        const PlanePoint up{-edge.y * kRhombusHeight, edge.x * kRhombusHeight};
+        const double upX = std::fabs(edge.y * kRhombusHeight);
+        const double upY = std::fabs(edge.x * kRhombusHeight);
         const PlanePoint from{u.x + edge.x * in, u.y + edge.y * in};
         const PlanePoint to{v.x - edge.x * in, v.y - edge.y * in};
-        cut[5 * e] = u;
-        cut[5 * e + 1] = {from.x + up.x, from.y + up.y};
-        cut[5 * e + 2] = {from.x - up.x, from.y - up.y};
-        cut[5 * e + 3] = {to.x + up.x, to.y + up.y};
-        cut[5 * e + 4] = {to.x - up.x, to.y - up.y};
+        box.Grow({u.x, u.y, u.x, u.y});
+        box.Grow({std::min(from.x, to.x) - upX, std::min(from.y, to.y) - upY, std::max(from.x, to.x) + upX,
+                  std::max(from.y, to.y) + upY});
         along_[e] = {edge.x / length[e], edge.y / length[e]};
         inward_[e] = {-turn * along_[e].y, turn * along_[e].x};
     }
-    boundBox_ = BoxAround(cut);
+    boundBox_ = box;
     hasBound_ = true;
 }
 

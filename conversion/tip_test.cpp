@@ -2,6 +2,7 @@
 // host's angles and distances find it, with our own arithmetic standing in
 // for the host's wherever it decides the host's answer (tip_filter.hpp).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -282,13 +283,18 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
             const auto [first, last] = *slab;
             // Few places lie across the region: all it holds are judged. It
             // holds the corners; a place the part no longer holds has nothing
-            // to judge.
+            // to judge. The slab lies within the box along the search axis;
+            // across it, most places of a long thin region's slab lie beyond.
+            const double acrossLow = axis_ != 1 ? region.box.minY : region.box.minX;
+            const double acrossHigh = axis_ != 1 ? region.box.maxY : region.box.maxX;
             for (auto rank = first; rank < last; ++rank) {
+                if (const double x = order_.AcrossAt(rank); !(acrossLow <= x && x <= acrossHigh)) continue;
                 const auto place = static_cast<std::size_t>(order_.PlaceAt(rank));
                 if (!places_.indexed[place] || !region.Holds(places_.plane[place])) continue;
                 const std::int32_t d = nodes_.NodeAt(place, part.id);
                 if (d == kNone) continue;
-                if (d != a && d != b && d != c) {
+                // Once the sides are made the first look has asked them.
+                if (!wedged && d != a && d != b && d != c) {
                     wedge();
                     if (!region.Holds(places_.plane[place])) continue;
                 }
@@ -300,9 +306,33 @@ std::int32_t Triangulation::NearestInside(const Part& part, const TipFilter& fil
             // all lie where it does, so none is missed inside.
             const bool bySite = touching_.sites.has_value();
             PointIndex& index = bySite ? *touching_.sites : index_;
-            nearIsWhole_ = index.VisitNearest(region, Plane(a), limit, [&](std::int32_t place) {
-                bySite ? judgeSite(static_cast<std::size_t>(place)) : judgePlace(static_cast<std::size_t>(place));
-            }) && !bySite;
+            const std::array corners{static_cast<std::int32_t>(nodes_.Place(a)),
+                                     static_cast<std::int32_t>(nodes_.Place(b)),
+                                     static_cast<std::int32_t>(nodes_.Place(c))};
+            // Where it found others, the first look is left out of as many
+            // tip tests as it has found others in a row, up to kLooksLeftOut:
+            // it only saves time, and on an outline where regions hold
+            // others, as a comb's do, it would cost some at every tip.
+            const bool look = !bySite && looksToLeaveOut_ == 0;
+            if (looksToLeaveOut_ > 0) --looksToLeaveOut_;
+            const bool onlyCorners = look && !index_.HoldsOther(region, corners);
+            if (look) {
+                lookMisses_ = onlyCorners ? 0 : std::min(lookMisses_ + 1, kLooksLeftOut);
+                looksToLeaveOut_ = lookMisses_;
+            }
+            if (onlyCorners) {
+                // Only the corners lie in the region, as on a convex outline
+                // nearly always: none is a candidate, and the nearest search
+                // would find nothing else.
+                for (const std::int32_t place : corners) {
+                    const auto p = static_cast<std::size_t>(place);
+                    if (places_.indexed[p] && region.Holds(places_.plane[p])) judgePlace(p);
+                }
+            } else {
+                nearIsWhole_ = index.VisitNearest(region, Plane(a), limit, [&](std::int32_t place) {
+                    bySite ? judgeSite(static_cast<std::size_t>(place)) : judgePlace(static_cast<std::size_t>(place));
+                }) && !bySite;
+            }
         }
     }
     return NearestByHost(part, A);

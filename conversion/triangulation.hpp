@@ -223,6 +223,11 @@ private:
     // The nodes the tip test looked at, and whether they are all its region holds.
     Nodes near_;
     bool nearIsWhole_ = false;
+    // The tip tests' first looks for points but the corners that found some
+    // in a row, and how many tip tests are still to go without one.
+    static constexpr std::int32_t kLooksLeftOut = 64;
+    std::int32_t lookMisses_ = 0;
+    std::int32_t looksToLeaveOut_ = 0;
     Nodes inTriangle_;
     Nodes across_;
     Nodes inEar_;

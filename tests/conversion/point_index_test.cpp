@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -50,6 +51,12 @@ TEST(PointIndex, FindsThePointsLeftInAndTakenBack) {
             EXPECT_EQ(visited, within);
             EXPECT_EQ(whole, within == expected);
         }
+        // Whether it holds any but the first few, as the tip test asks past its corners.
+        for (const std::size_t few : {0, 1, 3}) {
+            const std::vector<std::int32_t> others(expected.begin(),
+                                                   expected.begin() + static_cast<std::ptrdiff_t>(few));
+            EXPECT_EQ(index.HoldsOther(region, others), expected.size() > few) << few << " passed over";
+        }
     };
     const auto change = [&](auto&& which, bool keep) {
         for (std::size_t p = 0; p < points.size(); ++p) {
@@ -80,6 +87,41 @@ TEST(PointIndex, SaysWhenTheLimitLeftARangeUnopened) {
         region, {3.5, 2}, [] { return 100.0; }, [&](std::int32_t p) { visited.push_back(p); });
     EXPECT_EQ(visited.size(), 40u);
     EXPECT_FALSE(whole);
+}
+
+// A region around a few points of the grid, some passed over: it holds
+// another only where one is neither passed over nor left out, and a side
+// that cuts the region cuts what it holds.
+TEST(PointIndex, HoldsOtherLooksPastThePointsPassedOverAndThoseLeftOut) {
+    const std::vector<PlanePoint> points = Grid();
+    const auto id = [](int x, int y) { return static_cast<std::int32_t>(40 * x + y); };
+    PlaneRegion square{{4.5, 4.5, 6.5, 6.5}};  // (5, 5) to (6, 6)
+    PlaneRegion cut = square;                  // without (6, 6), beyond x + y = 11.5
+    cut.sides[cut.sideCount++] = {{5.75, 5.75}, {-std::sqrt(0.5), -std::sqrt(0.5)}, 0.0};
+    struct Case {
+        const char* what;
+        const PlaneRegion& region;
+        std::vector<std::int32_t> passed;
+        std::vector<std::int32_t> out;
+        bool holds;
+    };
+    const std::vector<Case> cases{
+        {"all four passed over", square, {id(5, 5), id(5, 6), id(6, 5), id(6, 6)}, {}, false},
+        {"one of four left", square, {id(5, 5), id(5, 6), id(6, 6)}, {}, true},
+        {"the one left is out", square, {id(5, 5), id(5, 6), id(6, 6)}, {id(6, 5)}, false},
+        {"the others out", square, {id(6, 6)}, {id(5, 5), id(5, 6), id(6, 5)}, false},
+        {"one beyond the side", cut, {id(5, 5), id(5, 6), id(6, 5)}, {}, false},
+        {"none passed over", cut, {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
+        for (const std::int32_t p : c.out) index.Remove(p);
+        EXPECT_EQ(index.HoldsOther(c.region, c.passed), c.holds);
+        // Taken back, those left out count again.
+        for (const std::int32_t p : c.out) index.Restore(p);
+        EXPECT_EQ(index.HoldsOther(c.region, c.passed), c.holds || !c.out.empty());
+    }
 }
 
 // Points left out and taken back before the first query, and edge boxes
