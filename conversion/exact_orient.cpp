@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "conversion/exact_sum.hpp"
@@ -17,10 +18,32 @@ namespace {
 // Floating-Point Arithmetic", 1997).
 constexpr double kCrossErrorBound = (3.0 + 16.0 * kUnitRoundoff) * kUnitRoundoff;
 
+// A product that underflows errs by up to half the least subnormal, which no
+// bound relative to its size covers.
+constexpr double kUnderflowError = 0x1p-1074;
+
 int SignBeyond(double value, double bound) {
     if (value > bound) return 1;
     if (-value > bound) return -1;
     return 0;
+}
+
+// The exact sign of the sum of the products, however small; 0 where one is
+// not finite, as an expansion has it.
+template <class Parts, class Products>
+int ExactSignOfProducts(const Products& products) {
+    bool split = true;
+    for (const auto& [a, b] : products) split = split && exact_arithmetic::SplitsExactly(a, b);
+    if (split) {
+        Expansion<Parts> sum;
+        for (const auto& [a, b] : products) sum.AddProduct(a, b);
+        return sum.Sign();
+    }
+    for (const auto& [a, b] : products)
+        if (!std::isfinite(a * b)) return 0;
+    WideSum sum;
+    for (const auto& [a, b] : products) sum.AddProduct(a, b);
+    return sum.Sign();
 }
 
 }  // namespace
@@ -40,7 +63,7 @@ int CrossSign(const PlanePoint& u0, const PlanePoint& u1, const PlanePoint& v0, 
     const double vy = v1.y - v0.y;
     const double left = ux * vy;
     const double right = uy * vx;
-    const double bound = kCrossErrorBound * (std::fabs(left) + std::fabs(right));
+    const double bound = kCrossErrorBound * (std::fabs(left) + std::fabs(right)) + 2 * kUnderflowError;
     if (const int sign = SignBeyond(left - right, bound)) return sign;
     // A difference of doubles is zero only when they are equal, so a zero
     // factor on each side makes both products cancel term by term below.
@@ -50,16 +73,16 @@ int CrossSign(const PlanePoint& u0, const PlanePoint& u1, const PlanePoint& v0, 
     if ((same(u0, v0) && same(u1, v1)) || (same(u0, v1) && same(u1, v0))) return 0;
 
     // (u1x - u0x)(v1y - v0y) - (u1y - u0y)(v1x - v0x), multiplied out.
-    Expansion<FixedParts<16>> det;
-    det.AddProduct(u1.x, v1.y);
-    det.AddProduct(-u1.x, v0.y);
-    det.AddProduct(-u0.x, v1.y);
-    det.AddProduct(u0.x, v0.y);
-    det.AddProduct(-u1.y, v1.x);
-    det.AddProduct(u1.y, v0.x);
-    det.AddProduct(u0.y, v1.x);
-    det.AddProduct(-u0.y, v0.x);
-    return det.Sign();
+    const std::array<std::pair<double, double>, 8> products{{{u1.x, v1.y},
+                                                             {-u1.x, v0.y},
+                                                             {-u0.x, v1.y},
+                                                             {u0.x, v0.y},
+                                                             {-u1.y, v1.x},
+                                                             {u1.y, v0.x},
+                                                             {u0.y, v1.x},
+                                                             {-u0.y, v0.x}}};
+    // Sixteen parts at most, with room up to where an expansion compresses.
+    return ExactSignOfProducts<FixedParts<33>>(products);
 }
 
 int RingAreaSign(std::span<const PlanePoint> ring) {
@@ -76,17 +99,19 @@ int RingAreaSign(std::span<const PlanePoint> ring) {
     }
     // Recursive summation of n terms errs by less than (n + 2) eps times the
     // sum of magnitudes; twice that also covers the rounding of the magnitudes.
-    const double bound = 2.0 * (static_cast<double>(n) + 2.0) * kUnitRoundoff * magnitude;
+    const double bound = 2.0 * (static_cast<double>(n) + 2.0) * kUnitRoundoff * magnitude +
+                         2.0 * static_cast<double>(n) * kUnderflowError;
     if (const int sign = SignBeyond(sum, bound)) return sign;
 
-    ExactSum area;
+    std::vector<std::pair<double, double>> products;
+    products.reserve(2 * n);
     for (std::size_t i = 0; i < n; ++i) {
         const PlanePoint& p = ring[i];
         const PlanePoint& q = ring[(i + 1) % n];
-        area.AddProduct(p.x, q.y);
-        area.AddProduct(-q.x, p.y);
+        products.emplace_back(p.x, q.y);
+        products.emplace_back(-q.x, p.y);
     }
-    return area.Sign();
+    return ExactSignOfProducts<std::vector<double>>(products);
 }
 
 }  // namespace zan

@@ -1,12 +1,14 @@
 // Exact sums of products of doubles: each product is split into two doubles
 // without error and the sum is kept as an expansion (Shewchuk, "Adaptive
 // Precision Floating-Point Arithmetic", 1997). Exact while no product
-// underflows or overflows; a sum with a non-finite term has sign 0.
+// underflows or overflows; a sum with a non-finite term has sign 0. Where a
+// product may underflow, WideSum keeps the sum as one wide integer instead.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace zan {
@@ -50,6 +52,11 @@ inline Exact TwoProduct(double a, double b) {
     const double err3 = err2 - as.hi * bs.lo;
     return {product, as.lo * bs.lo - err3};
 }
+
+// Whether TwoProduct splits a * b without error: above this no partial
+// product of its halves loses a bit below the subnormals. Huge products
+// overflow into a non-finite term instead.
+inline bool SplitsExactly(double a, double b) { return a == 0.0 || b == 0.0 || !(std::fabs(a * b) < 0x1p-960); }
 
 }  // namespace exact_arithmetic
 
@@ -148,5 +155,64 @@ private:
 
 // An exact sum of any length.
 using ExactSum = Expansion<std::vector<double>>;
+
+// The sign of a sum of products of finite doubles, exact however small the
+// products: each double is a 53-bit integer times a power of two, so each
+// product is a 106-bit integer times 2^-2252 or more, added into a fixed
+// point number of 32-bit limbs, the positive terms apart from the negative.
+class WideSum {
+public:
+    void AddProduct(double a, double b) {
+        if (a == 0.0 || b == 0.0) return;
+        int ea = 0;
+        int eb = 0;
+        const auto ma = static_cast<std::uint64_t>(std::ldexp(std::fabs(std::frexp(a, &ea)), 53));
+        const auto mb = static_cast<std::uint64_t>(std::ldexp(std::fabs(std::frexp(b, &eb)), 53));
+        Limbs& sum = (a < 0) != (b < 0) ? negative_ : positive_;
+        // The halves' four products, each below 2^64.
+        const int at = ea + eb - 106 - kLeastExponent;
+        const std::uint64_t aLow = ma & 0xffffffffu;
+        const std::uint64_t bLow = mb & 0xffffffffu;
+        AddAt(sum, aLow * bLow, at);
+        AddAt(sum, (ma >> 32) * bLow, at + 32);
+        AddAt(sum, aLow * (mb >> 32), at + 32);
+        AddAt(sum, (ma >> 32) * (mb >> 32), at + 64);
+    }
+
+    int Sign() const {
+        for (std::size_t i = kLimbs; i-- > 0;)
+            if (positive_[i] != negative_[i]) return positive_[i] > negative_[i] ? 1 : -1;
+        return 0;
+    }
+
+private:
+    // The least product, of two subnormals' integers, is 2^104 * 2^-2252;
+    // the greatest below 2^2048; room above for the carries of 2^32 terms.
+    static constexpr int kLeastExponent = -2252;
+    static constexpr std::size_t kLimbs = (2048 - kLeastExponent + 32) / 32 + 1;
+    using Limbs = std::array<std::uint32_t, kLimbs>;
+
+    static void AddAt(Limbs& sum, std::uint64_t value, int bit) {
+        auto i = static_cast<std::size_t>(bit / 32);
+        const int shift = bit % 32;
+        const std::uint32_t parts[] = {static_cast<std::uint32_t>(value << shift),
+                                       static_cast<std::uint32_t>(shift == 0 ? value >> 32 : value >> (32 - shift)),
+                                       static_cast<std::uint32_t>(shift == 0 ? 0 : value >> (64 - shift))};
+        std::uint64_t carry = 0;
+        for (const std::uint32_t part : parts) {
+            carry += static_cast<std::uint64_t>(sum[i]) + part;
+            sum[i++] = static_cast<std::uint32_t>(carry);
+            carry >>= 32;
+        }
+        for (; carry != 0; ++i) {
+            carry += sum[i];
+            sum[i] = static_cast<std::uint32_t>(carry);
+            carry >>= 32;
+        }
+    }
+
+    Limbs positive_{};
+    Limbs negative_{};
+};
 
 }  // namespace zan

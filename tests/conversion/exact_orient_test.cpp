@@ -95,6 +95,42 @@ TEST(ExactOrient, RingAreaSignOfALongRingFarApartInSize) {
     }
 }
 
+// Scaling every x, or every y, by a power of two scales each cross product by
+// it and keeps every sign; scaled down to the subnormals, the products
+// underflow, and their rounding is no longer relative to their size.
+TEST(ExactOrient, SignsStayWhereTheProductsUnderflow) {
+    struct Scale {
+        const char* name;
+        double x;
+        double y;
+    };
+    const Scale scales[] = {
+        {"x among the subnormals", 0x1p-1060, 1},
+        {"both among the subnormals", 0x1p-1060, 0x1p-1062},
+        {"products a few bits below the least subnormal", 0x1p-1060, 0x1p-17},
+        {"x tiny, y large", 0x1p-1000, 0x1p600},
+        {"y among the subnormals, x normal and small", 0x1p-500, 0x1p-1065},
+    };
+    std::mt19937 generator(11);
+    std::uniform_int_distribution<int> coordinate(-31, 31);
+    const auto point = [&] { return PlanePoint{double(coordinate(generator)), double(coordinate(generator))}; };
+    for (int trial = 0; trial < 20000; ++trial) {
+        const std::vector<PlanePoint> ring{point(), point(), point(), point(), point()};
+        for (const Scale& scale : scales) {
+            std::vector<PlanePoint> scaled;
+            for (const PlanePoint& p : ring) scaled.push_back({p.x * scale.x, p.y * scale.y});
+            ASSERT_EQ(Orient(scaled[0], scaled[1], scaled[2]), Orient(ring[0], ring[1], ring[2])) << scale.name;
+            ASSERT_EQ(CrossSign(scaled[0], scaled[1], scaled[3], scaled[4]),
+                      CrossSign(ring[0], ring[1], ring[3], ring[4]))
+                << scale.name;
+            ASSERT_EQ(ProperlyCross(scaled[0], scaled[1], scaled[2], scaled[3]),
+                      ProperlyCross(ring[0], ring[1], ring[2], ring[3]))
+                << scale.name;
+            ASSERT_EQ(RingAreaSign(scaled), RingAreaSign(ring)) << scale.name;
+        }
+    }
+}
+
 TEST(ExactOrient, RingAreaSignOfATriangleIsItsTurn) {
     const PlanePoint q{12, 12};
     const PlanePoint r{24, 24};
