@@ -171,11 +171,10 @@ Vector3 SmallestSphereCentre(const Vector3& a, const Vector3& b, const Vector3& 
 double TipFilter::BoundMargin() { return kNearCorner; }
 
 // The box of the rhombi cut to the arcs' height, as offsets from the first
-// corner, and the edges' directions and inward normals for the lines. Each
-// rhombus adds the points at the arcs' height on either side of its edge,
-// where it meets them near each end: their box is that of those two ends
-// grown by the height's offset, as each offset's sign turns.
-void TipFilter::MakeBound(const double (&length)[3], int turn) {
+// corner. Each rhombus adds the points at the arcs' height on either side of
+// its edge, where it meets them near each end: their box is that of those two
+// ends grown by the height's offset, as each offset's sign turns.
+void TipFilter::MakeBoundBox() {
     PlaneBox box{0, 0, 0, 0};  // the first corner, at the origin
     for (std::size_t e = 0; e < 3; ++e) {
         const PlanePoint u = Offset(e);
@@ -189,17 +188,38 @@ void TipFilter::MakeBound(const double (&length)[3], int turn) {
         box.Grow({u.x, u.y, u.x, u.y});
         box.Grow({std::min(from.x, to.x) - upX, std::min(from.y, to.y) - upY, std::max(from.x, to.x) + upX,
                   std::max(from.y, to.y) + upY});
-        along_[e] = {edge.x / length[e], edge.y / length[e]};
-        inward_[e] = {-turn * along_[e].y, turn * along_[e].x};
     }
     boundBox_ = box;
     hasBound_ = true;
 }
 
+// The lens's distances and, with a bound, the edges' directions and inward
+// normals for its lines. Corners on one line count as turning either way: a
+// point off the line sees them under twice the widest angle as well, so the
+// lens and the bound hold as they do for a triangle with area.
+void TipFilter::MakeLines() const {
+    if (linesMade_) return;
+    linesMade_ = true;
+    const int orient = Orient(plane_[0], plane_[1], plane_[2]);
+    const int turn = orient == 0 ? 1 : orient;
+    double length[3];
+    for (std::size_t e = 0; e < 3; ++e) {
+        length[e] = SegmentLength(plane_[e], plane_[(e + 1) % 3]);
+        toInnerDistance_[e] = turn / length[e];
+    }
+    edgeMargin_ = kLensWidth * std::max({length[0], length[1], length[2]});
+    for (std::size_t e = 0; e < 3 && hasBound_; ++e) {
+        const PlanePoint edge{plane_[(e + 1) % 3].x - plane_[e].x, plane_[(e + 1) % 3].y - plane_[e].y};
+        along_[e] = {edge.x / length[e], edge.y / length[e]};
+        inward_[e] = {-turn * along_[e].y, turn * along_[e].x};
+    }
+    if (orient == 0) KeepEdgesOfNoLength(length, turn);
+}
+
 // Two corners at one point: their edge has no line of its own for the
 // lens, and takes another's direction for the bound's lines, which are
 // moved out to hold the hull all the same.
-void TipFilter::KeepEdgesOfNoLength(const double (&length)[3], int turn) {
+void TipFilter::KeepEdgesOfNoLength(const double (&length)[3], int turn) const {
     for (std::size_t e = 0; e < 3; ++e) {
         if (length[e] > 0) continue;
         toInnerDistance_[e] = 0;
@@ -219,25 +239,29 @@ PlanePoint TipFilter::Offset(std::size_t corner) const {
 // degrees or a thin triangle's inner rhombus corner reaches past another
 // edge, these lines are its sides; else they still hold every corner, so
 // the hull, only less tightly.
+// A side's least reach over the nine points comes from the corners' own: a
+// rhombus's other corners lie its offset either way from its edge's middle.
 std::array<TipFilter::BoundSide, 6> TipFilter::BoundSides() const {
-    std::array<PlanePoint, 9> points{};
+    MakeLines();
+    PlanePoint off[3];
     for (std::size_t e = 0; e < 3; ++e) {
         const PlanePoint u = Offset(e);
         const PlanePoint v = Offset((e + 1) % 3);
-        const PlanePoint middle{(u.x + v.x) / 2, (u.y + v.y) / 2};
-        const PlanePoint off{-(v.y - u.y) * kRhombusSlope / 2, (v.x - u.x) * kRhombusSlope / 2};
-        points[3 * e] = u;
-        points[3 * e + 1] = {middle.x + off.x, middle.y + off.y};
-        points[3 * e + 2] = {middle.x - off.x, middle.y - off.y};
+        off[e] = {-(v.y - u.y) * kRhombusSlope / 2, (v.x - u.x) * kRhombusSlope / 2};
     }
+    const PlanePoint b = Offset(1);
+    const PlanePoint c = Offset(2);
     std::array<BoundSide, 6> sides{};
     for (std::size_t k = 0; k < sides.size(); ++k) {
         const PlanePoint& along = along_[k / 2];
         const PlanePoint& in = inward_[k / 2];
         const double turn = k % 2 == 0 ? kRhombusSin : -kRhombusSin;
         const PlanePoint inward{kRhombusCos * in.x + turn * along.x, kRhombusCos * in.y + turn * along.y};
-        double least = 0;  // the first corner, at the origin
-        for (const PlanePoint& p : points) least = std::min(least, inward.x * p.x + inward.y * p.y);
+        const auto reach = [&](const PlanePoint& p) { return inward.x * p.x + inward.y * p.y; };
+        const double corner[3] = {0, reach(b), reach(c)};  // the first corner, at the origin
+        double least = std::min({corner[0], corner[1], corner[2]});
+        for (std::size_t e = 0; e < 3; ++e)
+            least = std::min(least, (corner[e] + corner[(e + 1) % 3]) / 2 - std::fabs(reach(off[e])));
         sides[k] = {inward, -least};
     }
     return sides;
@@ -255,22 +279,9 @@ TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
         plane_[0] = DropAxis(a, k);
         plane_[1] = DropAxis(b, k);
         plane_[2] = DropAxis(c, k);
-        // Corners on one line count as turning either way: a point off the
-        // line sees them under twice the widest angle as well, so the lens
-        // and the bound hold as they do for a triangle with area.
-        const int orient = Orient(plane_[0], plane_[1], plane_[2]);
-        const int turn = orient == 0 ? 1 : orient;
-        double length[3];
-        for (std::size_t e = 0; e < 3; ++e) {
-            length[e] = SegmentLength(plane_[e], plane_[(e + 1) % 3]);
-            toInnerDistance_[e] = turn / length[e];
-        }
-        const double longest = std::max({length[0], length[1], length[2]});
-        if (orient == 0 && !(longest > 0)) break;
+        // With a sphere the corners are not all at one point, so not in the plane.
         sharedAxis_ = k;
-        edgeMargin_ = kLensWidth * longest;
-        if (std::isfinite(4 * reachSquared_)) MakeBound(length, turn);
-        if (orient == 0) KeepEdgesOfNoLength(length, turn);
+        if (std::isfinite(4 * reachSquared_)) MakeBoundBox();
         break;
     }
 }
@@ -287,6 +298,7 @@ TipVerdict TipFilter::Judge(const Vector3& p) const {
 bool TipFilter::BeyondAnEdgeInPlane(const Vector3& p) const {
     if (sharedAxis_ < 0 || p[static_cast<std::size_t>(sharedAxis_)] != a_[static_cast<std::size_t>(sharedAxis_)])
         return false;
+    MakeLines();
     const PlanePoint q = DropAxis(p, sharedAxis_);
     for (std::size_t e = 0; e < 3; ++e) {
         const PlanePoint& u = plane_[e];

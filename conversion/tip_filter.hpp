@@ -48,8 +48,11 @@ public:
     static double BoundMargin();
 
 private:
-    void MakeBound(const double (&length)[3], int turn);
-    void KeepEdgesOfNoLength(const double (&length)[3], int turn);
+    void MakeBoundBox();
+    // The lens and the bound's lines, made when first asked for: most tip
+    // tests find no point but the corners near enough to need them.
+    void MakeLines() const;
+    void KeepEdgesOfNoLength(const double (&length)[3], int turn) const;
     // A corner seen along the shared axis, as an offset from the first.
     PlanePoint Offset(std::size_t corner) const;
     bool BeyondAnEdgeInPlane(const Vector3& p) const;
@@ -65,12 +68,13 @@ private:
     // inner side of its line, and how far beyond a line a point may lie.
     std::int32_t sharedAxis_ = -1;
     PlanePoint plane_[3];
-    double toInnerDistance_[3] = {};
-    double edgeMargin_ = 0.0;
-    PlanePoint along_[3] = {};   // the edges' unit directions
-    PlanePoint inward_[3] = {};  // and their inward normals
     PlaneBox boundBox_{};
     bool hasBound_ = false;
+    mutable bool linesMade_ = false;
+    mutable double toInnerDistance_[3] = {};
+    mutable double edgeMargin_ = 0.0;
+    mutable PlanePoint along_[3] = {};   // the edges' unit directions
+    mutable PlanePoint inward_[3] = {};  // and their inward normals
 };
 
 }  // namespace zan
