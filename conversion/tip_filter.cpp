@@ -240,15 +240,11 @@ PlanePoint TipFilter::Offset(std::size_t corner) const {
 // edge, these lines are its sides; else they still hold every corner, so
 // the hull, only less tightly.
 // A side's least reach over the nine points comes from the corners' own: a
-// rhombus's other corners lie its offset either way from its edge's middle.
+// rhombus's other corners lie its offset either way from its edge's middle,
+// and the offset's reach is the edge's cross product with the side's normal,
+// scaled, of which the three edges' come from two.
 std::array<TipFilter::BoundSide, 6> TipFilter::BoundSides() const {
     MakeLines();
-    PlanePoint off[3];
-    for (std::size_t e = 0; e < 3; ++e) {
-        const PlanePoint u = Offset(e);
-        const PlanePoint v = Offset((e + 1) % 3);
-        off[e] = {-(v.y - u.y) * kRhombusSlope / 2, (v.x - u.x) * kRhombusSlope / 2};
-    }
     const PlanePoint b = Offset(1);
     const PlanePoint c = Offset(2);
     std::array<BoundSide, 6> sides{};
@@ -257,11 +253,15 @@ std::array<TipFilter::BoundSide, 6> TipFilter::BoundSides() const {
         const PlanePoint& in = inward_[k / 2];
         const double turn = k % 2 == 0 ? kRhombusSin : -kRhombusSin;
         const PlanePoint inward{kRhombusCos * in.x + turn * along.x, kRhombusCos * in.y + turn * along.y};
-        const auto reach = [&](const PlanePoint& p) { return inward.x * p.x + inward.y * p.y; };
-        const double corner[3] = {0, reach(b), reach(c)};  // the first corner, at the origin
-        double least = std::min({corner[0], corner[1], corner[2]});
-        for (std::size_t e = 0; e < 3; ++e)
-            least = std::min(least, (corner[e] + corner[(e + 1) % 3]) / 2 - std::fabs(reach(off[e])));
+        // The first corner lies at the origin.
+        const double toB = inward.x * b.x + inward.y * b.y;
+        const double toC = inward.x * c.x + inward.y * c.y;
+        const double acrossB = inward.y * b.x - inward.x * b.y;
+        const double acrossC = inward.y * c.x - inward.x * c.y;
+        const double half = kRhombusSlope / 2;
+        const double least = std::min({0.0, toB, toC, toB / 2 - half * std::fabs(acrossB),
+                                       (toB + toC) / 2 - half * std::fabs(acrossC - acrossB),
+                                       toC / 2 - half * std::fabs(acrossC)});
         sides[k] = {inward, -least};
     }
     return sides;
