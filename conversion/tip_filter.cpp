@@ -259,9 +259,11 @@ std::array<TipFilter::BoundSide, 6> TipFilter::BoundSides() const {
         const double acrossB = inward.y * b.x - inward.x * b.y;
         const double acrossC = inward.y * c.x - inward.x * c.y;
         const double half = kRhombusSlope / 2;
-        const double least = std::min({0.0, toB, toC, toB / 2 - half * std::fabs(acrossB),
-                                       (toB + toC) / 2 - half * std::fabs(acrossC - acrossB),
-                                       toC / 2 - half * std::fabs(acrossC)});
+        const double corners = std::min(std::min(0.0, toB), toC);
+        const double rhombi = std::min(std::min(toB / 2 - half * std::fabs(acrossB),
+                                                (toB + toC) / 2 - half * std::fabs(acrossC - acrossB)),
+                                       toC / 2 - half * std::fabs(acrossC));
+        const double least = std::min(corners, rhombi);
         sides[k] = {inward, -least};
     }
     return sides;
