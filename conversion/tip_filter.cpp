@@ -260,9 +260,9 @@ std::array<TipFilter::BoundSide, 6> TipFilter::BoundSides() const {
         const double acrossC = inward.y * c.x - inward.x * c.y;
         const double half = kRhombusSlope / 2;
         const double corners = std::min(std::min(0.0, toB), toC);
-        const double rhombi = std::min(std::min(toB / 2 - half * std::fabs(acrossB),
-                                                (toB + toC) / 2 - half * std::fabs(acrossC - acrossB)),
-                                       toC / 2 - half * std::fabs(acrossC));
+        const double rhombi = std::min(
+            std::min(toB / 2 - half * std::fabs(acrossB), (toB + toC) / 2 - half * std::fabs(acrossC - acrossB)),
+            toC / 2 - half * std::fabs(acrossC));
         const double least = std::min(corners, rhombi);
         sides[k] = {inward, -least};
     }
@@ -271,8 +271,8 @@ std::array<TipFilter::BoundSide, 6> TipFilter::BoundSides() const {
 
 TipFilter::TipFilter(const Vector3& a, const Vector3& b, const Vector3& c)
     : a_(a), b_(b), c_(c), centre_(SmallestSphereCentre(a, b, c)) {
-    const double radiusSquared = std::max(
-        {SquaredDistance(centre_, a), SquaredDistance(centre_, b), SquaredDistance(centre_, c)});
+    const double radiusSquared = std::max(std::max(SquaredDistance(centre_, a), SquaredDistance(centre_, b)),
+                                          SquaredDistance(centre_, c));
     reachSquared_ = kReach * kReach * radiusSquared;
     if (!std::isfinite(reachSquared_) || !IsTrustedSquare(radiusSquared)) reachSquared_ = 0.0;
     for (std::int32_t k = 0; k < 3 && reachSquared_ != 0.0; ++k) {

@@ -98,8 +98,8 @@ PlaneRegion Triangulation::TipTestRegion(const TipFilter& filter, std::int32_t a
     const PlaneBox& offsets = filter.BoundBox();
     const PlaneBox box{origin.x + offsets.minX, origin.y + offsets.minY, origin.x + offsets.maxX,
                        origin.y + offsets.maxY};
-    const double extent = std::max(
-        {reach, std::fabs(box.minX), std::fabs(box.maxX), std::fabs(box.minY), std::fabs(box.maxY)});
+    double extent = reach;
+    for (const double bound : {box.minX, box.maxX, box.minY, box.maxY}) extent = std::max(extent, std::fabs(bound));
     region.box = Intersection(region.box, box.Widened(kBoxSlack * extent + TipFilter::BoundMargin()));
     // The corners lie in the triangle, which the bound holds.
     region.held = {origin, Plane(nodes_.Prev(a)), Plane(nodes_.Next(a))};
