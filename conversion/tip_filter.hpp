@@ -49,8 +49,8 @@ public:
 
 private:
     void MakeBoundBox();
-    // The lens and the bound's lines, made when first asked for: most tip
-    // tests find no point but the corners near enough to need them.
+    // The lens and the bound's lines, made when first asked for: a tip test
+    // that meets no point but the corners near enough needs neither.
     void MakeLines() const;
     void KeepEdgesOfNoLength(const double (&length)[3], int turn) const;
     // A corner seen along the shared axis, as an offset from the first.
