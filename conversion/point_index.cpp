@@ -107,16 +107,10 @@ void PointIndex::SetRemoved(std::int32_t point, std::uint8_t removed) {
 // as it was: those above hold it and are made from it. A box the point lies
 // on no side of stays: other points of it lie on every side.
 void PointIndex::ShrinkBoxesAbove(std::size_t position) {
-    // The depth stays below 64 for any size.
-    std::array<Range, 64> path;
-    std::size_t depth = 0;
-    for (Range range{0, ids_.size() - 1, 0}; range.right - range.left > kLeafSize;) {
-        path[depth++] = range;
-        const std::size_t middle = Middle(range.left, range.right);
-        if (position == middle) break;
-        range = position < middle ? Range{range.left, middle - 1, 2 * range.range + 1}
-                                  : Range{middle + 1, range.right, 2 * range.range + 2};
-    }
+    Path path;
+    std::size_t depth = PathTo(position, path);
+    // A leaf keeps no box.
+    if (depth > 0 && path[depth - 1].right - path[depth - 1].left <= kLeafSize) --depth;
     const auto held = [&](const Range& half) {
         return half.right - half.left <= kLeafSize ? LeafBox(half.left, half.right) : pointBoxes_[half.range];
     };
@@ -134,16 +128,31 @@ void PointIndex::ShrinkBoxesAbove(std::size_t position) {
     }
 }
 
-// Grows the boxes of the ranges from the root down to the one whose root or
-// leaf holds the point; a leaf keeps no box.
-void PointIndex::GrowBoxesAbove(std::size_t position) {
-    const PlaneBox box = PointBox(position);
-    for (Range range{0, ids_.size() - 1, 0}; range.right - range.left > kLeafSize;) {
-        pointBoxes_[range.range].Grow(box);
+// The ranges from the root down to the one whose root or leaf holds the
+// point at ids_[position], the leaf last; their count.
+std::size_t PointIndex::PathTo(std::size_t position, Path& path) const {
+    std::size_t depth = 0;
+    for (Range range{0, ids_.size() - 1, 0};;) {
+        path[depth++] = range;
         const std::size_t middle = Middle(range.left, range.right);
-        if (position == middle) return;
+        if (range.right - range.left <= kLeafSize || position == middle) return depth;
         range = position < middle ? Range{range.left, middle - 1, 2 * range.range + 1}
                                   : Range{middle + 1, range.right, 2 * range.range + 2};
+    }
+}
+
+// Grows the boxes of the ranges that hold the point, from the deepest up to
+// the first that holds it already: a range's box holds its halves', so
+// those above hold it too. A leaf keeps no box.
+void PointIndex::GrowBoxesAbove(std::size_t position) {
+    const PlaneBox box = PointBox(position);
+    Path path;
+    for (std::size_t depth = PathTo(position, path); depth > 0;) {
+        const Range& range = path[--depth];
+        if (range.right - range.left <= kLeafSize) continue;
+        PlaneBox& kept = pointBoxes_[range.range];
+        if (kept.Covers(box)) return;
+        kept.Grow(box);
     }
 }
 
@@ -154,23 +163,16 @@ void PointIndex::ClearEdgeBoxes() {
     rangeBoxes_.assign(ranges, kEmptyBox);
 }
 
-// Grows the boxes of the ranges from the root down to the point's leaf.
+// Grows the boxes of the ranges from the point's leaf up to the first that
+// holds the box already: each range's box holds its halves'.
 void PointIndex::GrowEdgeBox(std::int32_t point, const PlaneBox& box) {
     BuildOnce();
-    const auto position = static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]);
-    std::size_t left = 0;
-    std::size_t right = ids_.size() - 1;
-    for (std::size_t range = 0;;) {
-        rangeBoxes_[range].Grow(box);
-        const std::size_t middle = Middle(left, right);
-        if (right - left <= kLeafSize || position == middle) return;
-        if (position < middle) {
-            right = middle - 1;
-            range = 2 * range + 1;
-        } else {
-            left = middle + 1;
-            range = 2 * range + 2;
-        }
+    Path path;
+    for (std::size_t depth = PathTo(static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]), path);
+         depth > 0;) {
+        PlaneBox& kept = rangeBoxes_[path[--depth].range];
+        if (kept.Covers(box)) return;
+        kept.Grow(box);
     }
 }
 

@@ -37,6 +37,10 @@ struct PlaneBox {
         maxY = std::max(maxY, other.maxY);
     }
     PlaneBox Widened(double by) const { return {minX - by, minY - by, maxX + by, maxY + by}; }
+    // Whether Grow(other) would leave the box as it is.
+    bool Covers(const PlaneBox& other) const {
+        return !(other.minX < minX) && !(other.minY < minY) && !(other.maxX > maxX) && !(other.maxY > maxY);
+    }
 };
 
 PlaneBox BoxAround(std::span<const PlanePoint> points);
@@ -156,6 +160,9 @@ private:
     bool Meets(const PlaneRegion& region, std::size_t range) const;
 
     void SetRemoved(std::int32_t point, std::uint8_t removed);
+    // The depth stays below 64 for any size.
+    using Path = std::array<Range, 64>;
+    std::size_t PathTo(std::size_t position, Path& path) const;
     void BuildOnce();
     void Build(std::size_t left, std::size_t right, int axis);
     void GrowBoxesAbove(std::size_t position);
