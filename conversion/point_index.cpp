@@ -17,6 +17,8 @@ constexpr PlaneBox kEmptyBox{kInfinity, kInfinity, -kInfinity, -kInfinity};
 
 std::size_t Middle(std::size_t left, std::size_t right) { return left + (right - left) / 2; }
 
+std::size_t Parent(std::size_t range) { return (range - 1) / 2; }
+
 }  // namespace
 
 bool PlaneBox::IsFinite() const {
@@ -65,7 +67,9 @@ void PointIndex::BuildOnce() {
     ClearEdgeBoxes();
     // Leaves, the deepest half of the ranges, are scanned without a box.
     pointBoxes_.assign(rangeBoxes_.size() / 2, kEmptyBox);
-    if (!ids_.empty()) BoxPoints(0, ids_.size() - 1, 0);
+    ranges_.resize(rangeBoxes_.size());
+    deepest_.resize(ids_.size());
+    if (!ids_.empty()) MakeRange(0, ids_.size() - 1, 0);
 }
 
 // The box of the point at ids_[k], empty once it is removed.
@@ -81,14 +85,30 @@ PlaneBox PointIndex::LeafBox(std::size_t left, std::size_t right) const {
     return box;
 }
 
-PlaneBox PointIndex::BoxPoints(std::size_t left, std::size_t right, std::size_t range) {
-    if (right - left <= kLeafSize) return LeafBox(left, right);
+// Notes where the range lies and which range each of its points is
+// deepest in; its box of points, which it keeps unless a leaf.
+PlaneBox PointIndex::MakeRange(std::size_t left, std::size_t right, std::size_t range) {
+    ranges_[range] = {left, right, range};
+    if (right - left <= kLeafSize) {
+        std::fill(deepest_.begin() + static_cast<std::ptrdiff_t>(left),
+                  deepest_.begin() + static_cast<std::ptrdiff_t>(right) + 1, static_cast<std::int32_t>(range));
+        return LeafBox(left, right);
+    }
     const std::size_t middle = Middle(left, right);
+    deepest_[middle] = static_cast<std::int32_t>(range);
     PlaneBox box = PointBox(middle);
-    box.Grow(BoxPoints(left, middle - 1, 2 * range + 1));
-    box.Grow(BoxPoints(middle + 1, right, 2 * range + 2));
+    box.Grow(MakeRange(left, middle - 1, 2 * range + 1));
+    box.Grow(MakeRange(middle + 1, right, 2 * range + 2));
     pointBoxes_[range] = box;
     return box;
+}
+
+std::optional<std::size_t> PointIndex::LowestBoxAbove(std::size_t position) const {
+    const auto range = static_cast<std::size_t>(deepest_[position]);
+    const Range& held = ranges_[range];
+    if (held.right - held.left > kLeafSize) return range;
+    if (range == 0) return std::nullopt;
+    return Parent(range);
 }
 
 void PointIndex::SetRemoved(std::int32_t point, std::uint8_t removed) {
@@ -107,37 +127,22 @@ void PointIndex::SetRemoved(std::int32_t point, std::uint8_t removed) {
 // as it was: those above hold it and are made from it. A box the point lies
 // on no side of stays: other points of it lie on every side.
 void PointIndex::ShrinkBoxesAbove(std::size_t position) {
-    Path path;
-    std::size_t depth = PathTo(position, path);
-    // A leaf keeps no box.
-    if (depth > 0 && path[depth - 1].right - path[depth - 1].left <= kLeafSize) --depth;
-    const auto held = [&](const Range& half) {
-        return half.right - half.left <= kLeafSize ? LeafBox(half.left, half.right) : pointBoxes_[half.range];
+    const std::optional<std::size_t> lowest = LowestBoxAbove(position);
+    if (!lowest) return;
+    const auto held = [&](std::size_t half) {
+        const auto [left, right, range] = ranges_[half];
+        return right - left <= kLeafSize ? LeafBox(left, right) : pointBoxes_[range];
     };
     const PlanePoint& p = points_[static_cast<std::size_t>(ids_[position])];
-    while (depth > 0) {
-        const auto [left, right, range] = path[--depth];
+    for (std::size_t range = *lowest;; range = Parent(range)) {
         PlaneBox& kept = pointBoxes_[range];
         if (p.x != kept.minX && p.x != kept.maxX && p.y != kept.minY && p.y != kept.maxY) return;
-        const std::size_t middle = Middle(left, right);
-        PlaneBox box = PointBox(middle);
-        box.Grow(held({left, middle - 1, 2 * range + 1}));
-        box.Grow(held({middle + 1, right, 2 * range + 2}));
+        PlaneBox box = PointBox(Middle(ranges_[range].left, ranges_[range].right));
+        box.Grow(held(2 * range + 1));
+        box.Grow(held(2 * range + 2));
         if (box.minX == kept.minX && box.minY == kept.minY && box.maxX == kept.maxX && box.maxY == kept.maxY) return;
         kept = box;
-    }
-}
-
-// The ranges from the root down to the one whose root or leaf holds the
-// point at ids_[position], the leaf last; their count.
-std::size_t PointIndex::PathTo(std::size_t position, Path& path) const {
-    std::size_t depth = 0;
-    for (Range range{0, ids_.size() - 1, 0};;) {
-        path[depth++] = range;
-        const std::size_t middle = Middle(range.left, range.right);
-        if (range.right - range.left <= kLeafSize || position == middle) return depth;
-        range = position < middle ? Range{range.left, middle - 1, 2 * range.range + 1}
-                                  : Range{middle + 1, range.right, 2 * range.range + 2};
+        if (range == 0) return;
     }
 }
 
@@ -145,14 +150,14 @@ std::size_t PointIndex::PathTo(std::size_t position, Path& path) const {
 // the first that holds it already: a range's box holds its halves', so
 // those above hold it too. A leaf keeps no box.
 void PointIndex::GrowBoxesAbove(std::size_t position) {
+    const std::optional<std::size_t> lowest = LowestBoxAbove(position);
+    if (!lowest) return;
     const PlaneBox box = PointBox(position);
-    Path path;
-    for (std::size_t depth = PathTo(position, path); depth > 0;) {
-        const Range& range = path[--depth];
-        if (range.right - range.left <= kLeafSize) continue;
-        PlaneBox& kept = pointBoxes_[range.range];
+    for (std::size_t range = *lowest;; range = Parent(range)) {
+        PlaneBox& kept = pointBoxes_[range];
         if (kept.Covers(box)) return;
         kept.Grow(box);
+        if (range == 0) return;
     }
 }
 
@@ -167,12 +172,12 @@ void PointIndex::ClearEdgeBoxes() {
 // holds the box already: each range's box holds its halves'.
 void PointIndex::GrowEdgeBox(std::int32_t point, const PlaneBox& box) {
     BuildOnce();
-    Path path;
-    for (std::size_t depth = PathTo(static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]), path);
-         depth > 0;) {
-        PlaneBox& kept = rangeBoxes_[path[--depth].range];
+    const auto position = static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]);
+    for (auto range = static_cast<std::size_t>(deepest_[position]);; range = Parent(range)) {
+        PlaneBox& kept = rangeBoxes_[range];
         if (kept.Covers(box)) return;
         kept.Grow(box);
+        if (range == 0) return;
     }
 }
 

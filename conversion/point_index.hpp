@@ -160,15 +160,15 @@ private:
     bool Meets(const PlaneRegion& region, std::size_t range) const;
 
     void SetRemoved(std::int32_t point, std::uint8_t removed);
-    // The depth stays below 64 for any size.
-    using Path = std::array<Range, 64>;
-    std::size_t PathTo(std::size_t position, Path& path) const;
     void BuildOnce();
     void Build(std::size_t left, std::size_t right, int axis);
     void GrowBoxesAbove(std::size_t position);
     void ShrinkBoxesAbove(std::size_t position);
     PlaneBox LeafBox(std::size_t left, std::size_t right) const;
-    PlaneBox BoxPoints(std::size_t left, std::size_t right, std::size_t range);
+    PlaneBox MakeRange(std::size_t left, std::size_t right, std::size_t range);
+    // The range a change at ids_[position] starts from, walking up: the
+    // deepest that keeps a box and holds the point, or none.
+    std::optional<std::size_t> LowestBoxAbove(std::size_t position) const;
     PlaneBox PointBox(std::size_t k) const;
 
     std::span<const PlanePoint> points_;
@@ -177,6 +177,8 @@ private:
     std::vector<std::uint8_t> removed_;    // per place in ids_
     std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
     std::vector<PlaneBox> pointBoxes_;     // per range split further, the box of its points
+    std::vector<Range> ranges_;            // per range, its places in ids_
+    std::vector<std::int32_t> deepest_;    // per place in ids_, the range it is the root of, or its leaf
     std::vector<Pending> heap_;            // VisitNearest's, kept for the next
     bool built_ = false;
 };

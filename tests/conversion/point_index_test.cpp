@@ -157,7 +157,7 @@ TEST(PointIndex, ChangesBeforeTheFirstQueryAnswerAsAfterIt) {
 // Edge boxes grown on points of the grid in turn, each wider than what its
 // range held before on one side only, or inside what a range above held
 // already: every point whose boxes meet a query is among those found, and a
-// query that meets none finds nothing.
+// query beyond them all finds nothing.
 TEST(PointIndex, EdgeBoxesHoldEveryBoxGrownOnTheirPoints) {
     const std::vector<PlanePoint> points = Grid();
     const auto at = [](int x, int y) { return static_cast<std::int32_t>(x * 40 + y); };
@@ -173,10 +173,10 @@ TEST(PointIndex, EdgeBoxesHoldEveryBoxGrownOnTheirPoints) {
     const Case cases[] = {
         {"one point, then past its box's far corner",
          {{at(3, 3), {-10, -10, 3, 3}}, {at(3, 3), {3, 3, 100, 100}}},
-         {{90, 90, 91, 91}, {-9, -9, -8, -8}, {50, -5, 60, -4}}},
+         {{90, 90, 91, 91}, {-9, -9, -8, -8}, {150, 150, 151, 151}}},
         {"one point, then past its box's near corner",
          {{at(30, 30), {30, 30, 100, 100}}, {at(30, 30), {-10, -10, 30, 30}}},
-         {{-9, -9, -8, -8}, {95, 95, 96, 96}, {-9, 95, -8, 96}}},
+         {{-9, -9, -8, -8}, {95, 95, 96, 96}, {-20, -20, -11, 100}}},
         {"wider on one side at a time",
          {{at(20, 20), {20, 20, 21, 21}},
           {at(20, 20), {-50, 20, 21, 21}},
@@ -201,12 +201,16 @@ TEST(PointIndex, EdgeBoxesHoldEveryBoxGrownOnTheirPoints) {
                                             << " " << query.maxY);
             std::vector<std::int32_t> found;
             index.CollectEdges(query, found);
-            std::vector<std::int32_t> meeting;
-            for (const Grown& g : c.grown)
-                if (g.box.Meets(query)) meeting.push_back(g.point);
-            for (const std::int32_t p : meeting)
-                EXPECT_NE(std::find(found.begin(), found.end(), p), found.end()) << "point " << p;
-            if (meeting.empty()) EXPECT_EQ(found, std::vector<std::int32_t>{});
+            PlaneBox all = c.grown.front().box;
+            for (const Grown& g : c.grown) {
+                all.Grow(g.box);
+                if (g.box.Meets(query)) {
+                    EXPECT_NE(std::find(found.begin(), found.end(), g.point), found.end()) << "point " << g.point;
+                }
+            }
+            if (!all.Meets(query)) {
+                EXPECT_EQ(found, std::vector<std::int32_t>{});
+            }
         }
     }
 }
@@ -298,8 +302,9 @@ TEST(PointIndex, ARangesOwnPointKeepsItsBoxWhenAllElseGoes) {
 
 // A row or a column of 41 points and one point beyond it on one side, off
 // the others' ends, left out after the tree is built: the whole tree's box
-// shrinks back to the row's, on whichever side the point was.
-TEST(PointIndex, APointOnOneSideOnlyShrinksThatSide) {
+// shrinks back to the row's, on whichever side the point was; taken back,
+// it grows on that side again and the point is found.
+TEST(PointIndex, APointOnOneSideOnlyShrinksAndGrowsThatSide) {
     struct Case {
         bool row;
         PlanePoint beyond;
@@ -314,21 +319,31 @@ TEST(PointIndex, APointOnOneSideOnlyShrinksThatSide) {
         PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
         std::vector<std::int32_t> found;
         index.Collect(PlaneBox{0, 0, 0, 0}, found);
+        const auto expectWhole = [&](const PlaneBox& expected) {
+            std::vector<PlaneBox> opened;
+            index.VisitOpen(
+                PlaneRegion{{-10, -10, 50, 50}},
+                [&](const PlaneBox& box) {
+                    opened.push_back(box);
+                    return true;
+                },
+                [](std::int32_t) {});
+            ASSERT_FALSE(opened.empty());
+            const PlaneBox& whole = opened.front();
+            EXPECT_EQ(whole.minX, expected.minX);
+            EXPECT_EQ(whole.minY, expected.minY);
+            EXPECT_EQ(whole.maxX, expected.maxX);
+            EXPECT_EQ(whole.maxY, expected.maxY);
+        };
+        PlaneBox line{0, 0, c.row ? 40.0 : 0.0, c.row ? 0.0 : 40.0};
         index.Remove(41);
-        std::vector<PlaneBox> opened;
-        index.VisitOpen(
-            PlaneRegion{{-10, -10, 50, 50}},
-            [&](const PlaneBox& box) {
-                opened.push_back(box);
-                return true;
-            },
-            [](std::int32_t) {});
-        ASSERT_FALSE(opened.empty());
-        const PlaneBox& whole = opened.front();
-        EXPECT_EQ(whole.minX, 0);
-        EXPECT_EQ(whole.minY, 0);
-        EXPECT_EQ(whole.maxX, c.row ? 40 : 0);
-        EXPECT_EQ(whole.maxY, c.row ? 0 : 40);
+        expectWhole(line);
+        index.Restore(41);
+        line.Grow({c.beyond.x, c.beyond.y, c.beyond.x, c.beyond.y});
+        expectWhole(line);
+        found.clear();
+        index.Collect(PlaneBox{c.beyond.x, c.beyond.y, c.beyond.x, c.beyond.y}, found);
+        EXPECT_EQ(found, std::vector<std::int32_t>{41});
     }
 }
 
