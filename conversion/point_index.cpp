@@ -65,8 +65,7 @@ void PointIndex::BuildOnce() {
         position = static_cast<std::int32_t>(k);
     }
     ClearEdgeBoxes();
-    // Leaves, the deepest half of the ranges, are scanned without a box.
-    pointBoxes_.assign(rangeBoxes_.size() / 2, kEmptyBox);
+    pointBoxes_.assign(rangeBoxes_.size(), kEmptyBox);
     ranges_.resize(rangeBoxes_.size());
     deepest_.resize(ids_.size());
     if (!ids_.empty()) MakeRange(0, ids_.size() - 1, 0);
@@ -85,14 +84,15 @@ PlaneBox PointIndex::LeafBox(std::size_t left, std::size_t right) const {
     return box;
 }
 
-// Notes where the range lies and which range each of its points is
-// deepest in; its box of points, which it keeps unless a leaf.
+// Notes where the range lies, which range each of its points is deepest in
+// and the box of its points. Searches scan a leaf's points and look at no
+// box of it: a leaf keeps one so that a change there stops early.
 PlaneBox PointIndex::MakeRange(std::size_t left, std::size_t right, std::size_t range) {
     ranges_[range] = {left, right, range};
     if (right - left <= kLeafSize) {
         std::fill(deepest_.begin() + static_cast<std::ptrdiff_t>(left),
                   deepest_.begin() + static_cast<std::ptrdiff_t>(right) + 1, static_cast<std::int32_t>(range));
-        return LeafBox(left, right);
+        return pointBoxes_[range] = LeafBox(left, right);
     }
     const std::size_t middle = Middle(left, right);
     deepest_[middle] = static_cast<std::int32_t>(range);
@@ -101,14 +101,6 @@ PlaneBox PointIndex::MakeRange(std::size_t left, std::size_t right, std::size_t 
     box.Grow(MakeRange(middle + 1, right, 2 * range + 2));
     pointBoxes_[range] = box;
     return box;
-}
-
-std::optional<std::size_t> PointIndex::LowestBoxAbove(std::size_t position) const {
-    const auto range = static_cast<std::size_t>(deepest_[position]);
-    const Range& held = ranges_[range];
-    if (held.right - held.left > kLeafSize) return range;
-    if (range == 0) return std::nullopt;
-    return Parent(range);
 }
 
 void PointIndex::SetRemoved(std::int32_t point, std::uint8_t removed) {
@@ -123,23 +115,24 @@ void PointIndex::SetRemoved(std::int32_t point, std::uint8_t removed) {
 }
 
 // Makes the boxes of the ranges from the one whose root or leaf holds the
-// point up to the root anew from their halves, up to the first that stays
-// as it was: those above hold it and are made from it. A box the point lies
-// on no side of stays: other points of it lie on every side.
+// point up to the root anew, a leaf's from its points and others' from their
+// halves, up to the first that stays as it was: those above hold it and are
+// made from it. A box the point lies on no side of stays: other points of
+// it lie on every side.
 void PointIndex::ShrinkBoxesAbove(std::size_t position) {
-    const std::optional<std::size_t> lowest = LowestBoxAbove(position);
-    if (!lowest) return;
-    const auto held = [&](std::size_t half) {
-        const auto [left, right, range] = ranges_[half];
-        return right - left <= kLeafSize ? LeafBox(left, right) : pointBoxes_[range];
-    };
     const PlanePoint& p = points_[static_cast<std::size_t>(ids_[position])];
-    for (std::size_t range = *lowest;; range = Parent(range)) {
+    for (auto range = static_cast<std::size_t>(deepest_[position]);; range = Parent(range)) {
         PlaneBox& kept = pointBoxes_[range];
         if (p.x != kept.minX && p.x != kept.maxX && p.y != kept.minY && p.y != kept.maxY) return;
-        PlaneBox box = PointBox(Middle(ranges_[range].left, ranges_[range].right));
-        box.Grow(held(2 * range + 1));
-        box.Grow(held(2 * range + 2));
+        const Range& held = ranges_[range];
+        PlaneBox box = kEmptyBox;
+        if (held.right - held.left <= kLeafSize) {
+            box = LeafBox(held.left, held.right);
+        } else {
+            box = PointBox(Middle(held.left, held.right));
+            box.Grow(pointBoxes_[2 * range + 1]);
+            box.Grow(pointBoxes_[2 * range + 2]);
+        }
         if (box.minX == kept.minX && box.minY == kept.minY && box.maxX == kept.maxX && box.maxY == kept.maxY) return;
         kept = box;
         if (range == 0) return;
@@ -148,12 +141,10 @@ void PointIndex::ShrinkBoxesAbove(std::size_t position) {
 
 // Grows the boxes of the ranges that hold the point, from the deepest up to
 // the first that holds it already: a range's box holds its halves', so
-// those above hold it too. A leaf keeps no box.
+// those above hold it too.
 void PointIndex::GrowBoxesAbove(std::size_t position) {
-    const std::optional<std::size_t> lowest = LowestBoxAbove(position);
-    if (!lowest) return;
     const PlaneBox box = PointBox(position);
-    for (std::size_t range = *lowest;; range = Parent(range)) {
+    for (auto range = static_cast<std::size_t>(deepest_[position]);; range = Parent(range)) {
         PlaneBox& kept = pointBoxes_[range];
         if (kept.Covers(box)) return;
         kept.Grow(box);

@@ -166,9 +166,6 @@ private:
     void ShrinkBoxesAbove(std::size_t position);
     PlaneBox LeafBox(std::size_t left, std::size_t right) const;
     PlaneBox MakeRange(std::size_t left, std::size_t right, std::size_t range);
-    // The range a change at ids_[position] starts from, walking up: the
-    // deepest that keeps a box and holds the point, or none.
-    std::optional<std::size_t> LowestBoxAbove(std::size_t position) const;
     PlaneBox PointBox(std::size_t k) const;
 
     std::span<const PlanePoint> points_;
@@ -176,7 +173,7 @@ private:
     std::vector<std::int32_t> positions_;  // per point, its place in ids_, or -1
     std::vector<std::uint8_t> removed_;    // per place in ids_
     std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
-    std::vector<PlaneBox> pointBoxes_;     // per range split further, the box of its points
+    std::vector<PlaneBox> pointBoxes_;     // per range, the box of its points; a leaf's for changes alone
     std::vector<Range> ranges_;            // per range, its places in ids_
     std::vector<std::int32_t> deepest_;    // per place in ids_, the range it is the root of, or its leaf
     std::vector<Pending> heap_;            // VisitNearest's, kept for the next
