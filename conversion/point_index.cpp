@@ -66,7 +66,7 @@ void PointIndex::BuildOnce() {
     }
     ClearEdgeBoxes();
     pointBoxes_.assign(rangeBoxes_.size(), kEmptyBox);
-    ranges_.resize(rangeBoxes_.size());
+    spans_.resize(rangeBoxes_.size());
     deepest_.resize(ids_.size());
     if (!ids_.empty()) MakeRange(0, ids_.size() - 1, 0);
 }
@@ -88,7 +88,7 @@ PlaneBox PointIndex::LeafBox(std::size_t left, std::size_t right) const {
 // and the box of its points. Searches scan a leaf's points and look at no
 // box of it: a leaf keeps one so that a change there stops early.
 PlaneBox PointIndex::MakeRange(std::size_t left, std::size_t right, std::size_t range) {
-    ranges_[range] = {left, right, range};
+    spans_[range] = {static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(right)};
     if (right - left <= kLeafSize) {
         std::fill(deepest_.begin() + static_cast<std::ptrdiff_t>(left),
                   deepest_.begin() + static_cast<std::ptrdiff_t>(right) + 1, static_cast<std::int32_t>(range));
@@ -124,7 +124,7 @@ void PointIndex::ShrinkBoxesAbove(std::size_t position) {
     for (auto range = static_cast<std::size_t>(deepest_[position]);; range = Parent(range)) {
         PlaneBox& kept = pointBoxes_[range];
         if (p.x != kept.minX && p.x != kept.maxX && p.y != kept.minY && p.y != kept.maxY) return;
-        const Range& held = ranges_[range];
+        const Span held = spans_[range];
         PlaneBox box = kEmptyBox;
         if (held.right - held.left <= kLeafSize) {
             box = LeafBox(held.left, held.right);

@@ -149,6 +149,11 @@ private:
         std::size_t right;
         std::size_t range;
     };
+    // Where a range lies in ids_, kept small: there is one per 8 points.
+    struct Span {
+        std::uint32_t left;
+        std::uint32_t right;
+    };
     // A range still to open, by the squared distance that orders it.
     struct Pending {
         double key;
@@ -174,7 +179,7 @@ private:
     std::vector<std::uint8_t> removed_;    // per place in ids_
     std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
     std::vector<PlaneBox> pointBoxes_;     // per range, the box of its points; a leaf's for changes alone
-    std::vector<Range> ranges_;            // per range, its places in ids_
+    std::vector<Span> spans_;              // per range
     std::vector<std::int32_t> deepest_;    // per place in ids_, the range it is the root of, or its leaf
     std::vector<Pending> heap_;            // VisitNearest's, kept for the next
     bool built_ = false;
