@@ -185,7 +185,9 @@ TEST(PointIndex, EdgeBoxesHoldEveryBoxGrownOnTheirPoints) {
           {at(20, 20), {-50, -60, 70, 80}}},
          {{-45, 0, -44, 1}, {0, -55, 1, -54}, {65, 0, 66, 1}, {0, 75, 1, 76}, {-49, -59, -48, -58}}},
         {"a far point first, then others inside its box",
-         {{at(0, 0), {-100, -100, 200, 200}}, {at(39, 39), {39, 39, 40, 40}}, {at(10, 25), {10, 25, 11, 26}},
+         {{at(0, 0), {-100, -100, 200, 200}},
+          {at(39, 39), {39, 39, 40, 40}},
+          {at(10, 25), {10, 25, 11, 26}},
           {at(25, 10), {25, 10, 26, 10}}},
          {{39.5, 39.5, 39.6, 39.6}, {10.5, 25.5, 10.6, 25.6}, {25.5, 10, 25.6, 10}, {-90, 150, -89, 151}}},
         {"two points of a leaf, the second inside the first's box",
@@ -197,8 +199,8 @@ TEST(PointIndex, EdgeBoxesHoldEveryBoxGrownOnTheirPoints) {
         PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
         for (const Grown& g : c.grown) index.GrowEdgeBox(g.point, g.box);
         for (const PlaneBox& query : c.queries) {
-            SCOPED_TRACE(testing::Message() << "query " << query.minX << " " << query.minY << " " << query.maxX
-                                            << " " << query.maxY);
+            SCOPED_TRACE(testing::Message()
+                         << "query " << query.minX << " " << query.minY << " " << query.maxX << " " << query.maxY);
             std::vector<std::int32_t> found;
             index.CollectEdges(query, found);
             PlaneBox all = c.grown.front().box;
