@@ -17,6 +17,8 @@ constexpr PlaneBox kEmptyBox{kInfinity, kInfinity, -kInfinity, -kInfinity};
 
 std::size_t Middle(std::size_t left, std::size_t right) { return left + (right - left) / 2; }
 
+std::size_t Parent(std::size_t range) { return (range - 1) / 2; }
+
 }  // namespace
 
 bool PlaneBox::IsFinite() const {
@@ -63,9 +65,10 @@ void PointIndex::BuildOnce() {
         position = static_cast<std::int32_t>(k);
     }
     ClearEdgeBoxes();
-    // Leaves, the deepest half of the ranges, are scanned without a box.
-    pointBoxes_.assign(rangeBoxes_.size() / 2, kEmptyBox);
-    if (!ids_.empty()) BoxPoints(0, ids_.size() - 1, 0);
+    pointBoxes_.assign(rangeBoxes_.size(), kEmptyBox);
+    spans_.resize(rangeBoxes_.size());
+    deepest_.resize(ids_.size());
+    if (!ids_.empty()) MakeRange(0, ids_.size() - 1, 0);
 }
 
 // The box of the point at ids_[k], empty once it is removed.
@@ -81,12 +84,21 @@ PlaneBox PointIndex::LeafBox(std::size_t left, std::size_t right) const {
     return box;
 }
 
-PlaneBox PointIndex::BoxPoints(std::size_t left, std::size_t right, std::size_t range) {
-    if (right - left <= kLeafSize) return LeafBox(left, right);
+// Notes where the range lies, which range each of its points is deepest in
+// and the box of its points. Searches scan a leaf's points and look at no
+// box of it: a leaf keeps one so that a change there stops early.
+PlaneBox PointIndex::MakeRange(std::size_t left, std::size_t right, std::size_t range) {
+    spans_[range] = {static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(right)};
+    if (right - left <= kLeafSize) {
+        std::fill(deepest_.begin() + static_cast<std::ptrdiff_t>(left),
+                  deepest_.begin() + static_cast<std::ptrdiff_t>(right) + 1, static_cast<std::int32_t>(range));
+        return pointBoxes_[range] = LeafBox(left, right);
+    }
     const std::size_t middle = Middle(left, right);
+    deepest_[middle] = static_cast<std::int32_t>(range);
     PlaneBox box = PointBox(middle);
-    box.Grow(BoxPoints(left, middle - 1, 2 * range + 1));
-    box.Grow(BoxPoints(middle + 1, right, 2 * range + 2));
+    box.Grow(MakeRange(left, middle - 1, 2 * range + 1));
+    box.Grow(MakeRange(middle + 1, right, 2 * range + 2));
     pointBoxes_[range] = box;
     return box;
 }
@@ -103,47 +115,40 @@ void PointIndex::SetRemoved(std::int32_t point, std::uint8_t removed) {
 }
 
 // Makes the boxes of the ranges from the one whose root or leaf holds the
-// point up to the root anew from their halves, up to the first that stays
-// as it was: those above hold it and are made from it. A box the point lies
-// on no side of stays: other points of it lie on every side.
+// point up to the root anew, a leaf's from its points and others' from their
+// halves, up to the first that stays as it was: those above hold it and are
+// made from it. A box the point lies on no side of stays: other points of
+// it lie on every side.
 void PointIndex::ShrinkBoxesAbove(std::size_t position) {
-    // The depth stays below 64 for any size.
-    std::array<Range, 64> path;
-    std::size_t depth = 0;
-    for (Range range{0, ids_.size() - 1, 0}; range.right - range.left > kLeafSize;) {
-        path[depth++] = range;
-        const std::size_t middle = Middle(range.left, range.right);
-        if (position == middle) break;
-        range = position < middle ? Range{range.left, middle - 1, 2 * range.range + 1}
-                                  : Range{middle + 1, range.right, 2 * range.range + 2};
-    }
-    const auto held = [&](const Range& half) {
-        return half.right - half.left <= kLeafSize ? LeafBox(half.left, half.right) : pointBoxes_[half.range];
-    };
     const PlanePoint& p = points_[static_cast<std::size_t>(ids_[position])];
-    while (depth > 0) {
-        const auto [left, right, range] = path[--depth];
+    for (auto range = static_cast<std::size_t>(deepest_[position]);; range = Parent(range)) {
         PlaneBox& kept = pointBoxes_[range];
         if (p.x != kept.minX && p.x != kept.maxX && p.y != kept.minY && p.y != kept.maxY) return;
-        const std::size_t middle = Middle(left, right);
-        PlaneBox box = PointBox(middle);
-        box.Grow(held({left, middle - 1, 2 * range + 1}));
-        box.Grow(held({middle + 1, right, 2 * range + 2}));
+        const Span held = spans_[range];
+        PlaneBox box = kEmptyBox;
+        if (held.right - held.left <= kLeafSize) {
+            box = LeafBox(held.left, held.right);
+        } else {
+            box = PointBox(Middle(held.left, held.right));
+            box.Grow(pointBoxes_[2 * range + 1]);
+            box.Grow(pointBoxes_[2 * range + 2]);
+        }
         if (box.minX == kept.minX && box.minY == kept.minY && box.maxX == kept.maxX && box.maxY == kept.maxY) return;
         kept = box;
+        if (range == 0) return;
     }
 }
 
-// Grows the boxes of the ranges from the root down to the one whose root or
-// leaf holds the point; a leaf keeps no box.
+// Grows the boxes of the ranges that hold the point, from the deepest up to
+// the first that holds it already: a range's box holds its halves', so
+// those above hold it too.
 void PointIndex::GrowBoxesAbove(std::size_t position) {
     const PlaneBox box = PointBox(position);
-    for (Range range{0, ids_.size() - 1, 0}; range.right - range.left > kLeafSize;) {
-        pointBoxes_[range.range].Grow(box);
-        const std::size_t middle = Middle(range.left, range.right);
-        if (position == middle) return;
-        range = position < middle ? Range{range.left, middle - 1, 2 * range.range + 1}
-                                  : Range{middle + 1, range.right, 2 * range.range + 2};
+    for (auto range = static_cast<std::size_t>(deepest_[position]);; range = Parent(range)) {
+        PlaneBox& kept = pointBoxes_[range];
+        if (kept.Covers(box)) return;
+        kept.Grow(box);
+        if (range == 0) return;
     }
 }
 
@@ -154,23 +159,16 @@ void PointIndex::ClearEdgeBoxes() {
     rangeBoxes_.assign(ranges, kEmptyBox);
 }
 
-// Grows the boxes of the ranges from the root down to the point's leaf.
+// Grows the boxes of the ranges from the point's leaf up to the first that
+// holds the box already: each range's box holds its halves'.
 void PointIndex::GrowEdgeBox(std::int32_t point, const PlaneBox& box) {
     BuildOnce();
     const auto position = static_cast<std::size_t>(positions_[static_cast<std::size_t>(point)]);
-    std::size_t left = 0;
-    std::size_t right = ids_.size() - 1;
-    for (std::size_t range = 0;;) {
-        rangeBoxes_[range].Grow(box);
-        const std::size_t middle = Middle(left, right);
-        if (right - left <= kLeafSize || position == middle) return;
-        if (position < middle) {
-            right = middle - 1;
-            range = 2 * range + 1;
-        } else {
-            left = middle + 1;
-            range = 2 * range + 2;
-        }
+    for (auto range = static_cast<std::size_t>(deepest_[position]);; range = Parent(range)) {
+        PlaneBox& kept = rangeBoxes_[range];
+        if (kept.Covers(box)) return;
+        kept.Grow(box);
+        if (range == 0) return;
     }
 }
 

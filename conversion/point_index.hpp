@@ -37,6 +37,10 @@ struct PlaneBox {
         maxY = std::max(maxY, other.maxY);
     }
     PlaneBox Widened(double by) const { return {minX - by, minY - by, maxX + by, maxY + by}; }
+    // Whether Grow(other) would leave the box as it is.
+    bool Covers(const PlaneBox& other) const {
+        return !(other.minX < minX) && !(other.minY < minY) && !(other.maxX > maxX) && !(other.maxY > maxY);
+    }
 };
 
 PlaneBox BoxAround(std::span<const PlanePoint> points);
@@ -145,6 +149,11 @@ private:
         std::size_t right;
         std::size_t range;
     };
+    // Where a range lies in ids_, kept small: there is one per 8 points.
+    struct Span {
+        std::uint32_t left;
+        std::uint32_t right;
+    };
     // A range still to open, by the squared distance that orders it.
     struct Pending {
         double key;
@@ -161,7 +170,7 @@ private:
     void GrowBoxesAbove(std::size_t position);
     void ShrinkBoxesAbove(std::size_t position);
     PlaneBox LeafBox(std::size_t left, std::size_t right) const;
-    PlaneBox BoxPoints(std::size_t left, std::size_t right, std::size_t range);
+    PlaneBox MakeRange(std::size_t left, std::size_t right, std::size_t range);
     PlaneBox PointBox(std::size_t k) const;
 
     std::span<const PlanePoint> points_;
@@ -169,7 +178,9 @@ private:
     std::vector<std::int32_t> positions_;  // per point, its place in ids_, or -1
     std::vector<std::uint8_t> removed_;    // per place in ids_
     std::vector<PlaneBox> rangeBoxes_;     // per range: the root 0, the halves of range k 2k + 1 and 2k + 2
-    std::vector<PlaneBox> pointBoxes_;     // per range split further, the box of its points
+    std::vector<PlaneBox> pointBoxes_;     // per range, the box of its points; a leaf's for changes alone
+    std::vector<Span> spans_;              // per range
+    std::vector<std::int32_t> deepest_;    // per place in ids_, the range it is the root of, or its leaf
     std::vector<Pending> heap_;            // VisitNearest's, kept for the next
     bool built_ = false;
 };

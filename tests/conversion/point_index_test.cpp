@@ -154,6 +154,69 @@ TEST(PointIndex, ChangesBeforeTheFirstQueryAnswerAsAfterIt) {
     EXPECT_EQ(answers(fresh), answers(queried));
 }
 
+// Edge boxes grown on points of the grid in turn, each wider than what its
+// range held before on one side only, or inside what a range above held
+// already: every point whose boxes meet a query is among those found, and a
+// query beyond them all finds nothing.
+TEST(PointIndex, EdgeBoxesHoldEveryBoxGrownOnTheirPoints) {
+    const std::vector<PlanePoint> points = Grid();
+    const auto at = [](int x, int y) { return static_cast<std::int32_t>(x * 40 + y); };
+    struct Grown {
+        std::int32_t point;
+        PlaneBox box;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Grown> grown;
+        std::vector<PlaneBox> queries;
+    };
+    const Case cases[] = {
+        {"one point, then past its box's far corner",
+         {{at(3, 3), {-10, -10, 3, 3}}, {at(3, 3), {3, 3, 100, 100}}},
+         {{90, 90, 91, 91}, {-9, -9, -8, -8}, {150, 150, 151, 151}}},
+        {"one point, then past its box's near corner",
+         {{at(30, 30), {30, 30, 100, 100}}, {at(30, 30), {-10, -10, 30, 30}}},
+         {{-9, -9, -8, -8}, {95, 95, 96, 96}, {-20, -20, -11, 100}}},
+        {"wider on one side at a time",
+         {{at(20, 20), {20, 20, 21, 21}},
+          {at(20, 20), {-50, 20, 21, 21}},
+          {at(20, 20), {-50, -60, 21, 21}},
+          {at(20, 20), {-50, -60, 70, 21}},
+          {at(20, 20), {-50, -60, 70, 80}}},
+         {{-45, 0, -44, 1}, {0, -55, 1, -54}, {65, 0, 66, 1}, {0, 75, 1, 76}, {-49, -59, -48, -58}}},
+        {"a far point first, then others inside its box",
+         {{at(0, 0), {-100, -100, 200, 200}},
+          {at(39, 39), {39, 39, 40, 40}},
+          {at(10, 25), {10, 25, 11, 26}},
+          {at(25, 10), {25, 10, 26, 10}}},
+         {{39.5, 39.5, 39.6, 39.6}, {10.5, 25.5, 10.6, 25.6}, {25.5, 10, 25.6, 10}, {-90, 150, -89, 151}}},
+        {"two points of a leaf, the second inside the first's box",
+         {{at(5, 5), {0, 0, 10, 10}}, {at(5, 6), {5, 6, 6, 7}}},
+         {{5.5, 6.5, 5.6, 6.6}, {0.5, 0.5, 0.6, 0.6}, {50, 50, 51, 51}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
+        for (const Grown& g : c.grown) index.GrowEdgeBox(g.point, g.box);
+        for (const PlaneBox& query : c.queries) {
+            SCOPED_TRACE(testing::Message()
+                         << "query " << query.minX << " " << query.minY << " " << query.maxX << " " << query.maxY);
+            std::vector<std::int32_t> found;
+            index.CollectEdges(query, found);
+            PlaneBox all = c.grown.front().box;
+            for (const Grown& g : c.grown) {
+                all.Grow(g.box);
+                if (g.box.Meets(query)) {
+                    EXPECT_NE(std::find(found.begin(), found.end(), g.point), found.end()) << "point " << g.point;
+                }
+            }
+            if (!all.Meets(query)) {
+                EXPECT_EQ(found, std::vector<std::int32_t>{});
+            }
+        }
+    }
+}
+
 // The grid, points left out in steps, built before them or after, some
 // taken back: every range a search opens has its box drawn tight around
 // the points still in it, a point of them on each side, so that a search
@@ -241,8 +304,9 @@ TEST(PointIndex, ARangesOwnPointKeepsItsBoxWhenAllElseGoes) {
 
 // A row or a column of 41 points and one point beyond it on one side, off
 // the others' ends, left out after the tree is built: the whole tree's box
-// shrinks back to the row's, on whichever side the point was.
-TEST(PointIndex, APointOnOneSideOnlyShrinksThatSide) {
+// shrinks back to the row's, on whichever side the point was; taken back,
+// it grows on that side again and the point is found.
+TEST(PointIndex, APointOnOneSideOnlyShrinksAndGrowsThatSide) {
     struct Case {
         bool row;
         PlanePoint beyond;
@@ -257,21 +321,31 @@ TEST(PointIndex, APointOnOneSideOnlyShrinksThatSide) {
         PointIndex index(points, std::vector<std::uint8_t>(points.size(), 1));
         std::vector<std::int32_t> found;
         index.Collect(PlaneBox{0, 0, 0, 0}, found);
+        const auto expectWhole = [&](const PlaneBox& expected) {
+            std::vector<PlaneBox> opened;
+            index.VisitOpen(
+                PlaneRegion{{-10, -10, 50, 50}},
+                [&](const PlaneBox& box) {
+                    opened.push_back(box);
+                    return true;
+                },
+                [](std::int32_t) {});
+            ASSERT_FALSE(opened.empty());
+            const PlaneBox& whole = opened.front();
+            EXPECT_EQ(whole.minX, expected.minX);
+            EXPECT_EQ(whole.minY, expected.minY);
+            EXPECT_EQ(whole.maxX, expected.maxX);
+            EXPECT_EQ(whole.maxY, expected.maxY);
+        };
+        PlaneBox line{0, 0, c.row ? 40.0 : 0.0, c.row ? 0.0 : 40.0};
         index.Remove(41);
-        std::vector<PlaneBox> opened;
-        index.VisitOpen(
-            PlaneRegion{{-10, -10, 50, 50}},
-            [&](const PlaneBox& box) {
-                opened.push_back(box);
-                return true;
-            },
-            [](std::int32_t) {});
-        ASSERT_FALSE(opened.empty());
-        const PlaneBox& whole = opened.front();
-        EXPECT_EQ(whole.minX, 0);
-        EXPECT_EQ(whole.minY, 0);
-        EXPECT_EQ(whole.maxX, c.row ? 40 : 0);
-        EXPECT_EQ(whole.maxY, c.row ? 0 : 40);
+        expectWhole(line);
+        index.Restore(41);
+        line.Grow({c.beyond.x, c.beyond.y, c.beyond.x, c.beyond.y});
+        expectWhole(line);
+        found.clear();
+        index.Collect(PlaneBox{c.beyond.x, c.beyond.y, c.beyond.x, c.beyond.y}, found);
+        EXPECT_EQ(found, std::vector<std::int32_t>{41});
     }
 }
 
