@@ -135,7 +135,7 @@ std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wan
     // none meets, nor two edges share their ends, the ring meets itself
     // nowhere. After `budget` pairs it gives up.
     bool meets = m < n;
-    const auto pairsAlongX = [&](std::size_t budget) -> std::optional<EdgeCrossing> {
+    const auto crossingAmongPairs = [&](std::size_t budget) -> std::optional<EdgeCrossing> {
         std::optional<EdgeCrossing> first;
         std::size_t pairs = 0;
         for (std::size_t k = 0; k < m; ++k) {
@@ -174,7 +174,7 @@ std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wan
             return std::nullopt;
         }
         if (wanted == Wanted::Any)
-            if (const auto crossing = pairsAlongX(n)) return crossing;
+            if (const auto crossing = crossingAmongPairs(n)) return crossing;
         if (IsSimpleRing(ring)) {
             meetsNowhere = exact;
             return std::nullopt;
@@ -185,7 +185,7 @@ std::optional<EdgeCrossing> ProperCrossing(std::span<const PlanePoint> ring, Wan
             if (wanted == Wanted::Any) return EdgeCrossing{some->first, some->second};
         }
     }
-    const std::optional<EdgeCrossing> first = pairsAlongX(std::numeric_limits<std::size_t>::max());
+    const std::optional<EdgeCrossing> first = crossingAmongPairs(std::numeric_limits<std::size_t>::max());
     meetsNowhere = exact && n >= 3 && !meets;
     return first;
 }
